@@ -1,0 +1,194 @@
+#include "platform/engine/Assets.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace furrow {
+
+namespace fs = std::filesystem;
+
+Assets::Assets(fs::path root) {
+    std::error_code ec;
+    root_ = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (ec) root_ = root;
+}
+
+std::optional<fs::path> Assets::Resolve(const std::string& relative, std::string* error) const {
+    auto fail = [&](const std::string& why) -> std::optional<fs::path> {
+        if (error) *error = relative + ": " + why;
+        return std::nullopt;
+    };
+    if (relative.empty()) return fail("empty asset path");
+    const fs::path rel(relative);
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
+        return fail("asset paths are relative to the assets folder, not absolute");
+    for (const auto& part : rel)
+        if (part == "..") return fail("asset path leaves the assets folder");
+    std::error_code ec;
+    const fs::path full = fs::weakly_canonical(root_ / rel, ec);
+    if (ec) return fail("cannot resolve the path: " + ec.message());
+    // Links may point anywhere; what counts is where the file really is.
+    auto [rootEnd, fullIt] = std::mismatch(root_.begin(), root_.end(), full.begin(), full.end());
+    if (rootEnd != root_.end()) return fail("asset path leaves the assets folder");
+    if (!fs::is_regular_file(full, ec)) return fail("no such file in the assets folder");
+    return full;
+}
+
+std::optional<Json> Assets::ReadJson(const std::string& relative, std::string* error) const {
+    const auto path = Resolve(relative, error);
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) {
+        if (error) *error = relative + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    try {
+        return Json::parse(s);
+    } catch (const Json::parse_error& e) {
+        // Turn the byte offset into a line and column a person can find.
+        std::size_t line = 1, col = 1;
+        for (std::size_t i = 0; i < e.byte && i < s.size(); ++i) {
+            if (s[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        if (error)
+            *error = relative + ": malformed JSON at line " + std::to_string(line) + ", column " +
+                     std::to_string(col) + ": " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::string>> Assets::ReadBuildList(std::string* error) const {
+    auto j = ReadJson("build.json", error);
+    if (!j) return std::nullopt;
+    if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array()) {
+        if (error) *error = "build.json: expected {\"scenes\": [scene file paths]}";
+        return std::nullopt;
+    }
+    std::vector<std::string> scenes;
+    for (std::size_t i = 0; i < (*j)["scenes"].size(); ++i) {
+        const Json& s = (*j)["scenes"][i];
+        if (!s.is_string()) {
+            if (error)
+                *error = "build.json: scenes[" + std::to_string(i) + "]: expected a file path";
+            return std::nullopt;
+        }
+        scenes.push_back(s.get<std::string>());
+    }
+    return scenes;
+}
+
+std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& relative,
+                                   std::vector<std::string>& errors) {
+    const std::string key = std::string(type.name()) + "|" + relative;
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    std::shared_ptr<void> loaded;
+    if (auto it = loaders_.find(type); it != loaders_.end())
+        loaded = it->second(*this, relative, errors);
+    else
+        loaded = LoadRecord(type, relative, errors);
+    if (loaded) cache_[key] = loaded;
+    return loaded;
+}
+
+std::shared_ptr<void> Assets::LoadRecord(std::type_index type, const std::string& relative,
+                                         std::vector<std::string>& errors) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info || !info->makeRecord) {
+        errors.push_back(relative + ": no loader for this kind of asset");
+        return nullptr;
+    }
+    std::string error;
+    auto j = ReadJson(relative, &error);
+    if (!j) {
+        errors.push_back(error);
+        return nullptr;
+    }
+    LoadContext ctx;
+    ctx.file = relative;
+    ctx.errors = &errors;
+    ctx.assets = this;
+    if (!j->is_object() || !j->contains("type") || !(*j)["type"].is_string()) {
+        ctx.Error("expected {\"type\": \"" + info->name + "\", \"fields\": {...}}");
+        return nullptr;
+    }
+    if ((*j)["type"].get<std::string>() != info->name) {
+        ctx.Error("expected an asset of type " + info->name + ", the file holds a " +
+                  (*j)["type"].get<std::string>());
+        return nullptr;
+    }
+    ctx.component = info->name;
+    const std::size_t before = errors.size();
+    std::shared_ptr<void> record = info->makeRecord();
+    if (j->contains("fields")) info->ReadFields(record.get(), (*j)["fields"], ctx);
+    for (const auto& [k, v] : j->items())
+        if (k != "type" && k != "fields") ctx.Error("unknown key \"" + k + "\"");
+    return errors.size() == before ? record : nullptr;
+}
+
+Prefab Assets::LoadPrefab(const std::string& relative, std::vector<std::string>& errors) {
+    if (auto it = prefabs_.find(relative); it != prefabs_.end()) return it->second;
+    std::string error;
+    auto j = ReadJson(relative, &error);
+    if (!j) {
+        errors.push_back(error);
+        return nullptr;
+    }
+    if (!j->is_object() || !j->contains("root") || !(*j)["root"].is_object()) {
+        errors.push_back(relative + ": expected {\"root\": {an object}}");
+        return nullptr;
+    }
+    auto p = std::make_shared<PrefabData>(PrefabData{relative, std::move((*j)["root"])});
+    prefabs_[relative] = p;
+    return p;
+}
+
+void Assets::ClearCache() {
+    cache_.clear();
+    prefabs_.clear();
+}
+
+void ReadAssetPath(const Json& j, const LoadContext& ctx, std::type_index type,
+                   std::function<void(std::shared_ptr<void>, std::string)> assign) {
+    if (j.is_null()) return assign(nullptr, {});
+    if (!j.is_string()) return ctx.Fail("the path of an asset, or null", j);
+    if (!ctx.assets) return ctx.Error("assets cannot be loaded here");
+    std::vector<std::string> errors;
+    auto p = ctx.assets->Load(type, j.get<std::string>(), errors);
+    for (const auto& e : errors) ctx.Error(e);
+    if (p) assign(std::move(p), j.get<std::string>());
+}
+
+void Codec<Prefab>::Read(Prefab& v, const Json& j, const LoadContext& ctx) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    if (!j.is_string()) return ctx.Fail(Name(), j);
+    if (!ctx.assets) return ctx.Error("prefabs cannot be loaded here");
+    std::vector<std::string> errors;
+    v = ctx.assets->LoadPrefab(j.get<std::string>(), errors);
+    for (const auto& e : errors) ctx.Error(e);
+}
+
+void Codec<ObjectTemplate>::Read(ObjectTemplate& v, const Json& j, const LoadContext& ctx) {
+    v = {};
+    if (j.is_string() && j.get<std::string>().ends_with(".prefab.json"))
+        return Codec<Prefab>::Read(v.prefab, j, ctx);
+    Codec<Ref<Object>>::Read(v.object, j, ctx);
+}
+
+void Codec<ObjectTemplate>::Copy(ObjectTemplate& dst, const ObjectTemplate& src,
+                                 const CopyContext& cc) {
+    dst.prefab = src.prefab;
+    Codec<Ref<Object>>::Copy(dst.object, src.object, cc);
+}
+
+}  // namespace furrow

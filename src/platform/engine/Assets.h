@@ -1,0 +1,121 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Reflection.h"
+
+namespace furrow {
+
+// A shared, loaded-once asset of type T (data asset, texture, clip...), named by its path
+// under the assets folder.
+template <class T>
+struct Asset {
+    std::shared_ptr<T> ptr;
+    std::string path;
+
+    T* Get() const { return ptr.get(); }
+    T* operator->() const { return ptr.get(); }
+    T& operator*() const { return *ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+};
+
+// A parsed prefab file: an object tree instantiated by reference.
+struct PrefabData {
+    std::string path;
+    Json tree;
+};
+using Prefab = std::shared_ptr<const PrefabData>;
+
+// What a template field names: an object of the scene or a prefab file.
+struct ObjectTemplate {
+    Ref<Object> object;
+    Prefab prefab;
+    explicit operator bool() const { return object || prefab; }
+};
+
+// The assets folder: safe path resolution, the build list, and a per-process cache of every
+// asset loaded through it. Run-time writes to a cached asset stay in memory.
+class Assets {
+public:
+    explicit Assets(std::filesystem::path root);
+
+    const std::filesystem::path& Root() const { return root_; }
+    // The file for an assets-relative path; empty with an error when the path is absolute,
+    // leaves the folder (also through links) or does not exist.
+    std::optional<std::filesystem::path> Resolve(const std::string& relative,
+                                                 std::string* error) const;
+    // Reads and parses a JSON file of the assets folder; empty with an error message naming
+    // the file (and the line and column of a syntax error).
+    std::optional<Json> ReadJson(const std::string& relative, std::string* error) const;
+    // The scene files of assets/build.json, by build index.
+    std::optional<std::vector<std::string>> ReadBuildList(std::string* error) const;
+
+    // Loaders by asset type; data-asset records are loaded from *.asset.json without one.
+    using Loader = std::function<std::shared_ptr<void>(Assets&, const std::string& relative,
+                                                       std::vector<std::string>& errors)>;
+    template <class T>
+    void RegisterLoader(Loader loader) {
+        loaders_[std::type_index(typeid(T))] = std::move(loader);
+    }
+
+    // Loads (once) and returns the asset; null with errors appended.
+    std::shared_ptr<void> Load(std::type_index type, const std::string& relative,
+                               std::vector<std::string>& errors);
+    template <class T>
+    Asset<T> Load(const std::string& relative, std::vector<std::string>& errors) {
+        return {std::static_pointer_cast<T>(Load(std::type_index(typeid(T)), relative, errors)),
+                relative};
+    }
+    Prefab LoadPrefab(const std::string& relative, std::vector<std::string>& errors);
+
+    // Forgets everything cached; the next load reads the files again.
+    void ClearCache();
+
+private:
+    std::shared_ptr<void> LoadRecord(std::type_index type, const std::string& relative,
+                                     std::vector<std::string>& errors);
+
+    std::filesystem::path root_;
+    std::unordered_map<std::type_index, Loader> loaders_;
+    std::unordered_map<std::string, std::shared_ptr<void>> cache_;  // "type|path"
+    std::unordered_map<std::string, Prefab> prefabs_;
+};
+
+void ReadAssetPath(const Json& j, const LoadContext& ctx, std::type_index type,
+                   std::function<void(std::shared_ptr<void>, std::string)> assign);
+
+template <class T>
+struct Codec<Asset<T>> {
+    static std::string Name() { return "the path of an asset under the assets folder, or null"; }
+    static void Read(Asset<T>& v, const Json& j, const LoadContext& ctx) {
+        ReadAssetPath(j, ctx, std::type_index(typeid(T)),
+                      [&v](std::shared_ptr<void> p, std::string path) {
+                          v.ptr = std::static_pointer_cast<T>(std::move(p));
+                          v.path = std::move(path);
+                      });
+    }
+    static void Copy(Asset<T>& dst, const Asset<T>& src, const CopyContext&) { dst = src; }
+};
+
+template <>
+struct Codec<Prefab> {
+    static std::string Name() { return "the path of a .prefab.json file, or null"; }
+    static void Read(Prefab& v, const Json& j, const LoadContext& ctx);
+    static void Copy(Prefab& dst, const Prefab& src, const CopyContext&) { dst = src; }
+};
+
+template <>
+struct Codec<ObjectTemplate> {
+    static std::string Name() { return "the id of a scene object or the path of a .prefab.json"; }
+    static void Read(ObjectTemplate& v, const Json& j, const LoadContext& ctx);
+    static void Copy(ObjectTemplate& dst, const ObjectTemplate& src, const CopyContext& cc);
+};
+
+}  // namespace furrow

@@ -1,0 +1,65 @@
+// Copies of object trees: the template copier behind World::Instantiate.
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/World.h"
+
+namespace furrow {
+
+void World::AdoptDetached(Object& parent, std::unique_ptr<Object> child) {
+    child->parent_ = &parent;
+    child->worldDirty_ = false;
+    child->MarkTransformDirty();
+    parent.children_.push_back(std::move(child));
+}
+
+Object* World::Instantiate(const Object& original, Object* parent) {
+    CopyContext cc;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::string error;
+
+    // Structure first, so that fields copied afterwards can be remapped into the copy.
+    std::function<std::unique_ptr<Object>(const Object&)> clone =
+        [&](const Object& src) -> std::unique_ptr<Object> {
+        auto o = NewDetachedObject(src.name_);
+        o->tag_ = src.tag_;
+        o->activeSelf_ = src.activeSelf_;
+        o->localPosition_ = src.localPosition_;
+        o->localRotation_ = src.localRotation_;
+        o->localScale_ = src.localScale_;
+        cc.map[&src] = o.get();
+        for (const auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            const TypeInfo* type = c->Type();
+            if (!type || !type->makeComponent) {
+                if (error.empty())
+                    error = "Instantiate: \"" + src.Path() + "\" has a component of a type " +
+                            "that cannot be copied";
+                continue;
+            }
+            std::unique_ptr<Component> copy = type->makeComponent();
+            copy->enabled_ = c->enabled_;
+            copy->object_ = o.get();
+            cc.map[c.get()] = copy.get();
+            pairs.emplace_back(c.get(), copy.get());
+            o->components_.push_back(std::move(copy));
+        }
+        for (const auto& child : src.children_) {
+            if (child->dying_) continue;
+            AdoptDetached(*o, clone(*child));
+        }
+        return o;
+    };
+    std::unique_ptr<Object> root = clone(original);
+    if (!error.empty()) {
+        Log::Debug(error);
+        return nullptr;
+    }
+    for (auto& [src, dst] : pairs)
+        src->Type()->CopyFields(static_cast<Component*>(dst), static_cast<const Component*>(src),
+                                cc);
+    Object* raw = root.get();
+    Attach(std::move(root), parent);
+    return raw;
+}
+
+}  // namespace furrow

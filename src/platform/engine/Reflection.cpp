@@ -1,0 +1,349 @@
+#include "platform/engine/Reflection.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/Object.h"
+
+namespace furrow {
+
+// ---------------------------------------------------------------- context
+
+namespace {
+
+std::string Describe(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
+        case Json::value_t::string: {
+            std::string s = j.get<std::string>();
+            if (s.size() > 40) s = s.substr(0, 40) + "...";
+            return "the text \"" + s + "\"";
+        }
+        case Json::value_t::array:
+            return "an array of " + std::to_string(j.size());
+        case Json::value_t::object:
+            return "an object";
+        default: {
+            std::string s = j.dump();
+            return "the number " + s;
+        }
+    }
+}
+
+}  // namespace
+
+std::string LoadContext::Where() const {
+    std::string w = file;
+    if (!objectPath.empty()) w += ": object \"" + objectPath + "\"";
+    if (!component.empty())
+        w += ": " + std::string(objectPath.empty() ? "" : "component ") + "\"" + component + "\"";
+    if (!field.empty()) w += " field \"" + field + "\"";
+    return w;
+}
+
+void LoadContext::Fail(std::string_view expected, const Json& got) const {
+    Error("expected " + std::string(expected) + ", got " + Describe(got));
+}
+
+void LoadContext::Error(std::string_view message) const {
+    if (errors) errors->push_back(Where() + ": " + std::string(message));
+}
+
+LoadContext LoadContext::Sub(std::string_view fieldPart) const {
+    LoadContext c = *this;
+    if (fieldPart.starts_with('[') || c.field.empty())
+        c.field += fieldPart;
+    else
+        c.field += "." + std::string(fieldPart);
+    return c;
+}
+
+// ---------------------------------------------------------------- registry
+
+const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+    for (const auto& f : fields)
+        if (f.name == field) return &f;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::FindOp(std::string_view op) const {
+    for (const auto& o : ops)
+        if (o.name == op) return &o;
+    return nullptr;
+}
+
+void TypeInfo::ReadFields(void* self, const Json& j, const LoadContext& ctx) const {
+    if (!j.is_object()) return ctx.Fail("an object of fields", j);
+    for (const auto& [key, value] : j.items()) {
+        const FieldInfo* f = FindField(key);
+        LoadContext fc = ctx.Sub(key);
+        if (!f) {
+            fc.Error("no such field on " + name);
+            continue;
+        }
+        f->read(self, value, fc);
+    }
+}
+
+void TypeInfo::CopyFields(void* dst, const void* src, const CopyContext& cc) const {
+    for (const auto& f : fields) f.copy(dst, src, cc);
+}
+
+TypeRegistry& TypeRegistry::Global() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+TypeInfo& TypeRegistry::Add(TypeInfo info) {
+    // Registering again replaces the old entry in place: idempotent start-up code.
+    if (auto it = byType_.find(info.type); it != byType_.end()) {
+        byName_.erase(it->second->name);
+        *it->second = std::move(info);
+        byName_[it->second->name] = it->second;
+        return *it->second;
+    }
+    types_.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    TypeInfo* t = types_.back().get();
+    byName_[t->name] = t;
+    byType_.emplace(t->type, t);
+    return *t;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : types_) out.push_back(t.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- codecs
+
+void Codec<bool>::Read(bool& v, const Json& j, const LoadContext& ctx) {
+    if (!j.is_boolean()) return ctx.Fail(Name(), j);
+    v = j.get<bool>();
+}
+
+void Codec<int>::Read(int& v, const Json& j, const LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        const auto x = j.get<long long>();
+        if (x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max()) {
+            v = static_cast<int>(x);
+            return;
+        }
+    } else if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::floor(d) == d && std::abs(d) < 2147483647.0) {
+            v = static_cast<int>(d);
+            return;
+        }
+    }
+    ctx.Fail(Name(), j);
+}
+
+void Codec<float>::Read(float& v, const Json& j, const LoadContext& ctx) {
+    if (!j.is_number()) return ctx.Fail(Name(), j);
+    v = j.get<float>();
+}
+
+void Codec<std::string>::Read(std::string& v, const Json& j, const LoadContext& ctx) {
+    if (!j.is_string()) return ctx.Fail(Name(), j);
+    v = j.get<std::string>();
+}
+
+namespace {
+
+template <int N>
+bool ReadNumbers(const Json& j, float* out, int minCount = N) {
+    if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > N)
+        return false;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+}  // namespace
+
+void Codec<glm::vec2>::Read(glm::vec2& v, const Json& j, const LoadContext& ctx) {
+    float f[2];
+    if (!ReadNumbers<2>(j, f)) return ctx.Fail(Name(), j);
+    v = {f[0], f[1]};
+}
+
+void Codec<glm::vec3>::Read(glm::vec3& v, const Json& j, const LoadContext& ctx) {
+    float f[3];
+    if (!ReadNumbers<3>(j, f)) return ctx.Fail(Name(), j);
+    v = {f[0], f[1], f[2]};
+}
+
+void Codec<glm::vec4>::Read(glm::vec4& v, const Json& j, const LoadContext& ctx) {
+    float f[4] = {0, 0, 0, 1};
+    if (!ReadNumbers<4>(j, f, 3)) return ctx.Fail(Name(), j);
+    v = {f[0], f[1], f[2], f[3]};
+}
+
+void Codec<glm::quat>::Read(glm::quat& v, const Json& j, const LoadContext& ctx) {
+    float f[3];
+    if (!ReadNumbers<3>(j, f)) return ctx.Fail(Name(), j);
+    const glm::vec3 r = glm::radians(glm::vec3(f[0], f[1], f[2]));
+    v = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+        glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+EngineObject* AsObjectOrComponent(EngineObject* target, bool wantObject) {
+    if (!wantObject) return target;
+    if (auto* c = dynamic_cast<Component*>(target)) return &c->GetObject();
+    return target;
+}
+
+void ReadReference(const Json& j, const LoadContext& ctx, std::string expected,
+                   std::function<bool(EngineObject*)> assign, std::function<void()> clear) {
+    if (j.is_null()) {
+        clear();
+        return;
+    }
+    if (!j.is_string()) return ctx.Fail(expected, j);
+    if (!ctx.ids || !ctx.fixups) {
+        ctx.Error("a data asset cannot refer to scene objects (got id \"" + j.get<std::string>() +
+                  "\")");
+        return;
+    }
+    const std::string id = j.get<std::string>();
+    ctx.fixups->push_back([ctx, id, assign = std::move(assign)] {
+        auto it = ctx.ids->find(id);
+        if (it == ctx.ids->end()) {
+            ctx.Error("no object or component has the id \"" + id + "\"");
+            return;
+        }
+        if (!assign(it->second)) ctx.Error("the id \"" + id + "\" names the wrong kind of thing");
+    });
+}
+
+void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext& ctx) {
+    if (!j.is_array()) return ctx.Fail(Name(), j);
+    v = CallbackList{};
+    v.MutableCalls().resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& e = j[i];
+        LoadContext ec = ctx.Sub("[" + std::to_string(i) + "]");
+        if (!e.is_object() || !e.contains("target") || !e["target"].is_string() ||
+            !e.contains("op") || !e["op"].is_string()) {
+            ec.Fail(Name(), e);
+            continue;
+        }
+        for (const auto& [key, value] : e.items())
+            if (key != "target" && key != "op" && key != "arg" && key != "dynamic")
+                ec.Error("unknown key \"" + key + "\"");
+        const bool dynamic = e.value("dynamic", false);
+        const Json arg = e.contains("arg") ? e["arg"] : Json();
+        const std::string op = e["op"].get<std::string>();
+        CallbackList::Call* call = &v.MutableCalls()[i];
+        call->operation = op;
+        call->dynamic = dynamic;
+        if (!ctx.ids || !ctx.fixups) {
+            ec.Error("a data asset cannot refer to scene objects");
+            continue;
+        }
+        const std::string id = e["target"].get<std::string>();
+        ctx.fixups->push_back([ec, id, op, arg, call, dynamic] {
+            auto it = ec.ids->find(id);
+            if (it == ec.ids->end()) {
+                ec.Error("no object or component has the id \"" + id + "\"");
+                return;
+            }
+            // A component id picks that component; an object id picks its first component
+            // that has the operation.
+            Component* target = dynamic_cast<Component*>(it->second);
+            const OpInfo* info = nullptr;
+            if (target) {
+                info = target->Type() ? target->Type()->FindOp(op) : nullptr;
+            } else if (auto* o = dynamic_cast<Object*>(it->second)) {
+                for (const auto& c : o->Components())
+                    if (const TypeInfo* t = c->Type(); t && t->FindOp(op)) {
+                        target = c.get();
+                        info = t->FindOp(op);
+                        break;
+                    }
+            }
+            if (!info) {
+                ec.Error("\"" + id + "\" has no operation \"" + op + "\"");
+                return;
+            }
+            call->target = target;
+            if (dynamic) return;
+            MessageArg value;
+            bool ok = true;
+            switch (info->arg) {
+                case ArgKind::None:
+                    ok = arg.is_null();
+                    break;
+                case ArgKind::Int:
+                    ok = arg.is_number_integer();
+                    if (ok) value = arg.get<int>();
+                    break;
+                case ArgKind::Float:
+                    ok = arg.is_number();
+                    if (ok) value = arg.get<float>();
+                    break;
+                case ArgKind::Bool:
+                    ok = arg.is_boolean();
+                    if (ok) value = arg.get<bool>();
+                    break;
+                case ArgKind::Text:
+                    ok = arg.is_string();
+                    if (ok) value = arg.get<std::string>();
+                    break;
+                case ArgKind::Object: {
+                    if (arg.is_null()) break;
+                    ok = arg.is_string() && ec.ids->count(arg.get<std::string>());
+                    if (ok)
+                        value = Ref<Object>(static_cast<Object*>(
+                            AsObjectOrComponent(ec.ids->at(arg.get<std::string>()), true)));
+                    break;
+                }
+                case ArgKind::AnimationEvent:
+                    ok = arg.is_null();
+                    break;
+            }
+            if (!ok)
+                ec.Sub("arg").Error("operation \"" + op + "\" takes " + ArgKindName(info->arg) +
+                                    ", got " + Describe(arg));
+            call->arg = std::move(value);
+        });
+    }
+}
+
+void Codec<CallbackList>::Copy(CallbackList& dst, const CallbackList& src, const CopyContext& cc) {
+    dst = CallbackList{};
+    for (CallbackList::Call call : src.Calls()) {
+        call.target = static_cast<Component*>(cc.Remap(call.target.Get()));
+        if (auto* o = std::get_if<Ref<Object>>(&call.arg))
+            *o = static_cast<Object*>(cc.Remap(o->Get()));
+        dst.AddCall(std::move(call));
+    }
+}
+
+void ReadRecord(std::type_index type, void* self, const Json& j, const LoadContext& ctx) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info) return ctx.Error("record type is not registered");
+    info->ReadFields(self, j, ctx);
+}
+
+void CopyRecord(std::type_index type, void* dst, const void* src, const CopyContext& cc) {
+    if (const TypeInfo* info = TypeRegistry::Global().Find(type)) info->CopyFields(dst, src, cc);
+}
+
+}  // namespace furrow

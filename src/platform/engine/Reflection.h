@@ -1,0 +1,375 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Messages.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
+
+namespace furrow {
+
+using Json = nlohmann::json;
+class Assets;
+class Object;
+
+// Where a value being read sits, for error messages, and how to resolve what it names.
+struct LoadContext {
+    std::string file;        // assets-relative file
+    std::string objectPath;  // "Root/Child", empty for data assets
+    std::string component;   // component or record type
+    std::string field;       // "cutScenes[1].camera"
+    std::vector<std::string>* errors = nullptr;
+    Assets* assets = nullptr;
+    // id -> object or component of the file being read; null where ids are not allowed.
+    const std::unordered_map<std::string, EngineObject*>* ids = nullptr;
+    // Reference fixes that run once every object of the file exists.
+    std::vector<std::function<void()>>* fixups = nullptr;
+
+    // "file: object "A/B": component "C" field "f": expected <expected>, got <what>"
+    void Fail(std::string_view expected, const Json& got) const;
+    void Error(std::string_view message) const;
+    std::string Where() const;
+    LoadContext Sub(std::string_view fieldPart) const;
+};
+
+// Maps originals inside a copied tree to their copies.
+struct CopyContext {
+    std::unordered_map<const EngineObject*, EngineObject*> map;
+    EngineObject* Remap(EngineObject* original) const {
+        auto it = map.find(original);
+        return it == map.end() ? original : it->second;
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;  // what a file must give, for messages
+    std::function<void(void* self, const Json&, const LoadContext&)> read;
+    std::function<void(void* dst, const void* src, const CopyContext&)> copy;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(void* self, const MessageArg&)> call;
+};
+
+// One registered component or record type.
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    bool isComponent = false;
+    std::function<std::unique_ptr<Component>()> makeComponent;
+    std::function<std::shared_ptr<void>()> makeRecord;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const FieldInfo* FindField(std::string_view field) const;
+    const OpInfo* FindOp(std::string_view op) const;
+    // Reads {"field": value, ...} into self (a component, or a record of this type).
+    void ReadFields(void* self, const Json& fields, const LoadContext& ctx) const;
+    void CopyFields(void* dst, const void* src, const CopyContext& ctx) const;
+};
+
+// The one table of reflected types behind loading, copying, checking and messages.
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    TypeInfo& Add(TypeInfo info);
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+// ---- value codecs: how each field type is read from a file and copied.
+
+template <class T, class = void>
+struct Codec;
+
+template <class T>
+struct CodecBase {
+    static void Copy(T& dst, const T& src, const CopyContext&) { dst = src; }
+};
+
+template <>
+struct Codec<bool> : CodecBase<bool> {
+    static constexpr const char* Name() { return "true or false"; }
+    static void Read(bool& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<int> : CodecBase<int> {
+    static constexpr const char* Name() { return "a whole number"; }
+    static void Read(int& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<float> : CodecBase<float> {
+    static constexpr const char* Name() { return "a number"; }
+    static void Read(float& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<std::string> : CodecBase<std::string> {
+    static constexpr const char* Name() { return "a text"; }
+    static void Read(std::string& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<glm::vec2> : CodecBase<glm::vec2> {
+    static constexpr const char* Name() { return "an array of 2 numbers"; }
+    static void Read(glm::vec2& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<glm::vec3> : CodecBase<glm::vec3> {
+    static constexpr const char* Name() { return "an array of 3 numbers"; }
+    static void Read(glm::vec3& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<glm::vec4> : CodecBase<glm::vec4> {
+    static constexpr const char* Name() { return "an array of 4 numbers (or 3, alpha 1)"; }
+    static void Read(glm::vec4& v, const Json& j, const LoadContext& ctx);
+};
+template <>
+struct Codec<glm::quat> : CodecBase<glm::quat> {
+    static constexpr const char* Name() { return "Euler angles in degrees [x, y, z]"; }
+    static void Read(glm::quat& v, const Json& j, const LoadContext& ctx);
+};
+
+// Enums read their value names (or the number); register the names once with RegisterEnum.
+template <class E>
+struct EnumNames {
+    static std::vector<std::pair<std::string, E>>& Table() {
+        static std::vector<std::pair<std::string, E>> table;
+        return table;
+    }
+};
+template <class E>
+void RegisterEnum(std::vector<std::pair<std::string, E>> names) {
+    EnumNames<E>::Table() = std::move(names);
+}
+template <class E>
+std::string EnumName(E value) {
+    for (const auto& [n, v] : EnumNames<E>::Table())
+        if (v == value) return n;
+    return std::to_string(static_cast<long long>(value));
+}
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : CodecBase<E> {
+    static std::string Name() {
+        std::string s = "one of";
+        for (const auto& [n, v] : EnumNames<E>::Table()) s += " " + n;
+        return s;
+    }
+    static void Read(E& v, const Json& j, const LoadContext& ctx) {
+        if (j.is_string()) {
+            for (const auto& [n, value] : EnumNames<E>::Table())
+                if (n == j.get<std::string>()) {
+                    v = value;
+                    return;
+                }
+        } else if (j.is_number_integer()) {
+            v = static_cast<E>(j.get<long long>());
+            return;
+        }
+        ctx.Fail(Name(), j);
+    }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static std::string Name() { return std::string("an array of ") + Codec<T>::Name(); }
+    static void Read(std::vector<T>& v, const Json& j, const LoadContext& ctx) {
+        if (!j.is_array()) return ctx.Fail(Name(), j);
+        v.clear();
+        v.resize(j.size());  // sized before elements are read: fixups hold element addresses
+        for (std::size_t i = 0; i < j.size(); ++i)
+            Codec<T>::Read(v[i], j[i], ctx.Sub("[" + std::to_string(i) + "]"));
+    }
+    static void Copy(std::vector<T>& dst, const std::vector<T>& src, const CopyContext& cc) {
+        dst.resize(src.size());
+        for (std::size_t i = 0; i < src.size(); ++i) Codec<T>::Copy(dst[i], src[i], cc);
+    }
+};
+
+// Resolves an id of the file being read, after the whole file exists.
+void ReadReference(const Json& j, const LoadContext& ctx, std::string expected,
+                   std::function<bool(EngineObject*)> assign, std::function<void()> clear);
+EngineObject* AsObjectOrComponent(EngineObject* target, bool wantObject);
+
+template <class T>
+struct Codec<Ref<T>> {
+    static std::string Name() { return "the id of an object or component, or null"; }
+    static void Read(Ref<T>& v, const Json& j, const LoadContext& ctx) {
+        ReadReference(
+            j, ctx, Name(),
+            [&v](EngineObject* target) {
+                if constexpr (std::is_same_v<T, Object>) {
+                    v = static_cast<Object*>(AsObjectOrComponent(target, true));
+                    return true;
+                } else {
+                    T* t = dynamic_cast<T*>(target);
+                    if (!t)
+                        if (auto* o = dynamic_cast<Object*>(target))
+                            t = o->template GetComponent<T>();
+                    v = t;
+                    return t != nullptr;
+                }
+            },
+            [&v] { v.Reset(); });
+    }
+    static void Copy(Ref<T>& dst, const Ref<T>& src, const CopyContext& cc) {
+        dst = static_cast<T*>(cc.Remap(src.Get()));
+    }
+};
+
+template <>
+struct Codec<CallbackList> {
+    static constexpr const char* Name() {
+        return "an array of {\"target\": id, \"op\": name, \"arg\": value, \"dynamic\": bool}";
+    }
+    static void Read(CallbackList& v, const Json& j, const LoadContext& ctx);
+    static void Copy(CallbackList& dst, const CallbackList& src, const CopyContext& cc);
+};
+
+// A plain record registered with the type registry (nested in components and assets).
+void ReadRecord(std::type_index type, void* self, const Json& j, const LoadContext& ctx);
+void CopyRecord(std::type_index type, void* dst, const void* src, const CopyContext& cc);
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_default_constructible_v<T> &&
+                                 !std::is_base_of_v<EngineObject, T> && T::kIsRecord>> {
+    static std::string Name() { return "an object of fields"; }
+    static void Read(T& v, const Json& j, const LoadContext& ctx) {
+        ReadRecord(std::type_index(typeid(T)), &v, j, ctx);
+    }
+    static void Copy(T& dst, const T& src, const CopyContext& cc) {
+        CopyRecord(std::type_index(typeid(T)), &dst, &src, cc);
+    }
+};
+
+// ---- registration
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class Owner, class M>
+    TypeBuilder& Field(std::string name, M Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = Codec<M>::Name();
+        f.read = [member](void* self, const Json& j, const LoadContext& ctx) {
+            Codec<M>::Read(Self(self)->*member, j, ctx);
+        };
+        f.copy = [member](void* dst, const void* src, const CopyContext& cc) {
+            Codec<M>::Copy(Self(dst)->*member, Self(const_cast<void*>(src))->*member, cc);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Copies the fields and operations of an already registered base type.
+    template <class Base>
+    TypeBuilder& Inherits() {
+        static_assert(std::is_base_of_v<Base, C>);
+        const TypeInfo* base = TypeRegistry::Global().Find(std::type_index(typeid(Base)));
+        if (!base) return *this;
+        for (const FieldInfo& f : base->fields) info_.fields.push_back(f);
+        for (const OpInfo& o : base->ops) info_.ops.push_back(o);
+        return *this;
+    }
+
+    // A scene-callable operation: a member function taking nothing, int, float, bool, a text,
+    // an object or an animation event.
+    template <class Owner, class... A>
+    TypeBuilder& Op(std::string name, void (Owner::*fn)(A...)) {
+        static_assert(sizeof...(A) <= 1);
+        OpInfo op;
+        op.name = std::move(name);
+        if constexpr (sizeof...(A) == 0) {
+            op.arg = ArgKind::None;
+            op.call = [fn](void* self, const MessageArg&) { (Self(self)->*fn)(); };
+        } else {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            op.arg = KindFor<Arg>();
+            op.call = [fn](void* self, const MessageArg& a) { (Self(self)->*fn)(Extract<Arg>(a)); };
+        }
+        info_.ops.push_back(std::move(op));
+        return *this;
+    }
+
+private:
+    static C* Self(void* self) {
+        if constexpr (std::is_base_of_v<Component, C>)
+            return static_cast<C*>(static_cast<Component*>(self));
+        else
+            return static_cast<C*>(self);
+    }
+    template <class Arg>
+    static constexpr ArgKind KindFor() {
+        if constexpr (std::is_same_v<Arg, int>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return ArgKind::Text;
+        else if constexpr (std::is_same_v<Arg, Object*>)
+            return ArgKind::Object;
+        else if constexpr (std::is_same_v<Arg, AnimationEvent>)
+            return ArgKind::AnimationEvent;
+        else
+            static_assert(sizeof(Arg) == 0, "unsupported operation argument");
+    }
+    template <class Arg>
+    static Arg Extract(const MessageArg& a) {
+        if constexpr (std::is_same_v<Arg, Object*>) {
+            if (auto* r = std::get_if<Ref<Object>>(&a)) return r->Get();
+            return nullptr;
+        } else if constexpr (std::is_same_v<Arg, float>) {
+            if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+            if (auto* f = std::get_if<float>(&a)) return *f;
+            return 0.0f;
+        } else {
+            if (auto* v = std::get_if<Arg>(&a)) return *v;
+            return Arg{};
+        }
+    }
+    TypeInfo& info_;
+};
+
+// Registers a component type under its name: Register<FarmableCell>("FarmableCell").Field(...)
+template <class C>
+TypeBuilder<C> RegisterType(std::string name) {
+    TypeInfo info;
+    info.name = std::move(name);
+    info.type = std::type_index(typeid(C));
+    if constexpr (std::is_base_of_v<Component, C>) {
+        info.isComponent = true;
+        if constexpr (!std::is_abstract_v<C>)
+            info.makeComponent = [] { return std::unique_ptr<Component>(new C()); };
+    } else {
+        info.makeRecord = [] { return std::shared_ptr<void>(std::make_shared<C>()); };
+    }
+    return TypeBuilder<C>(TypeRegistry::Global().Add(std::move(info)));
+}
+
+}  // namespace furrow

@@ -1,0 +1,310 @@
+#include "platform/engine/SceneFile.h"
+
+#include <list>
+#include <unordered_map>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+
+namespace furrow {
+namespace {
+
+using IdMap = std::unordered_map<std::string, EngineObject*>;
+
+constexpr int kMaxPrefabDepth = 16;
+
+class Builder {
+public:
+    Builder(World& world, std::vector<std::string>& errors) : world_(world), errors_(errors) {}
+
+    std::unique_ptr<Object> BuildObject(const Json& j, const std::string& file,
+                                        const std::string& parentPath, IdMap& ids, int depth) {
+        LoadContext ctx = Context(file, parentPath, ids);
+        if (!j.is_object()) {
+            ctx.Fail("an object", j);
+            return nullptr;
+        }
+        const std::string name = j.contains("name") && j["name"].is_string()
+                                     ? j["name"].get<std::string>()
+                                     : (j.contains("prefab") ? "" : "Object");
+        if (j.contains("name") && !j["name"].is_string()) ctx.Sub("name").Fail("a text", j["name"]);
+        std::unique_ptr<Object> o;
+        std::string path;
+        if (j.contains("prefab")) {
+            o = BuildPrefabInstance(j, file, parentPath, ids, depth);
+            if (!o) return nullptr;
+            if (!name.empty()) o->SetName(name);
+            path = parentPath.empty() ? o->Name() : parentPath + "/" + o->Name();
+        } else {
+            o = world_.NewDetachedObject(name);
+            path = parentPath.empty() ? name : parentPath + "/" + name;
+        }
+        ctx.objectPath = path;
+
+        static const char* kObjectKeys[] = {"name",   "id",         "tag",
+                                            "active", "position",   "rotation",
+                                            "scale",  "components", "children"};
+        static const char* kPrefabKeys[] = {"name",     "id",    "tag",    "active",   "position",
+                                            "rotation", "scale", "prefab", "overrides"};
+        const bool isPrefab = j.contains("prefab");
+        for (const auto& [key, value] : j.items()) {
+            bool known = false;
+            if (isPrefab) {
+                for (const char* k : kPrefabKeys) known = known || key == k;
+            } else {
+                for (const char* k : kObjectKeys) known = known || key == k;
+            }
+            if (!known) ctx.Error("unknown key \"" + key + "\"");
+        }
+
+        if (j.contains("id")) Register(ids, j["id"], o.get(), ctx.Sub("id"));
+        if (j.contains("tag")) {
+            std::string tag;
+            Codec<std::string>::Read(tag, j["tag"], ctx.Sub("tag"));
+            if (!tag.empty()) o->SetTag(tag);
+        }
+        if (j.contains("active")) {
+            bool active = true;
+            Codec<bool>::Read(active, j["active"], ctx.Sub("active"));
+            o->SetActive(active);
+        }
+        if (j.contains("position")) {
+            glm::vec3 p = o->LocalPosition();
+            Codec<glm::vec3>::Read(p, j["position"], ctx.Sub("position"));
+            o->SetLocalPosition(p);
+        }
+        if (j.contains("rotation")) {
+            glm::quat r = o->LocalRotation();
+            Codec<glm::quat>::Read(r, j["rotation"], ctx.Sub("rotation"));
+            o->SetLocalRotation(r);
+        }
+        if (j.contains("scale")) {
+            glm::vec3 s = o->LocalScale();
+            Codec<glm::vec3>::Read(s, j["scale"], ctx.Sub("scale"));
+            o->SetLocalScale(s);
+        }
+        if (isPrefab) {
+            if (j.contains("overrides")) ApplyOverrides(*o, j["overrides"], ctx, ids);
+            return o;
+        }
+
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            if (!comps.is_array()) {
+                ctx.Sub("components").Fail("an array of components", comps);
+            } else {
+                for (std::size_t i = 0; i < comps.size(); ++i)
+                    BuildComponent(*o, comps[i], ctx, ids, i);
+            }
+        }
+        if (j.contains("children")) {
+            const Json& children = j["children"];
+            if (!children.is_array()) {
+                ctx.Sub("children").Fail("an array of objects", children);
+            } else {
+                for (const auto& c : children)
+                    if (auto child = BuildObject(c, file, path, ids, depth))
+                        Adopt(*o, std::move(child));
+            }
+        }
+        return o;
+    }
+
+    std::unique_ptr<Object> BuildPrefabRoot(const PrefabData& prefab, int depth) {
+        IdMap& ids = scopes_.emplace_back();
+        return BuildObject(prefab.tree, prefab.path, "", ids, depth + 1);
+    }
+
+    void RunFixups() {
+        // Fixups may not add more, but be safe about it.
+        for (std::size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
+        fixups_.clear();
+    }
+
+    IdMap& NewScope() { return scopes_.emplace_back(); }
+
+private:
+    LoadContext Context(const std::string& file, const std::string& path, IdMap& ids) {
+        LoadContext ctx;
+        ctx.file = file;
+        ctx.objectPath = path;
+        ctx.errors = &errors_;
+        ctx.assets = &world_.GetAssets();
+        ctx.ids = &ids;
+        ctx.fixups = &fixups_;
+        return ctx;
+    }
+
+    void Adopt(Object& parent, std::unique_ptr<Object> child) {
+        world_.AdoptDetached(parent, std::move(child));
+    }
+
+    void Register(IdMap& ids, const Json& id, EngineObject* target, const LoadContext& ctx) {
+        if (!id.is_string() || id.get<std::string>().empty())
+            return ctx.Fail("a non-empty text", id);
+        if (!ids.emplace(id.get<std::string>(), target).second)
+            ctx.Error("the id \"" + id.get<std::string>() + "\" is used twice in this file");
+    }
+
+    void BuildComponent(Object& o, const Json& j, const LoadContext& objCtx, IdMap& ids,
+                        std::size_t index) {
+        LoadContext ctx = objCtx;
+        ctx.field.clear();
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            ctx.component = "components[" + std::to_string(index) + "]";
+            ctx.Fail("{\"type\": name, \"fields\": {...}}", j);
+            return;
+        }
+        const std::string typeName = j["type"].get<std::string>();
+        ctx.component = typeName;
+        const TypeInfo* type = TypeRegistry::Global().Find(typeName);
+        if (!type || !type->isComponent) {
+            ctx.Error("unknown component type");
+            return;
+        }
+        if (!type->makeComponent) {
+            ctx.Error("this component type cannot be placed in a scene");
+            return;
+        }
+        for (const auto& [key, value] : j.items())
+            if (key != "type" && key != "id" && key != "enabled" && key != "fields")
+                ctx.Error("unknown key \"" + key + "\"");
+        std::unique_ptr<Component> c = type->makeComponent();
+        Component* raw = c.get();
+        o.AddComponent(std::move(c));
+        if (j.contains("id")) Register(ids, j["id"], raw, ctx.Sub("id"));
+        if (j.contains("enabled")) {
+            bool enabled = true;
+            Codec<bool>::Read(enabled, j["enabled"], ctx.Sub("enabled"));
+            raw->SetEnabled(enabled);
+        }
+        if (j.contains("fields")) type->ReadFields(raw, j["fields"], ctx);
+    }
+
+    std::unique_ptr<Object> BuildPrefabInstance(const Json& j, const std::string& file,
+                                                const std::string& parentPath, IdMap& ids,
+                                                int depth) {
+        LoadContext ctx = Context(file, parentPath, ids);
+        ctx.field = "prefab";
+        if (!j["prefab"].is_string()) {
+            ctx.Fail("the path of a .prefab.json", j["prefab"]);
+            return nullptr;
+        }
+        if (depth >= kMaxPrefabDepth) {
+            ctx.Error("prefabs nest too deep (a prefab that contains itself?)");
+            return nullptr;
+        }
+        const std::size_t before = errors_.size();
+        Prefab prefab = world_.GetAssets().LoadPrefab(j["prefab"].get<std::string>(), errors_);
+        if (!prefab) {
+            for (std::size_t i = before; i < errors_.size(); ++i)
+                errors_[i] = ctx.Where() + ": " + errors_[i];
+            return nullptr;
+        }
+        return BuildPrefabRoot(*prefab, depth);
+    }
+
+    void ApplyOverrides(Object& root, const Json& list, const LoadContext& ctx, IdMap& ids) {
+        if (!list.is_array()) return ctx.Sub("overrides").Fail("an array of overrides", list);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Json& e = list[i];
+            LoadContext oc = ctx.Sub("overrides[" + std::to_string(i) + "]");
+            if (!e.is_object() || !e.contains("component") || !e["component"].is_string() ||
+                !e.contains("fields")) {
+                oc.Fail("{\"path\": child path, \"component\": type, \"fields\": {...}}", e);
+                continue;
+            }
+            Object* target = &root;
+            if (e.contains("path") && e["path"].is_string() &&
+                !e["path"].get<std::string>().empty())
+                target = root.Find(e["path"].get<std::string>());
+            if (!target) {
+                oc.Error("the prefab has no child \"" + e["path"].get<std::string>() + "\"");
+                continue;
+            }
+            const TypeInfo* type = TypeRegistry::Global().Find(e["component"].get<std::string>());
+            Component* comp = nullptr;
+            if (type)
+                for (const auto& c : target->Components())
+                    if (c->Type() == type) {
+                        comp = c.get();
+                        break;
+                    }
+            if (!comp) {
+                oc.Error("\"" + target->Name() + "\" has no component " +
+                         e["component"].get<std::string>());
+                continue;
+            }
+            LoadContext fc = ctx;
+            fc.objectPath = target->Path();
+            fc.component = type->name;
+            fc.ids = &ids;  // override values may name ids of the scene around the instance
+            type->ReadFields(comp, e["fields"], fc);
+        }
+    }
+
+    World& world_;
+    std::vector<std::string>& errors_;
+    std::list<IdMap> scopes_;
+    std::vector<std::function<void()>> fixups_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Object>> BuildSceneTree(World& world, const std::string& file,
+                                                    std::vector<std::string>& errors) {
+    std::vector<std::unique_ptr<Object>> roots;
+    std::string error;
+    auto j = world.GetAssets().ReadJson(file, &error);
+    if (!j) {
+        errors.push_back(error);
+        return roots;
+    }
+    if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array()) {
+        errors.push_back(file + ": expected {\"objects\": [objects]}");
+        return roots;
+    }
+    for (const auto& [key, value] : j->items())
+        if (key != "objects") errors.push_back(file + ": unknown key \"" + key + "\"");
+    Builder b(world, errors);
+    IdMap& ids = b.NewScope();
+    for (const auto& o : (*j)["objects"])
+        if (auto root = b.BuildObject(o, file, "", ids, 0)) roots.push_back(std::move(root));
+    b.RunFixups();
+    if (!errors.empty()) roots.clear();
+    return roots;
+}
+
+std::unique_ptr<Object> BuildPrefabTree(World& world, const PrefabData& prefab,
+                                        std::vector<std::string>& errors) {
+    Builder b(world, errors);
+    auto root = b.BuildPrefabRoot(prefab, 0);
+    b.RunFixups();
+    if (!errors.empty()) return nullptr;
+    return root;
+}
+
+Object* Instantiate(World& world, const Prefab& prefab, Object* parent) {
+    if (!prefab) {
+        Log::Debug("Instantiate: the prefab is not set");
+        return nullptr;
+    }
+    std::vector<std::string> errors;
+    auto root = BuildPrefabTree(world, *prefab, errors);
+    if (!root) {
+        for (const auto& e : errors) Log::Debug(e);
+        return nullptr;
+    }
+    Object* raw = root.get();
+    world.Attach(std::move(root), parent);
+    return raw;
+}
+
+Object* Instantiate(World& world, const ObjectTemplate& original, Object* parent) {
+    if (original.prefab) return Instantiate(world, original.prefab, parent);
+    if (Object* o = original.object.Get()) return world.Instantiate(*o, parent);
+    Log::Debug("Instantiate: the template is not set");
+    return nullptr;
+}
+
+}  // namespace furrow

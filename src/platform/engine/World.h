@@ -1,0 +1,263 @@
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
+
+namespace furrow {
+
+class Assets;
+class Preferences;
+class World;
+
+// A piece of the runtime plugged into the world: physics, rendering, audio, services. Each hook
+// is called at its place in the frame; most systems use one or two of them.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void Input(World&) {}  // start of frame: devices, pointer events
+    virtual void FixedStep(World&, float dt) { (void)dt; }  // after the fixed-step components
+    virtual void Animate(World&) {}                         // after late update
+    virtual void Present(World&) {}                         // end of frame: render, audio
+    virtual void SceneUnloading(World&) {}                  // before the active scene's objects die
+};
+
+// Progress of an asynchronous scene load. Progress climbs to 0.9 while the scene is read and
+// built, then waits there until activation is allowed; done follows at the end of that frame.
+class AsyncSceneLoad {
+public:
+    float Progress() const { return progress_; }
+    bool IsDone() const { return done_; }
+    bool AllowSceneActivation() const { return allowActivation_; }
+    void SetAllowSceneActivation(bool allow) { allowActivation_ = allow; }
+    // Empty unless the load failed; the current scene then stays.
+    const std::string& Error() const { return error_; }
+
+private:
+    friend class World;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    bool allowActivation_ = true;
+    std::string error_;
+};
+
+// One loaded scene: its file, build index (-1 when opened by file) and root objects.
+struct Scene {
+    std::string file;
+    int buildIndex = -1;
+    std::vector<std::unique_ptr<Object>> roots;
+};
+
+// Owns the scenes, runs the frame and hands out the process-wide services.
+class World {
+public:
+    World();
+    explicit World(std::shared_ptr<Assets> assets);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of this process (the newest one alive); game code reaches it through components.
+    static World* Current();
+
+    Time& GetTime() { return time_; }
+    Assets& GetAssets() { return *assets_; }
+    const std::shared_ptr<Assets>& SharedAssets() const { return assets_; }
+    Preferences& Prefs();
+    void SetPreferences(std::unique_ptr<Preferences> prefs);
+
+    // ---- systems and services (one instance per type)
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system);
+    template <class T>
+    T* GetSystem() const;
+
+    // ---- objects
+    // A new active object at the root of the active scene, or under parent.
+    Object* CreateObject(std::string name, Object* parent = nullptr);
+    // Destroyed at the end of the frame.
+    void Destroy(Object* object);
+    void Destroy(Component* component);
+    // Destroyed now: callbacks run and every Ref to it tests false before this returns.
+    void DestroyImmediate(Object* object);
+    void DestroyImmediate(Component* component);
+    // Keeps a root object (moved to the root if needed) alive across scene loads.
+    void SurviveSceneLoads(Object* object);
+
+    // A copy of the tree under original: reflected fields copied, references that point inside
+    // the original tree remapped to the copy. Placed under parent (or at the root) and active
+    // as the original is. Null with a log line if a component type cannot be copied.
+    Object* Instantiate(const Object& original, Object* parent = nullptr);
+
+    // First component of type T on an object active in the hierarchy (or any, if asked).
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const;
+    // Every active object with the tag, in hierarchy order.
+    std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
+    // First active object with the name.
+    Object* FindObject(std::string_view name) const;
+    // Visits every object of the active scene and then of the surviving set, depth first.
+    void ForEachObject(const std::function<void(Object&)>& fn, bool includeInactive = true) const;
+
+    // ---- frame
+    // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
+    void Step(float realDeltaTime);
+    // Calls OnApplicationQuit on every live component and asks the main loop to end.
+    void Quit();
+    bool QuitRequested() const { return quitRequested_; }
+
+    // ---- scenes
+    void SetBuildList(std::vector<std::string> sceneFiles) { buildList_ = std::move(sceneFiles); }
+    const std::vector<std::string>& BuildList() const { return buildList_; }
+    // Replaces the active scene at the end of the frame.
+    void LoadScene(int buildIndex);
+    void LoadSceneFile(std::string file);
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(int buildIndex);
+    void ReloadActiveScene();
+    // Loads now (outside a frame: start-up and tests). False with LastLoadError on failure.
+    bool LoadSceneNow(int buildIndex);
+    bool LoadSceneFileNow(const std::string& file);
+    int ActiveSceneBuildIndex() const { return activeScene_->buildIndex; }
+    const Scene& ActiveScene() const { return *activeScene_; }
+    const std::string& LastLoadError() const { return lastLoadError_; }
+    // Called after every scene switch that the world carries out (e.g. by the headless runner).
+    std::function<void(const std::string& error)> onSceneLoadFailed;
+
+    // Places a detached tree built by the loader or copier into the world and activates it.
+    void Attach(std::unique_ptr<Object> root, Object* parent);
+    // An object that belongs to no scene yet; the loader and copier build trees of these.
+    std::unique_ptr<Object> NewDetachedObject(std::string name);
+    // Wires a detached child under a detached parent (no callbacks).
+    void AdoptDetached(Object& parent, std::unique_ptr<Object> child);
+
+    // ---- used by Component and Object
+    void RefreshActivation(Object& object);
+    void ComponentEnabledChanged(Component& c);
+    void ComponentAdded(Component& c);
+    SequenceId StartSequence(Component& owner, Sequence sequence);
+    void StopSequence(SequenceId id);
+    void StopSequences(const Component& owner);
+    void Invoke(Component& owner, std::string_view op, float delay, float rate);
+    void CancelInvoke(const Component& owner, std::string_view op);  // empty: all
+    bool IsInvoking(const Component& owner, std::string_view op) const;
+    void DetachFromParent(Object& object, Object* newParent);
+
+private:
+    struct SequenceSlot {
+        Ref<Component> owner;
+        SequenceId id = 0;
+        Sequence::Handle top;
+        Sequence::Handle leaf;
+        bool running = false;
+        bool cancelled = false;
+    };
+    struct InvokeEntry {
+        Ref<Component> owner;
+        std::string op;
+        double next = 0.0;
+        float rate = -1.0f;  // < 0: once
+        std::int64_t startFrame = 0;
+        bool cancelled = false;
+    };
+    struct PendingLoad {
+        std::string file;
+        int buildIndex = -1;
+        std::shared_ptr<AsyncSceneLoad> async;
+        std::unique_ptr<Scene> staged;
+    };
+
+    void RunFirstRuns();
+    void RunFixedSteps();
+    void WalkTicks(int list, void (Component::*hook)());
+    void ResumeSequences();
+    void RunInvokes();
+    void FlushDestroys();
+    void ProcessSceneLoads();
+    void SwitchToScene(std::unique_ptr<Scene> scene);
+    std::unique_ptr<Scene> BuildScene(const std::string& file, int buildIndex, std::string* error);
+    void ActivateComponent(Component& c);
+    void StartRunning(Component& c);
+    void StopRunning(Component& c, bool objectDeactivated);
+    void SetHierarchyActive(Object& object, bool active);
+    void DestroyTree(Object& object);
+    void AddTick(Component& c, int list);
+    void RemoveTick(Component& c, int list);
+    void SetSequenceClock();
+    std::vector<std::unique_ptr<Object>>& RootsOf(const Object& object);
+
+    Time time_;
+    std::shared_ptr<Assets> assets_;
+    std::unique_ptr<Preferences> prefs_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    std::unordered_map<std::type_index, WorldSystem*> systemByType_;
+
+    std::unique_ptr<Scene> activeScene_;
+    Scene survivors_;
+    std::vector<std::string> buildList_;
+    std::vector<PendingLoad> pendingLoads_;
+    std::string lastLoadError_;
+
+    std::vector<Component*> ticks_[3];
+    bool ticksDirty_[3] = {false, false, false};
+    std::vector<Ref<Component>> firstRuns_;
+    std::list<SequenceSlot> sequences_;
+    SequenceId nextSequenceId_ = 1;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<Ref<Object>> pendingDestroyObjects_;
+    std::vector<Ref<Component>> pendingDestroyComponents_;
+    std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    bool quitRequested_ = false;
+    World* previousCurrent_ = nullptr;
+};
+
+template <class T>
+T* World::AddSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    systemByType_[std::type_index(typeid(T))] = raw;
+    systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
+    return raw;
+}
+
+template <class T>
+T* World::GetSystem() const {
+    auto it = systemByType_.find(std::type_index(typeid(T)));
+    return it == systemByType_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+template <class T>
+T* World::FindFirst(bool includeInactive) const {
+    T* found = nullptr;
+    auto visit = [&](const std::vector<std::unique_ptr<Object>>& roots) {
+        for (const auto& r : roots) {
+            if (found) return;
+            found = r->template GetComponentInChildren<T>(includeInactive);
+        }
+    };
+    visit(activeScene_->roots);
+    if (!found) visit(survivors_.roots);
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindAll(bool includeInactive) const {
+    std::vector<T*> out;
+    const std::vector<std::unique_ptr<Object>>* all[] = {&activeScene_->roots, &survivors_.roots};
+    for (const auto* roots : all)
+        for (const auto& r : *roots)
+            for (T* t : r->template GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+}  // namespace furrow

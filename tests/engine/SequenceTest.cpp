@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "platform/engine/Events.h"
+#include "platform/engine/Log.h"
+#include "support/TempAssets.h"
+
+namespace furrow::test {
+namespace {
+
+class SequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        Probe::Register();
+        probe = world.CreateObject("owner")->AddComponent<Probe>();
+    }
+    void Frames(int n, float dt = 0.1f) {
+        for (int i = 0; i < n; ++i) world.Step(dt);
+    }
+    World world;
+    Probe* probe = nullptr;
+    std::vector<std::string> log;
+};
+
+Sequence Waits(std::vector<std::string>& log, bool realtime, double seconds) {
+    log.push_back("start");
+    if (realtime)
+        co_await WaitRealtime(seconds);
+    else
+        co_await Wait(seconds);
+    log.push_back("done");
+}
+
+TEST_F(SequenceTest, StartingRunsToTheFirstWait) {
+    probe->StartSequence(Waits(log, false, 1.0));
+    EXPECT_EQ(log, std::vector<std::string>{"start"});
+}
+
+TEST_F(SequenceTest, ScaledWaitsStandStillAtTimeScaleZeroRealtimeWaitsRun) {
+    std::vector<std::string> scaled, real;
+    probe->StartSequence(Waits(scaled, false, 0.5));
+    probe->StartSequence(Waits(real, true, 0.5));
+    world.GetTime().SetTimeScale(0.0f);
+    Frames(10);
+    EXPECT_EQ(scaled.size(), 1u);
+    EXPECT_EQ(real.size(), 2u);
+    world.GetTime().SetTimeScale(1.0f);
+    Frames(4);
+    EXPECT_EQ(scaled.size(), 1u) << "0.4 s of scaled time is not 0.5";
+    Frames(1);
+    EXPECT_EQ(scaled.size(), 2u);
+}
+
+TEST_F(SequenceTest, ZeroWaitAndNextFrameResumeOnTheNextFrame) {
+    std::vector<std::int64_t> frames;
+    auto seq = [](World& w, std::vector<std::int64_t>& f) -> Sequence {
+        f.push_back(w.GetTime().FrameCount());
+        co_await Wait(0);
+        f.push_back(w.GetTime().FrameCount());
+        co_await NextFrame();
+        f.push_back(w.GetTime().FrameCount());
+    };
+    Frames(1);
+    probe->StartSequence(seq(world, frames));
+    Frames(3);
+    EXPECT_EQ(frames, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_F(SequenceTest, DeactivatingOrDestroyingTheOwnerEndsThem) {
+    probe->StartSequence(Waits(log, false, 0.2));
+    probe->GetObject().SetActive(false);
+    probe->GetObject().SetActive(true);
+    Frames(5);
+    EXPECT_EQ(log, std::vector<std::string>{"start"});
+
+    // Destroying the owner from inside its own sequence: the rest still runs to the next wait.
+    std::vector<std::string> inner;
+    auto selfDestroy = [](World& w, Probe& p, std::vector<std::string>& out) -> Sequence {
+        co_await NextFrame();
+        w.DestroyImmediate(&p.GetObject());
+        out.push_back("after destroy");
+        co_await NextFrame();
+        out.push_back("never");
+    };
+    probe->StartSequence(selfDestroy(world, *probe, inner));
+    Frames(3);
+    EXPECT_EQ(inner, std::vector<std::string>{"after destroy"});
+}
+
+TEST_F(SequenceTest, NestedSequencesAndTimedCalls) {
+    std::vector<std::string> out;
+    auto child = [](std::vector<std::string>& o) -> Sequence {
+        o.push_back("child");
+        co_await Wait(0.1);
+        o.push_back("child done");
+    };
+    auto parent = [child](std::vector<std::string>& o) -> Sequence {
+        co_await child(o);
+        o.push_back("parent");
+    };
+    probe->StartSequence(parent(out));
+    Frames(2);
+    EXPECT_EQ(out, (std::vector<std::string>{"child", "child done", "parent"}));
+
+    probe->InvokeRepeating("Ping", 0.15f, 0.2f);
+    probe->journal = nullptr;
+    const int before = probe->calls;
+    Frames(6);  // 0.6 s: calls at 0.15 (frame 2), 0.35, 0.55
+    EXPECT_EQ(probe->calls - before, 3);
+    probe->CancelInvoke("Ping");
+    EXPECT_FALSE(probe->IsInvoking("Ping"));
+    Frames(5);
+    EXPECT_EQ(probe->calls - before, 3);
+}
+
+TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
+    StaticEvent ev;
+    std::vector<int> calls;
+    StaticEvent::Id second = 0;
+    StaticEvent::Id first = ev.Subscribe(nullptr, [&] {
+        calls.push_back(1);
+        ev.Unsubscribe(first);                               // leaves inside its own call
+        ev.Unsubscribe(second);                              // and takes a later one with it
+        ev.Subscribe(nullptr, [&] { calls.push_back(3); });  // joins for the next raise
+    });
+    second = ev.Subscribe(nullptr, [&] { calls.push_back(2); });
+    ev.Raise();
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<int>{1, 3}));
+}
+
+TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
+    Log::SetEchoToStderr(false);
+    Probe::Register();
+    TempAssets files;
+    files.Write("empty.scene.json", R"({"objects": []})");
+    World world(files.Get());
+    auto Frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Step(0.1f);
+    };
+    Probe* probe = world.CreateObject("owner")->AddComponent<Probe>();
+    Ref<Probe> ref(probe);
+    Ref<Object> obj(&probe->GetObject());
+    world.Destroy(&probe->GetObject());
+    EXPECT_TRUE(ref) << "deferred destroy keeps it alive until the end of the frame";
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(obj);
+
+    Probe* other = world.CreateObject("x")->AddComponent<Probe>();
+    Ref<Probe> otherRef(other);
+    Object* keeper = world.CreateObject("keeper");
+    world.SurviveSceneLoads(keeper);
+    ASSERT_TRUE(world.LoadSceneFileNow("empty.scene.json")) << world.LastLoadError();
+    EXPECT_FALSE(otherRef);
+    EXPECT_TRUE(Ref<Object>(keeper));
+}
+
+}  // namespace
+}  // namespace furrow::test
