@@ -2,6 +2,8 @@
 
 namespace furrow::PrefKeys {
 
-std::string VehicleOwned(int vehicleIndex) { return "Vehicles" + std::to_string(vehicleIndex); }
+std::string VehicleOwned(int vehicleIndex) {
+    return "Vehicles" + std::to_string(vehicleIndex);
+}
 
 }  // namespace furrow::PrefKeys

@@ -6,18 +6,18 @@
 // case-sensitive and each key holds either an int or a float.
 namespace furrow::PrefKeys {
 
-inline constexpr const char* TotalCoins = "TotalCoins";          // int, the coin balance
-inline constexpr const char* LevelCoins = "LevelCoins";          // int, extra coins of the last win
-inline constexpr const char* Controls = "Controls";              // int, 0 arrows 1 wheel 2 tilt 3 joystick
-inline constexpr const char* BGVolume = "BGVolume";              // float, music volume 0..1
-inline constexpr const char* SFXVolume = "SFXVolume";            // float, effects volume 0..1
-inline constexpr const char* MusicMute = "MusicMute";            // int, 1 audible, 0 muted
-inline constexpr const char* SFXMute = "SFXMute";                // int, 1 audible, 0 muted
-inline constexpr const char* MuteAudio = "MuteAudio";            // int, 1 mutes both, 0 unmutes both
+inline constexpr const char* TotalCoins = "TotalCoins";  // int, the coin balance
+inline constexpr const char* LevelCoins = "LevelCoins";  // int, extra coins of the last win
+inline constexpr const char* Controls = "Controls";      // int, 0 arrows 1 wheel 2 tilt 3 joystick
+inline constexpr const char* BGVolume = "BGVolume";      // float, music volume 0..1
+inline constexpr const char* SFXVolume = "SFXVolume";    // float, effects volume 0..1
+inline constexpr const char* MusicMute = "MusicMute";    // int, 1 audible, 0 muted
+inline constexpr const char* SFXMute = "SFXMute";        // int, 1 audible, 0 muted
+inline constexpr const char* MuteAudio = "MuteAudio";    // int, 1 mutes both, 0 unmutes both
 inline constexpr const char* QualitySetting = "QualitySetting";  // int, graphics level 0..2
 inline constexpr const char* CameraFar = "CameraFar";            // float, camera far distance
-inline constexpr const char* Setup = "Setup";                    // int, 1 once first-run defaults exist
-inline constexpr const char* DefaultTipsKey = "TipShown";        // int, loading tips counter
+inline constexpr const char* Setup = "Setup";              // int, 1 once first-run defaults exist
+inline constexpr const char* DefaultTipsKey = "TipShown";  // int, loading tips counter
 
 // "Vehicles" followed by the index in plain decimal: vehicle 12 is "Vehicles12".
 std::string VehicleOwned(int vehicleIndex);

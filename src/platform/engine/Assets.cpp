@@ -48,19 +48,9 @@ std::optional<Json> Assets::ReadJson(const std::string& relative, std::string* e
     try {
         return Json::parse(s);
     } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        std::size_t line = 1, col = 1;
-        for (std::size_t i = 0; i < e.byte && i < s.size(); ++i) {
-            if (s[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        if (error)
-            *error = relative + ": malformed JSON at line " + std::to_string(line) + ", column " +
-                     std::to_string(col) + ": " + e.what();
+        std::string what = e.what();  // "[json.exception.parse_error.101] parse error at line..."
+        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+        if (error) *error = relative + ": malformed JSON: " + what;
         return std::nullopt;
     }
 }

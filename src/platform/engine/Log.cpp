@@ -42,11 +42,17 @@ bool Log::OpenFile(const std::filesystem::path& file) {
     return s.file.is_open();
 }
 
-void Log::CloseFile() { State().file.close(); }
+void Log::CloseFile() {
+    State().file.close();
+}
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
 
-LogCapture::LogCapture() { State().captures.push_back(this); }
+LogCapture::LogCapture() {
+    State().captures.push_back(this);
+}
 
 LogCapture::~LogCapture() {
     auto& v = State().captures;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace furrow {
+
+// What the command line asks for.
+struct RunOptions {
+    bool headless = false;
+    long long frames = -1;  // < 0: until the game quits
+    float fixedDt = 0.0f;   // > 0: every frame lasts exactly this long (seconds)
+    int scene = 0;          // build index of the first scene
+    std::string sceneFile;  // or a scene file outside the build list
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    bool stats = false;
+    std::string screenshot;
+};
+
+// Parses argv; an error message instead when the line is wrong.
+std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::string* error);
+const char* Usage();
+
+// Runs the game; returns the process exit code.
+int Run(const RunOptions& options, const char* argv0);
+
+}  // namespace furrow

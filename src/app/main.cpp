@@ -1,0 +1,23 @@
+#include <cstdlib>
+#include <iostream>
+
+#include "app/Runner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = furrow::ParseArgs(args, &error);
+    if (!options) {
+        if (!error.empty()) std::cerr << "furrow: " << error << "\n";
+        std::cerr << furrow::Usage();
+        return error.empty() ? 0 : 2;
+    }
+    if (!options->headless) {
+        // The window backend is not part of this build yet: play the same frames headless.
+        std::cerr << "furrow: no window backend in this build; running headless\n";
+        options->headless = true;
+    }
+    // Headless runs need no sound card.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return furrow::Run(*options, argv[0]);
+}

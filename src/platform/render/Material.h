@@ -1,0 +1,22 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Assets.h"
+#include "platform/render/Texture.h"
+
+namespace furrow {
+
+// Surface look of a mesh. Shared by every renderer that names the same file unless a renderer
+// asks for an own instance.
+struct Material {
+    static constexpr bool kIsRecord = true;
+
+    glm::vec4 color{1.0f};       // multiplies the texture; alpha 0..1
+    Asset<Texture> mainTexture;  // null: plain colour
+    bool unlit = false;
+};
+
+void RegisterMaterialTypes();
+
+}  // namespace furrow

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "core/GameData.h"
+#include "core/GameTypes.h"
+#include "core/MovePathUpdateManager.h"
+#include "core/PrefKeys.h"
+#include "core/Singleton.h"
+#include "platform/engine/Log.h"
+#include "support/TempAssets.h"
+
+namespace furrow {
+
+class TestController : public Singleton<TestController> {};
+
+namespace {
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        RegisterGameTypes();
+        RegisterType<TestController>("TestController");
+        files.Write("build.json", R"({"scenes": ["level.scene.json"]})");
+        files.Write("level.scene.json",
+                    R"({"objects": [{"name": "Ctl", "components": [{"type": "TestController"}]},
+                                    {"name": "Tick", "components": [{"type": "MovePathUpdateManager"}]}]})");
+    }
+    test::TempAssets files;
+};
+
+TEST_F(CoreTest, GetInstanceCachesFindsTheNewSceneAndCreatesOnlyWhenMissing) {
+    World world(files.Get());
+    world.SetBuildList({"level.scene.json"});
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    TestController* first = TestController::GetInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetObject().Name(), "Ctl");
+    // A second controller placed later is not picked up: the cached one stays.
+    world.CreateObject("Other")->AddComponent<TestController>();
+    EXPECT_EQ(TestController::GetInstance(), first);
+
+    world.ReloadActiveScene();
+    world.Step(0.02f);
+    TestController* second = TestController::GetInstance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(Ref<TestController>(second), Ref<TestController>(first));
+    EXPECT_EQ(second->GetObject().Name(), "Ctl");
+
+    // A scene without one gets a bare controller on an object named after the type.
+    files.Write("empty.scene.json", R"({"objects": []})");
+    ASSERT_TRUE(world.LoadSceneFileNow("empty.scene.json"));
+    TestController* made = TestController::GetInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetObject().Name(), "TestController");
+
+    world.Quit();
+    EXPECT_EQ(TestController::GetInstance(), nullptr);
+    EXPECT_EQ(world.FindAll<TestController>().size(), 1u) << "nothing created while quitting";
+}
+
+TEST_F(CoreTest, UpdateTickRaisesOnEveryThirdFrame) {
+    World world(files.Get());
+    world.SetBuildList({"level.scene.json"});
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    std::vector<std::int64_t> ticks;
+    int leaverCalls = 0;
+    StaticEvent::Id leaver = 0;
+    MovePathUpdateManager::OnUpdate.Subscribe(
+        &ticks, [&] { ticks.push_back(world.GetTime().FrameCount()); });
+    leaver = MovePathUpdateManager::OnUpdate.Subscribe(nullptr, [&] {
+        ++leaverCalls;
+        MovePathUpdateManager::OnUpdate.Unsubscribe(leaver);
+    });
+    for (int i = 0; i < 11; ++i) world.Step(0.02f);
+    EXPECT_EQ(ticks, (std::vector<std::int64_t>{3, 6, 9}));
+    EXPECT_EQ(leaverCalls, 1);
+    MovePathUpdateManager::OnUpdate.Unsubscribe(&ticks);
+}
+
+TEST_F(CoreTest, DataAssetsLoadFromFilesAndPrefKeysAreBuiltAsStored) {
+    files.Write("tex/paint.texture.json",
+                R"({"type": "Texture", "fields": {"kind": "Stripes", "colorA": [1, 0, 0]}})");
+    files.Write("mat/body.material.json",
+                R"({"type": "Material", "fields": {"mainTexture": "tex/paint.texture.json"}})");
+    files.Write("paint.asset.json", R"({"type": "TextureMaterialSO", "fields": {
+        "texture2D": "tex/paint.texture.json", "material": "mat/body.material.json"}})");
+    files.Write("tool.asset.json", R"({"type": "EngineCameraSO", "fields": {
+        "toolIndex": 2, "maxEngineTorque": [900, 2200], "cameraTPSDistance": 9.5}})");
+    files.Write(
+        "mode.asset.json",
+        R"({"type": "LevelSelectSO", "fields": {"totalLevels": 5, "prefName": "FarmLevels"}})");
+    std::vector<std::string> errors;
+    auto paint = files.Get()->Load<TextureMaterialSO>("paint.asset.json", errors);
+    auto tool = files.Get()->Load<EngineCameraSO>("tool.asset.json", errors);
+    auto mode = files.Get()->Load<LevelSelectSO>("mode.asset.json", errors);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    EXPECT_EQ(paint->material->mainTexture.Get(), paint->texture2D.Get()) << "one texture, shared";
+    EXPECT_EQ(paint->texture2D->kind, Texture::Kind::Stripes);
+    EXPECT_EQ(tool->maxEngineTorque, glm::vec2(900, 2200));
+    EXPECT_EQ(mode->prefName, "FarmLevels");
+
+    auto wrong = files.Get()->Load<SetupSO>("tool.asset.json", errors);
+    EXPECT_FALSE(wrong);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("expected an asset of type SetupSO"), std::string::npos);
+
+    EXPECT_EQ(PrefKeys::VehicleOwned(12), "Vehicles12");
+    EXPECT_EQ(PrefKeys::VehicleOwned(0), "Vehicles0");
+}
+
+}  // namespace
+}  // namespace furrow

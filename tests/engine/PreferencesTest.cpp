@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
+    return p.string() + suffix;
+}
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Overwrite(const fs::path& p, std::size_t offset, std::size_t count, char fill) {
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    const std::string bytes(count, fill);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Compares file contents without printing them.
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "contents differ (" << got.size() << " bytes, expected " << want.size() << ")";
+}
+
+std::uint32_t Bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+
+std::string ManyKey(int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "k%04d", i);
+    return text;
+}
+
+// Keys k0000.. with value 7 * index, committed and checkpointed by a clean close.
+void WriteKeys(const fs::path& file, int count) {
+    auto prefs = Preferences::Open(file);
+    prefs->SetDurable(false);  // setup only; thousands of syncs would just slow the test
+    for (int i = 0; i < count; ++i) prefs->SetInt(ManyKey(i), 7 * i);
+}
+
+// Runs the writes in a child that is SIGKILLed as soon as they return: a crash of the game,
+// which leaves the -wal and -shm files behind.
+void KillAfter(const fs::path& file, const std::function<void(Preferences&)>& writes) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        char ok = 'n';
+        std::unique_ptr<Preferences> prefs;  // still open when the kill comes
+        try {
+            prefs = Preferences::Open(file);
+            writes(*prefs);
+            if (prefs->Info().persistent && prefs->UnsavedChanges() == 0) ok = 'y';
+        } catch (...) {
+        }
+        if (write(fds[1], &ok, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char got = 0;
+    const ssize_t n = read(fds[0], &got, 1);
+    close(fds[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(n, 1) << "the child died before writing";
+    ASSERT_EQ(got, 'y') << "the child's writes did not commit";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        std::string pattern = (fs::temp_directory_path() / "furrow-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "prefs.sqlite3";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        Log::SetEchoToStderr(true);
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+// Each case writes to a new store; its check runs on the live store and again after reopening.
+struct BasicCase {
+    const char* name;
+    std::function<void(Preferences&)> write;
+    std::function<void(const Preferences&)> check;
+};
+
+const BasicCase kBasicCases[] = {
+    {"AbsentKeysReadDefaults", [](Preferences& p) { p.SetInt("Other", 1); },
+     [](const Preferences& p) {
+         EXPECT_EQ(p.GetInt("Missing", 7), 7);
+         EXPECT_EQ(p.GetFloat("Missing", 0.25f), 0.25f);
+         EXPECT_FALSE(p.HasKey("Missing"));
+     }},
+    {"IntsRoundTrip",
+     [](Preferences& p) {
+         p.SetInt("Min", std::numeric_limits<int>::min());
+         p.SetInt("Max", std::numeric_limits<int>::max());
+         p.SetInt("Zero", 0);
+         p.SetInt("Minus", -1);
+     },
+     [](const Preferences& p) {
+         EXPECT_EQ(p.GetInt("Min", 5), std::numeric_limits<int>::min());
+         EXPECT_EQ(p.GetInt("Max", 5), std::numeric_limits<int>::max());
+         EXPECT_EQ(p.GetInt("Zero", 5), 0);
+         EXPECT_EQ(p.GetInt("Minus", 5), -1);
+     }},
+    {"FloatsRoundTripBitExact",
+     [](Preferences& p) {
+         p.SetFloat("NegZero", -0.0f);
+         p.SetFloat("NaN", std::bit_cast<float>(0x7fc01234u));
+         p.SetFloat("NegNaN", std::bit_cast<float>(0xffc00001u));
+         p.SetFloat("Tiny", std::numeric_limits<float>::denorm_min());
+         p.SetFloat("Inf", -std::numeric_limits<float>::infinity());
+         p.SetFloat("Max", std::numeric_limits<float>::max());
+         p.SetFloat("Tenth", 0.1f);
+     },
+     [](const Preferences& p) {
+         EXPECT_EQ(Bits(p.GetFloat("NegZero", 1.0f)), Bits(-0.0f));
+         EXPECT_EQ(Bits(p.GetFloat("NaN", 1.0f)), 0x7fc01234u);
+         EXPECT_EQ(Bits(p.GetFloat("NegNaN", 1.0f)), 0xffc00001u);
+         EXPECT_EQ(Bits(p.GetFloat("Tiny", 1.0f)), Bits(std::numeric_limits<float>::denorm_min()));
+         EXPECT_EQ(Bits(p.GetFloat("Inf", 1.0f)), Bits(-std::numeric_limits<float>::infinity()));
+         EXPECT_EQ(Bits(p.GetFloat("Max", 1.0f)), Bits(std::numeric_limits<float>::max()));
+         EXPECT_EQ(Bits(p.GetFloat("Tenth", 1.0f)), Bits(0.1f));
+     }},
+    {"KeysAreCaseSensitive",
+     [](Preferences& p) {
+         p.SetInt("Coins", 1);
+         p.SetInt("coins", 2);
+     },
+     [](const Preferences& p) {
+         EXPECT_EQ(p.GetInt("Coins", 0), 1);
+         EXPECT_EQ(p.GetInt("coins", 0), 2);
+         EXPECT_FALSE(p.HasKey("COINS"));
+     }},
+    {"KeysAreTakenLiterally",
+     [](Preferences& p) {
+         p.SetInt("", 1);
+         p.SetInt("a", 2);
+         p.SetInt(std::string("a\0b", 3), 3);
+         p.SetInt("x'); DELETE FROM prefs; --", 4);
+         p.SetInt("Трактор 🚜", 5);
+     },
+     [](const Preferences& p) {
+         EXPECT_EQ(p.GetInt("", 0), 1);
+         EXPECT_EQ(p.GetInt("a", 0), 2);
+         EXPECT_EQ(p.GetInt(std::string("a\0b", 3), 0), 3);
+         EXPECT_EQ(p.GetInt("x'); DELETE FROM prefs; --", 0), 4);
+         EXPECT_EQ(p.GetInt("Трактор 🚜", 0), 5);
+     }},
+    {"TypeMismatchReadsDefault",
+     [](Preferences& p) {
+         p.SetInt("AnInt", 3);
+         p.SetFloat("AFloat", 2.5f);
+     },
+     [](const Preferences& p) {
+         EXPECT_EQ(p.GetFloat("AnInt", 9.0f), 9.0f);
+         EXPECT_EQ(p.GetInt("AFloat", 4), 4);
+         EXPECT_TRUE(p.HasKey("AnInt"));
+         EXPECT_TRUE(p.HasKey("AFloat"));
+     }},
+    {"OverwriteChangesType",
+     [](Preferences& p) {
+         p.SetFloat("ToInt", 0.5f);
+         p.SetInt("ToInt", 2);
+         p.SetInt("ToFloat", 1);
+         p.SetFloat("ToFloat", 1.5f);
+         p.SetInt("Twice", 1);
+         p.SetInt("Twice", 8);
+     },
+     [](const Preferences& p) {
+         EXPECT_EQ(p.GetInt("ToInt", 0), 2);
+         EXPECT_EQ(p.GetFloat("ToInt", -1.0f), -1.0f);
+         EXPECT_EQ(p.GetFloat("ToFloat", 0.0f), 1.5f);
+         EXPECT_EQ(p.GetInt("ToFloat", -1), -1);
+         EXPECT_EQ(p.GetInt("Twice", 0), 8);
+     }},
+    {"DeleteAllRemovesEveryKey",
+     [](Preferences& p) {
+         p.SetInt("Coins", 100);
+         p.SetFloat("Volume", 0.5f);
+         p.DeleteAll();
+         p.SetInt("After", 1);
+     },
+     [](const Preferences& p) {
+         EXPECT_FALSE(p.HasKey("Coins"));
+         EXPECT_FALSE(p.HasKey("Volume"));
+         EXPECT_EQ(p.GetInt("Coins", -1), -1);
+         EXPECT_EQ(p.GetInt("After", 0), 1);
+     }},
+};
+
+void PrintTo(const BasicCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PreferencesBasics : public PreferencesTest,
+                          public ::testing::WithParamInterface<BasicCase> {};
+
+TEST_P(PreferencesBasics, LiveAndAfterReopen) {
+    LogCapture log;
+    auto prefs = Preferences::Open(file_);
+    ASSERT_TRUE(prefs->Info().persistent);
+    EXPECT_TRUE(prefs->Info().wal);
+    GetParam().write(*prefs);
+    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    {
+        SCOPED_TRACE("live");
+        GetParam().check(*prefs);
+    }
+    prefs.reset();
+    prefs = Preferences::Open(file_);
+    {
+        SCOPED_TRACE("reopened");
+        GetParam().check(*prefs);
+    }
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesBasics, ::testing::ValuesIn(kBasicCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesTest, CommittedWriteSurvivesKill) {
+    KillAfter(file_, [](Preferences& p) {
+        p.SetInt("TotalCoins", 1234);
+        p.SetFloat("BGVolume", 0.35f);
+    });
+    ASSERT_TRUE(fs::exists(WithSuffix(file_, "-wal")));
+    LogCapture log;
+    auto prefs = Preferences::Open(file_);
+    EXPECT_TRUE(prefs->Info().movedAside.empty());  // a crash is not damage
+    EXPECT_EQ(prefs->GetInt("TotalCoins", 0), 1234);
+    EXPECT_EQ(prefs->GetFloat("BGVolume", 0.0f), 0.35f);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+}
+
+// Table leaf pages (type 13) after the first, with their cell counts, read from a main file.
+struct Leaf {
+    std::size_t page;
+    int cells;
+};
+std::size_t PageSize(const std::string& bytes) {
+    const std::size_t size =
+        (static_cast<unsigned char>(bytes.at(16)) << 8) | static_cast<unsigned char>(bytes.at(17));
+    return size == 1 ? 65536 : size;
+}
+std::vector<Leaf> TableLeaves(const std::string& bytes) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes.at(i)); };
+    const std::size_t pageSize = PageSize(bytes);
+    std::vector<Leaf> leaves;
+    for (std::size_t page = 2; page * pageSize <= bytes.size(); ++page) {
+        const std::size_t at = (page - 1) * pageSize;
+        if (byte(at) == 13) leaves.push_back({page, (byte(at + 3) << 8) | byte(at + 4)});
+    }
+    return leaves;
+}
+
+struct Damage {
+    int salvaged;                                   // keys recovered
+    std::vector<std::string> companions;            // suffixes moved along with the file
+    std::function<void(const Preferences&)> check;  // on the recovered store
+};
+
+struct DamageCase {
+    const char* name;
+    std::function<Damage(const fs::path&)> make;
+};
+
+constexpr int kManyKeys = 2000;
+
+const DamageCase kDamageCases[] = {
+    // Two pages of the table in the main file go bad while the log holds a later commit: every
+    // row on the other pages, and the logged one, must come back.
+    {"DamagedPages",
+     [](const fs::path& file) {
+         WriteKeys(file, kManyKeys);
+         KillAfter(file, [](Preferences& p) { p.SetInt("Late", 42); });
+         const std::string bytes = ReadBytes(file);
+         const std::vector<Leaf> leaves = TableLeaves(bytes);
+         EXPECT_GE(leaves.size(), 4u);
+         const Leaf first = leaves.at(leaves.size() / 4);
+         const Leaf second = leaves.at(leaves.size() / 2);
+         const std::size_t pageSize = PageSize(bytes);
+         for (const Leaf& leaf : {first, second})
+             Overwrite(file, (leaf.page - 1) * pageSize, pageSize, '\xa5');
+         const int lost = first.cells + second.cells;
+         return Damage{kManyKeys + 1 - lost, {"-wal", "-shm"}, [lost](const Preferences& p) {
+                           int present = 0;
+                           for (int i = 0; i < kManyKeys; ++i) {
+                               if (!p.HasKey(ManyKey(i))) continue;
+                               ++present;
+                               EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i) << ManyKey(i);
+                           }
+                           EXPECT_EQ(present, kManyKeys - lost);
+                           EXPECT_EQ(p.GetInt("Late", 0), 42);
+                       }};
+     }},
+    {"DamagedHeader",
+     [](const fs::path& file) {
+         WriteKeys(file, 50);
+         Overwrite(file, 0, 100, 'Z');
+         return Damage{0, {}, [](const Preferences& p) {
+                           for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), -1);
+                       }};
+     }},
+    // The log with the last commits is gone and only its index is left: the main file is an
+    // older but readable state, and all of it comes back.
+    {"MissingWal",
+     [](const fs::path& file) {
+         WriteKeys(file, 50);
+         KillAfter(file, [](Preferences& p) {
+             p.SetInt(ManyKey(0), 999);
+             p.SetInt("Late", 42);
+         });
+         fs::remove(WithSuffix(file, "-wal"));
+         return Damage{50, {"-shm"}, [](const Preferences& p) {
+                           for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
+                           EXPECT_FALSE(p.HasKey("Late"));
+                       }};
+     }},
+    // An emptied main file beside a full log: SQLite would delete the log on open.
+    {"WalWithoutDatabase",
+     [](const fs::path& file) {
+         KillAfter(file, [](Preferences& p) { p.SetInt("Late", 42); });
+         fs::resize_file(file, 0);
+         return Damage{
+             0, {"-wal", "-shm"}, [](const Preferences& p) { EXPECT_FALSE(p.HasKey("Late")); }};
+     }},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PreferencesDamage : public PreferencesTest,
+                          public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PreferencesDamage, MovedAsideAndSalvaged) {
+    const Damage damage = GetParam().make(file_);
+    ASSERT_FALSE(HasFailure());
+    const std::string mainBytes = ReadBytes(file_);
+    const std::string walBytes = ReadBytes(WithSuffix(file_, "-wal"));
+
+    LogCapture log;
+    auto prefs = Preferences::Open(file_);
+    const fs::path moved = prefs->Info().movedAside;
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved.parent_path(), dir_);
+    EXPECT_EQ(moved.filename().string().rfind("prefs.sqlite3.damaged-", 0), 0u) << moved;
+    EXPECT_GE(log.Count(moved.string()), 1) << ::testing::PrintToString(log.Lines());
+
+    // Nothing deleted or rewritten: the damaged set is byte for byte what was found.
+    EXPECT_TRUE(SameBytes(ReadBytes(moved), mainBytes));
+    for (const std::string& suffix : damage.companions)
+        EXPECT_TRUE(fs::exists(WithSuffix(moved, suffix))) << suffix;
+    if (!walBytes.empty()) {
+        EXPECT_TRUE(SameBytes(ReadBytes(WithSuffix(moved, "-wal")), walBytes));
+    }
+
+    EXPECT_TRUE(prefs->Info().persistent);
+    EXPECT_EQ(prefs->Info().salvagedKeys, damage.salvaged);
+    damage.check(*prefs);
+
+    // The new store works, and the salvage was committed to it.
+    prefs->SetInt("Fresh", 5);
+    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    prefs.reset();
+    log.Clear();
+    prefs = Preferences::Open(file_);
+    EXPECT_TRUE(prefs->Info().movedAside.empty());
+    EXPECT_EQ(prefs->GetInt("Fresh", 0), 5);
+    damage.check(*prefs);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesDamage, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string UtcStamp(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
+TEST_F(PreferencesTest, MovingAsideNeverReplacesAFile) {
+    // Leftovers hold the names of the next seconds; one is a lone companion.
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> squatters;
+    for (int s = 0; s < 3; ++s) {
+        const fs::path base = file_.string() + ".damaged-" + UtcStamp(now + s);
+        squatters.push_back(s == 0 ? WithSuffix(base, "-wal") : base);
+        std::ofstream(squatters.back()) << "older";
+    }
+    WriteKeys(file_, 5);
+    Overwrite(file_, 0, 100, 'Z');
+    const fs::path first = Preferences::Open(file_)->Info().movedAside;
+    Overwrite(file_, 0, 100, 'Y');
+    const fs::path second = Preferences::Open(file_)->Info().movedAside;
+
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadBytes(first).substr(0, 100), std::string(100, 'Z'));
+    EXPECT_EQ(ReadBytes(second).substr(0, 100), std::string(100, 'Y'));
+    for (const fs::path& p : squatters) {
+        EXPECT_EQ(ReadBytes(p), "older") << p;
+        EXPECT_NE(WithSuffix(first, "-wal"), p);
+        EXPECT_NE(first, p);
+    }
+}
+
+// While it lives every write to a regular file fails (EFBIG), as on a full disk.
+class NoRoomToWrite {
+public:
+    NoRoomToWrite() {
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomToWrite() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    NoRoomToWrite(const NoRoomToWrite&) = delete;
+    NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(PreferencesTest, FailedWriteKeepsValueAndIsRetried) {
+    auto prefs = Preferences::Open(file_);
+    prefs->SetInt("Before", 1);
+    LogCapture log;
+    {
+        NoRoomToWrite full;
+        prefs->SetInt("Coins", 2);
+    }
+    EXPECT_EQ(prefs->GetInt("Coins", 0), 2);
+    EXPECT_EQ(prefs->UnsavedChanges(), 1);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("could not save \"Coins\"")) << log.Lines()[0];
+
+    prefs->SetInt("After", 3);  // room again: the lost write goes in with this one
+    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    prefs.reset();
+    prefs = Preferences::Open(file_);
+    EXPECT_EQ(prefs->GetInt("Before", 0), 1);
+    EXPECT_EQ(prefs->GetInt("Coins", 0), 2);
+    EXPECT_EQ(prefs->GetInt("After", 0), 3);
+
+    log.Clear();
+    {
+        NoRoomToWrite full;
+        prefs->DeleteAll();
+        prefs->SetFloat("Volume", 0.5f);
+    }
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_FALSE(prefs->HasKey("Coins"));
+    EXPECT_EQ(prefs->UnsavedChanges(), 2);
+    prefs->SetInt("Last", 4);
+    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    prefs.reset();
+    prefs = Preferences::Open(file_);
+    EXPECT_FALSE(prefs->HasKey("Before"));
+    EXPECT_FALSE(prefs->HasKey("Coins"));
+    EXPECT_EQ(prefs->GetFloat("Volume", 0.0f), 0.5f);
+    EXPECT_EQ(prefs->GetInt("Last", 0), 4);
+}
+
+struct UnusableCase {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;  // returns the path to open
+};
+
+const UnusableCase kUnusableCases[] = {
+    {"PathIsAFolder",
+     [](const fs::path& dir) {
+         fs::create_directory(dir / "prefs.sqlite3");
+         return dir / "prefs.sqlite3";
+     }},
+    {"ParentIsAFile",
+     [](const fs::path& dir) {
+         std::ofstream(dir / "blocker") << "x";
+         return dir / "blocker" / "prefs.sqlite3";
+     }},
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PreferencesUnusable : public PreferencesTest,
+                            public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(PreferencesUnusable, FallsBackToMemory) {
+    const fs::path path = GetParam().make(dir_);
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    LogCapture log;
+    auto prefs = Preferences::Open(path);
+    EXPECT_FALSE(prefs->Info().persistent);
+    EXPECT_TRUE(prefs->Info().movedAside.empty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(path.string())) << log.Lines()[0];
+    prefs->SetInt("Coins", 3);
+    prefs->SetFloat("Volume", 0.5f);
+    EXPECT_EQ(prefs->GetInt("Coins", 0), 3);
+    EXPECT_EQ(prefs->GetFloat("Volume", 0.0f), 0.5f);
+    prefs->DeleteAll();
+    EXPECT_FALSE(prefs->HasKey("Coins"));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesUnusable, ::testing::ValuesIn(kUnusableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace furrow

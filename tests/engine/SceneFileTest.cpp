@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneFile.h"
+#include "support/TempAssets.h"
+
+namespace furrow::test {
+namespace {
+
+// A component with one field of each kind that scene files carry.
+struct Spot {
+    static constexpr bool kIsRecord = true;
+    std::string name;
+    glm::vec3 at{0.0f};
+};
+
+class Holder : public Component {
+public:
+    int count = 1;
+    float speed = 0.5f;
+    Ref<Object> target;
+    Ref<Probe> probe;
+    std::vector<Spot> spots;
+    CallbackList onDone;
+    ObjectTemplate cellTemplate;
+
+    static void Register() {
+        RegisterType<Spot>("Spot").Field("name", &Spot::name).Field("at", &Spot::at);
+        RegisterType<Holder>("Holder")
+            .Field("count", &Holder::count)
+            .Field("speed", &Holder::speed)
+            .Field("target", &Holder::target)
+            .Field("probe", &Holder::probe)
+            .Field("spots", &Holder::spots)
+            .Field("onDone", &Holder::onDone)
+            .Field("cellTemplate", &Holder::cellTemplate);
+    }
+};
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        Probe::Register();
+        Holder::Register();
+    }
+    TempAssets files;
+};
+
+TEST_F(SceneFileTest, LoadsObjectsFieldsReferencesAndPrefabs) {
+    files.Write("prefabs/cell.prefab.json", R"({"root": {
+        "name": "Cell", "id": "root",
+        "components": [{"type": "Probe", "id": "p", "fields": {"label": "cell"}},
+                       {"type": "Holder", "fields": {"probe": "p", "target": "root"}}]}})");
+    files.Write("main.scene.json", R"({"objects": [
+        {"name": "Farm", "id": "farm", "tag": "Farm", "position": [1, 2, 3],
+         "components": [{"type": "Holder", "id": "h", "fields": {
+             "count": 4, "speed": 2, "target": "child", "probe": "child",
+             "spots": [{"name": "a", "at": [0, 1, 0]}],
+             "onDone": [{"target": "child", "op": "PingInt", "arg": 7}],
+             "cellTemplate": "prefabs/cell.prefab.json"}}],
+         "children": [
+            {"name": "Child", "id": "child", "active": false,
+             "components": [{"type": "Probe", "fields": {"label": "kid"}}]},
+            {"prefab": "prefabs/cell.prefab.json", "name": "Placed",
+             "overrides": [{"component": "Probe", "fields": {"label": "placed"}}]}]}]})");
+    World world(files.Get());
+    ASSERT_TRUE(world.LoadSceneFileNow("main.scene.json")) << world.LastLoadError();
+
+    Object* farm = world.FindObject("Farm");
+    ASSERT_NE(farm, nullptr);
+    EXPECT_EQ(farm->Tag(), "Farm");
+    EXPECT_EQ(farm->Position(), glm::vec3(1, 2, 3));
+    auto* h = farm->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->count, 4);
+    EXPECT_FLOAT_EQ(h->speed, 2.0f);
+    Object* child = farm->Find("Child");
+    EXPECT_EQ(h->target.Get(), child);
+    EXPECT_EQ(h->probe.Get(), child->GetComponent<Probe>());
+    ASSERT_EQ(h->spots.size(), 1u);
+    EXPECT_EQ(h->spots[0].at, glm::vec3(0, 1, 0));
+    EXPECT_FALSE(child->ActiveInHierarchy());
+
+    Object* placed = farm->Find("Placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetComponent<Probe>()->label, "placed");
+    EXPECT_EQ(placed->GetComponent<Holder>()->probe.Get(), placed->GetComponent<Probe>())
+        << "ids inside a prefab are its own";
+
+    child->GetComponent<Probe>()->journal = nullptr;
+    h->onDone.Invoke();
+    EXPECT_EQ(child->GetComponent<Probe>()->calls, 1);
+
+    // A template copy remaps references inside the copy and keeps those that point outside.
+    Object* copy = Instantiate(world, h->cellTemplate, farm);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<Holder>()->target.Get(), copy);
+    Object* copy2 = world.Instantiate(*farm);
+    auto* h2 = copy2->GetComponent<Holder>();
+    EXPECT_EQ(h2->target.Get(), copy2->Find("Child"));
+    EXPECT_EQ(h2->onDone.Calls()[0].target.Get(), copy2->Find("Child")->GetComponent<Probe>());
+    EXPECT_EQ(h2->spots[0].name, "a");
+}
+
+TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndBuildNothing) {
+    files.Write("data/setup.asset.json", R"({"type": "Spot", "fields": {"name": "x"}})");
+    struct Case {
+        const char* name;
+        const char* scene;  // null: no file at all
+        const char* message;
+    } cases[] = {
+        {"unknown component type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "bad.scene.json: object \"A\": component \"Nope\": unknown component type"},
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"cuont": 1}}]}]})",
+         "object \"A\": component \"Holder\" field \"cuont\": no such field on Holder"},
+        {"wrong value type",
+         R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Holder", "fields": {"count": "many"}}]}]}]})",
+         "object \"A/B\": component \"Holder\" field \"count\": expected a whole number, got the "
+         "text \"many\""},
+        {"wrong type in a list",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"spots": [{"at": [1, 2]}]}}]}]})",
+         "field \"spots[0].at\": expected an array of 3 numbers, got an array of 2"},
+        {"dangling id",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"target": "ghost"}}]}]})",
+         "field \"target\": no object or component has the id \"ghost\""},
+        {"callback to a missing operation",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "Explode"}]}}]}]})",
+         "field \"onDone[0]\": \"a\" has no operation \"Explode\""},
+        {"missing file", nullptr, "bad.scene.json: no such file in the assets folder"},
+        {"prefab outside the assets folder",
+         R"({"objects": [{"prefab": "../../etc/passwd.prefab.json"}]})",
+         "asset path leaves the assets folder"},
+        {"absolute asset path", R"({"objects": [{"prefab": "/etc/x.prefab.json"}]})",
+         "not absolute"},
+        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",,}]}",
+         "bad.scene.json: malformed JSON: parse error at line 2, column 16"},
+        {"asset of the wrong type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"cellTemplate": "data/setup.asset.json"}}]}]})",
+         "no object or component has the id \"data/setup.asset.json\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempAssets dir;
+        dir.Write("data/setup.asset.json", R"({"type": "Spot", "fields": {}})");
+        if (c.scene) dir.Write("bad.scene.json", c.scene);
+        World world(dir.Get());
+        Probe::Register();
+        world.CreateObject("Before");
+        EXPECT_FALSE(world.LoadSceneFileNow("bad.scene.json"));
+        const std::string& e = world.LastLoadError();
+        EXPECT_NE(e.find(c.message), std::string::npos) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 0) << "one error, one line: " << e;
+        EXPECT_NE(world.FindObject("Before"), nullptr) << "the old scene stays";
+        EXPECT_EQ(world.FindObject("A"), nullptr) << "nothing half-built";
+    }
+}
+
+TEST_F(SceneFileTest, DataAssetsAreLoadedOnceAndShared) {
+    files.Write("data/spot.asset.json", R"({"type": "Spot", "fields": {"name": "home"}})");
+    std::vector<std::string> errors;
+    Asset<Spot> a = files.Get()->Load<Spot>("data/spot.asset.json", errors);
+    Asset<Spot> b = files.Get()->Load<Spot>("data/spot.asset.json", errors);
+    ASSERT_TRUE(a) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(a.Get(), b.Get());
+    a->name = "changed at run time";
+    EXPECT_EQ(b->name, "changed at run time");
+}
+
+TEST_F(SceneFileTest, BuildListLoadsAsyncWithHeldBackActivation) {
+    files.Write("build.json", R"({"scenes": ["a.scene.json", "b.scene.json"]})");
+    files.Write("a.scene.json", R"({"objects": [{"name": "InA"}]})");
+    files.Write("b.scene.json", R"({"objects": [{"name": "InB"}]})");
+    World world(files.Get());
+    std::string error;
+    world.SetBuildList(*files.Get()->ReadBuildList(&error));
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    EXPECT_EQ(world.ActiveSceneBuildIndex(), 0);
+
+    auto op = world.LoadSceneAsync(1);
+    op->SetAllowSceneActivation(false);
+    for (int i = 0; i < 5; ++i) world.Step(0.1f);
+    EXPECT_FLOAT_EQ(op->Progress(), 0.9f);
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_NE(world.FindObject("InA"), nullptr);
+    op->SetAllowSceneActivation(true);
+    world.Step(0.1f);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(world.FindObject("InA"), nullptr);
+    EXPECT_NE(world.FindObject("InB"), nullptr);
+    EXPECT_EQ(world.ActiveSceneBuildIndex(), 1);
+
+    Ref<Object> before(world.FindObject("InB"));
+    world.ReloadActiveScene();
+    world.Step(0.1f);
+    EXPECT_FALSE(before);
+    EXPECT_NE(world.FindObject("InB"), nullptr);
+
+    world.LoadScene(7);
+    world.Step(0.1f);
+    EXPECT_NE(world.LastLoadError().find("build index 7"), std::string::npos);
+    EXPECT_NE(world.FindObject("InB"), nullptr);
+}
+
+TEST_F(SceneFileTest, FindsTagsInHierarchyOrderAndTransformsKeepWorldPlacement) {
+    World world(files.Get());
+    Object* a = world.CreateObject("a");
+    a->SetTag("Grid");
+    Object* b = world.CreateObject("b", a);
+    b->SetTag("Grid");
+    Object* c = world.CreateObject("c");
+    c->SetTag("Grid");
+    Object* hidden = world.CreateObject("hidden", c);
+    hidden->SetTag("Grid");
+    hidden->SetActive(false);
+    EXPECT_EQ(world.FindObjectsWithTag("Grid"), (std::vector<Object*>{a, b, c}));
+
+    a->SetPosition({10, 0, 0});
+    a->SetEulerAngles({0, 90, 0});
+    a->SetLocalScale({2, 2, 2});
+    c->SetPosition({1, 2, 3});
+    c->SetParent(a, true);
+    EXPECT_NEAR(glm::distance(c->Position(), glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
+    EXPECT_EQ(a->Child(1), c);
+    EXPECT_EQ(a->Child(5), nullptr);
+    c->SetParent(nullptr);
+    EXPECT_NEAR(glm::distance(c->Position(), glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(a->Forward(), glm::vec3(1, 0, 0)), 0.0f, 1e-5f) << "yaw 90 faces +X";
+    EXPECT_NEAR(a->EulerAngles().y, 90.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace furrow::test
