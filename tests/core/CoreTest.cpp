@@ -39,11 +39,12 @@ TEST_F(CoreTest, GetInstanceCachesFindsTheNewSceneAndCreatesOnlyWhenMissing) {
     world.CreateObject("Other")->AddComponent<TestController>();
     EXPECT_EQ(TestController::GetInstance(), first);
 
+    Ref<TestController> firstRef(first);
     world.ReloadActiveScene();
     world.Step(0.02f);
     TestController* second = TestController::GetInstance();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(Ref<TestController>(second), Ref<TestController>(first));
+    EXPECT_FALSE(firstRef) << "the old scene's controller died with it";
     EXPECT_EQ(second->GetObject().Name(), "Ctl");
 
     // A scene without one gets a bare controller on an object named after the type.

@@ -172,6 +172,7 @@ Attempt OpenStore(const fs::path& file) {
     auto fail = [&a](Health h, const std::string& what, const Result& r) {
         a.health = h;
         a.reason = what + ": " + r.message;
+        a.st = {};  // statements first, or the close is put off until they go
         a.conn.reset();
         return std::move(a);
     };
@@ -406,6 +407,10 @@ struct Preferences::Db {
 
 Preferences::Preferences() = default;
 Preferences::~Preferences() = default;
+
+std::unique_ptr<Preferences> Preferences::InMemory() {
+    return std::unique_ptr<Preferences>(new Preferences());
+}
 
 std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
     std::unique_ptr<Preferences> prefs(new Preferences());

@@ -28,6 +28,8 @@ public:
 
     // Never returns null and never throws for a bad file: damage and fallbacks are logged.
     static std::unique_ptr<Preferences> Open(const std::filesystem::path& file);
+    // A store with no file: values last as long as it does (tools, and worlds given no store).
+    static std::unique_ptr<Preferences> InMemory();
 
     ~Preferences();
     Preferences(const Preferences&) = delete;

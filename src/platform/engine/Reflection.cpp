@@ -54,10 +54,16 @@ void LoadContext::Error(std::string_view message) const {
 
 LoadContext LoadContext::Sub(std::string_view fieldPart) const {
     LoadContext c = *this;
-    if (fieldPart.starts_with('[') || c.field.empty())
-        c.field += fieldPart;
-    else
-        c.field += "." + std::string(fieldPart);
+    if (!fieldPart.starts_with('[') && !c.field.empty()) c.field.push_back('.');
+    c.field.append(fieldPart.data(), fieldPart.size());
+    return c;
+}
+
+LoadContext LoadContext::Index(std::size_t i) const {
+    LoadContext c = *this;
+    c.field.push_back('[');
+    c.field.append(std::to_string(i));
+    c.field.push_back(']');
     return c;
 }
 
@@ -238,7 +244,7 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
     v.MutableCalls().resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
         const Json& e = j[i];
-        LoadContext ec = ctx.Sub("[" + std::to_string(i) + "]");
+        LoadContext ec = ctx.Index(i);
         if (!e.is_object() || !e.contains("target") || !e["target"].is_string() ||
             !e.contains("op") || !e["op"].is_string()) {
             ec.Fail(Name(), e);

@@ -43,6 +43,7 @@ struct LoadContext {
     void Error(std::string_view message) const;
     std::string Where() const;
     LoadContext Sub(std::string_view fieldPart) const;
+    LoadContext Index(std::size_t i) const;  // "[i]" of a list
 };
 
 // Maps originals inside a copied tree to their copies.
@@ -197,8 +198,7 @@ struct Codec<std::vector<T>> {
         if (!j.is_array()) return ctx.Fail(Name(), j);
         v.clear();
         v.resize(j.size());  // sized before elements are read: fixups hold element addresses
-        for (std::size_t i = 0; i < j.size(); ++i)
-            Codec<T>::Read(v[i], j[i], ctx.Sub("[" + std::to_string(i) + "]"));
+        for (std::size_t i = 0; i < j.size(); ++i) Codec<T>::Read(v[i], j[i], ctx.Index(i));
     }
     static void Copy(std::vector<T>& dst, const std::vector<T>& src, const CopyContext& cc) {
         dst.resize(src.size());

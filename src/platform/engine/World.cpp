@@ -66,7 +66,7 @@ World* World::Current() {
 Preferences& World::Prefs() {
     if (!prefs_) {
         Log::Debug("Preferences: no store was opened; using one that lives in memory");
-        prefs_ = Preferences::Open(":memory:");
+        prefs_ = Preferences::InMemory();
     }
     return *prefs_;
 }
