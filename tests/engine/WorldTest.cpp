@@ -3,6 +3,7 @@
 #include "Probe.h"
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {
@@ -12,6 +13,7 @@ public:
     void SetUp() override {
         Log::SetEchoToStderr(false);
         Probe::Register();
+        files.Write("empty.scene.json", R"({"objects": []})");
     }
     Probe* Spawn(const std::string& label, Object* parent = nullptr, bool active = true) {
         Object* o = world.CreateObject(label, parent);
@@ -25,7 +27,8 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(0.1f);
     }
-    World world;
+    TempAssets files;
+    World world{files.Get()};
     Journal journal;
 };
 
