@@ -230,6 +230,10 @@ TEST_F(SceneFileTest, FindsTagsInHierarchyOrderAndTransformsKeepWorldPlacement) 
     EXPECT_NEAR(glm::distance(c->Position(), glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(a->Forward(), glm::vec3(1, 0, 0)), 0.0f, 1e-5f) << "yaw 90 faces +X";
     EXPECT_NEAR(a->EulerAngles().y, 90.0f, 1e-3f);
+    c->SetPosition({0, 0, 0});
+    c->LookAt({0, 5, 5});
+    EXPECT_NEAR(glm::distance(c->Forward(), glm::normalize(glm::vec3(0, 1, 1))), 0.0f, 1e-5f);
+    EXPECT_GT(glm::dot(c->Up(), glm::vec3(0, 1, 0)), 0.0f);
 }
 
 }  // namespace
