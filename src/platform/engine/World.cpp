@@ -360,6 +360,11 @@ void World::WalkTicks(int list, void (Component::*hook)()) {
 
 // ---------------------------------------------------------------- frame
 
+void World::ForEachSystem(const std::function<void(WorldSystem&)>& fn) {
+    // By index: a hook may add a system; it joins from the next hook on.
+    for (std::size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i].second);
+}
+
 // One frame, in this order:
 //   1. input and pointer events            (systems' Input)
 //   2. first runs                          (components enabled since the last frame)
@@ -381,18 +386,18 @@ void World::Step(float realDeltaTime) {
     time_.time_ += time_.deltaTime_;
     SetSequenceClock();
 
-    for (auto& [type, s] : systems_) s->Input(*this);
+    ForEachSystem([&](WorldSystem& s) { s.Input(*this); });
     RunFirstRuns();
     RunFixedSteps();
     WalkTicks(kFrame, &Component::OnFrame);
     ResumeSequences();
     RunInvokes();
     WalkTicks(kLate, &Component::OnLateFrame);
-    for (auto& [type, s] : systems_) s->Animate(*this);
+    ForEachSystem([&](WorldSystem& s) { s.Animate(*this); });
     FlushDestroys();
     ProcessSceneLoads();
     FlushDestroys();
-    for (auto& [type, s] : systems_) s->Present(*this);
+    ForEachSystem([&](WorldSystem& s) { s.Present(*this); });
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -423,7 +428,7 @@ void World::RunFixedSteps() {
         }
         time_.inFixedStep_ = true;
         WalkTicks(kFixed, &Component::OnFixedStep);
-        for (auto& [type, s] : systems_) s->FixedStep(*this, time_.fixedDeltaTime_);
+        ForEachSystem([&](WorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime_); });
         time_.inFixedStep_ = false;
         time_.fixedAccumulator_ -= step;
         ++steps;
@@ -670,7 +675,7 @@ std::unique_ptr<Scene> World::BuildScene(const std::string& fileIn, int buildInd
 }
 
 void World::SwitchToScene(std::unique_ptr<Scene> scene) {
-    for (auto& [type, s] : systems_) s->SceneUnloading(*this);
+    ForEachSystem([&](WorldSystem& s) { s.SceneUnloading(*this); });
     std::unique_ptr<Scene> old = std::move(activeScene_);
     activeScene_ = std::make_unique<Scene>();
     activeScene_->file = scene->file;

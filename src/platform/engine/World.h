@@ -177,6 +177,7 @@ private:
         std::unique_ptr<Scene> staged;
     };
 
+    void ForEachSystem(const std::function<void(WorldSystem&)>& fn);
     void RunFirstRuns();
     void RunFixedSteps();
     void WalkTicks(int list, void (Component::*hook)());
@@ -222,11 +223,16 @@ private:
     World* previousCurrent_ = nullptr;
 };
 
+// One system per type: a second one of a type already present is refused (components may hold
+// the first), and the first is returned. Tests add their recording services before the defaults.
 template <class T>
 T* World::AddSystem(std::unique_ptr<T> system) {
+    const std::type_index type(typeid(T));
+    if (auto it = systemByType_.find(type); it != systemByType_.end())
+        return static_cast<T*>(it->second);
     T* raw = system.get();
-    systemByType_[std::type_index(typeid(T))] = raw;
-    systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
+    systemByType_[type] = raw;
+    systems_.emplace_back(type, std::move(system));
     return raw;
 }
 
