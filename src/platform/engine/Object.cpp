@@ -49,7 +49,11 @@ void Object::SetActive(bool active) {
 }
 
 void Object::MarkTransformDirty() {
-    if (worldDirty_) return;  // descendants are dirty already
+    if (transformWatched_ && !transformQueued_) {
+        transformQueued_ = true;
+        world_->NoteTransformChange(*this);
+    }
+    if (worldDirty_) return;  // descendants are dirty (and queued) already
     worldDirty_ = true;
     for (auto& c : children_) c->MarkTransformDirty();
 }

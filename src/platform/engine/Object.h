@@ -86,6 +86,10 @@ public:
     bool IsChildOf(const Object* ancestor) const;
     // "Root/Child/Leaf", for messages.
     std::string Path() const;
+    // A watched object reports changes of its world placement (its own or an ancestor's move,
+    // or a new parent) to World::TakeTransformChanges, once until they are taken. Systems that
+    // keep copies of static placements (physics) use this instead of polling every object.
+    void SetTransformWatch(bool watch) { transformWatched_ = watch; }
 
     // ---- components
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -123,6 +127,8 @@ private:
     bool destroying_ = false;
     bool survivor_ = false;
     bool dying_ = false;  // its destroy callbacks are running or done
+    bool transformWatched_ = false;
+    bool transformQueued_ = false;  // in the world's change list
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -250,6 +250,14 @@ Object* World::FindObject(std::string_view name) const {
     return found;
 }
 
+std::vector<Ref<Object>> World::TakeTransformChanges() {
+    std::vector<Ref<Object>> out = std::move(transformChanges_);
+    transformChanges_.clear();
+    for (auto& r : out)
+        if (Object* o = r.Get()) o->transformQueued_ = false;
+    return out;
+}
+
 // ---------------------------------------------------------------- activation
 
 void World::RefreshActivation(Object& o) {
@@ -437,6 +445,7 @@ void World::RunFixedSteps() {
 }
 
 void World::Quit() {
+    if (quitRequested_) return;  // the quit notification goes out once
     ForEachObject([](Object& o) {
         for (std::size_t i = 0; i < o.components_.size(); ++i) {
             Component& c = *o.components_[i];

@@ -110,6 +110,10 @@ public:
     // Visits every object of the active scene and then of the surviving set, depth first.
     void ForEachObject(const std::function<void(Object&)>& fn, bool includeInactive = true) const;
 
+    // Watched objects whose placement changed since the last call (see SetTransformWatch).
+    std::vector<Ref<Object>> TakeTransformChanges();
+    void NoteTransformChange(Object& object) { transformChanges_.emplace_back(&object); }
+
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
     void Step(float realDeltaTime);
@@ -221,6 +225,7 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool quitRequested_ = false;
     World* previousCurrent_ = nullptr;
+    std::vector<Ref<Object>> transformChanges_;
 };
 
 // One system per type: a second one of a type already present is refused (components may hold

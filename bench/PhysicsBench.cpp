@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Physics.h"
+
+namespace furrow {
+namespace {
+
+// One fixed step of a field of static trigger cells (each its own object with a trigger box, as
+// the field generator builds them) while a tool box on a kinematic body sweeps across it.
+void TriggerFieldStep(benchmark::State& state) {
+    Log::SetEchoToStderr(false);
+    RegisterPhysicsTypes();
+    World world;
+    auto* physics = world.AddSystem(std::make_unique<PhysicsWorld>());
+
+    Object* ground = world.CreateObject("Ground");
+    ground->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({500, 1, 500});
+
+    const int count = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    constexpr float kSpacing = 0.83f;
+    Object* field = world.CreateObject("Field");
+    for (int i = 0; i < count; ++i) {
+        Object* cell = world.CreateObject("Cell " + std::to_string(i), field);
+        cell->SetLocalPosition({static_cast<float>(i % side) * kSpacing, 0.2f,
+                                static_cast<float>(i / side) * kSpacing});
+        auto* box = cell->AddComponent<BoxCollider>();
+        box->SetSize({0.8f, 0.4f, 0.8f});
+        box->SetTrigger(true);
+    }
+
+    Object* tractor = world.CreateObject("Tractor");
+    tractor->AddComponent<RigidBody>()->SetKinematic(true);
+    Object* tool = world.CreateObject("Tool", tractor);
+    tool->SetLocalPosition({0, 0.3f, -2});
+    auto* toolBox = tool->AddComponent<BoxCollider>();
+    toolBox->SetSize({2.5f, 0.5f, 0.6f});
+    toolBox->SetTrigger(true);
+
+    const float length = static_cast<float>(side) * kSpacing;
+    const float row = length * 0.5f;
+    float x = 0.0f;
+    tractor->SetPosition({x, 0, row});
+    physics->FixedStep(world, 0.02f);  // takes every collider in
+
+    std::size_t overlaps = 0;
+    for (auto _ : state) {
+        x += 0.1f;  // 5 m/s at 50 steps a second
+        if (x > length) x = 0.0f;
+        tractor->SetPosition({x, 0, row});
+        physics->FixedStep(world, 0.02f);
+        overlaps += physics->GetCounts().overlaps;
+    }
+    state.counters["cells"] = static_cast<double>(count);
+    state.counters["overlaps"] = static_cast<double>(overlaps) /
+                                 static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+
+BENCHMARK(TriggerFieldStep)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace furrow

@@ -1,0 +1,101 @@
+#include "platform/animation/Animation.h"
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Reflection.h"
+
+namespace furrow {
+
+void RegisterAnimationTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterEnum<AnimatorUpdateMode>({{"Normal", AnimatorUpdateMode::Normal},
+                                      {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
+    RegisterEnum<LoopType>({{"Restart", LoopType::Restart}, {"Yoyo", LoopType::Yoyo}});
+    RegisterEnum<Ease>({{"Linear", Ease::Linear},
+                        {"InQuad", Ease::InQuad},
+                        {"OutQuad", Ease::OutQuad},
+                        {"InOutQuad", Ease::InOutQuad},
+                        {"InCubic", Ease::InCubic},
+                        {"OutCubic", Ease::OutCubic},
+                        {"InOutCubic", Ease::InOutCubic},
+                        {"InSine", Ease::InSine},
+                        {"OutSine", Ease::OutSine},
+                        {"InOutSine", Ease::InOutSine},
+                        {"InBack", Ease::InBack},
+                        {"OutBack", Ease::OutBack},
+                        {"InOutBack", Ease::InOutBack},
+                        {"OutBounce", Ease::OutBounce},
+                        {"OutElastic", Ease::OutElastic}});
+    RegisterEnum<TweenAnimationType>({{"PunchScale", TweenAnimationType::PunchScale},
+                                      {"PunchPosition", TweenAnimationType::PunchPosition},
+                                      {"PunchRotation", TweenAnimationType::PunchRotation},
+                                      {"MoveBy", TweenAnimationType::MoveBy},
+                                      {"RotateBy", TweenAnimationType::RotateBy},
+                                      {"ScaleTo", TweenAnimationType::ScaleTo}});
+
+    using PlayByName = void (Animator::*)(const std::string&);
+    RegisterType<Animator>("Animator")
+        .Field("controller", &Animator::controller)
+        .Field("speed", &Animator::speed)
+        .Field("updateMode", &Animator::updateMode)
+        .Op("Play", static_cast<PlayByName>(&Animator::Play))
+        .Op("Rebind", &Animator::Rebind);
+    RegisterType<ClipAnimation>("ClipAnimation")
+        .Field("clip", &ClipAnimation::clip)
+        .Field("speed", &ClipAnimation::speed)
+        .Field("updateMode", &ClipAnimation::updateMode)
+        .Op("Play", &ClipAnimation::Play)
+        .Op("Stop", &ClipAnimation::Stop);
+    RegisterType<TweenAnimation>("TweenAnimation")
+        .Field("type", &TweenAnimation::type)
+        .Field("amount", &TweenAnimation::amount)
+        .Field("duration", &TweenAnimation::duration)
+        .Field("delay", &TweenAnimation::delay)
+        .Field("loops", &TweenAnimation::loops)
+        .Field("loopType", &TweenAnimation::loopType)
+        .Field("ease", &TweenAnimation::ease)
+        .Field("vibrato", &TweenAnimation::vibrato)
+        .Field("elasticity", &TweenAnimation::elasticity)
+        .Field("unscaledTime", &TweenAnimation::unscaledTime)
+        .Field("playOnEnable", &TweenAnimation::playOnEnable)
+        .Field("onComplete", &TweenAnimation::onComplete)
+        .Op("Play", &TweenAnimation::Play)
+        .Op("Restart", &TweenAnimation::Restart)
+        .Op("Stop", &TweenAnimation::Stop);
+}
+
+void RegisterAnimationLoaders(Assets& assets) {
+    assets.RegisterLoader<AnimatorController>(
+        [](Assets& a, const std::string& relative,
+           std::vector<std::string>& errors) -> std::shared_ptr<void> {
+            std::string error;
+            auto j = a.ReadJson(relative, &error);
+            if (!j) {
+                errors.push_back(error);
+                return nullptr;
+            }
+            LoadContext ctx;
+            ctx.file = relative;
+            ctx.errors = &errors;
+            ctx.assets = &a;
+            return ReadAnimatorController(*j, ctx);
+        });
+    assets.RegisterLoader<AnimationClip>(
+        [](Assets& a, const std::string& relative,
+           std::vector<std::string>& errors) -> std::shared_ptr<void> {
+            std::string error;
+            auto j = a.ReadJson(relative, &error);
+            if (!j) {
+                errors.push_back(error);
+                return nullptr;
+            }
+            LoadContext ctx;
+            ctx.file = relative;
+            ctx.errors = &errors;
+            ctx.assets = &a;
+            return ReadAnimationClip(*j, ctx, relative);
+        });
+}
+
+}  // namespace furrow

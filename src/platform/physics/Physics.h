@@ -1,0 +1,14 @@
+#pragma once
+
+// The physics package: colliders, rigid bodies, triggers and ray casts.
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace furrow {
+
+// Registers the package's component types and enums with the type registry. Safe to call more
+// than once.
+void RegisterPhysicsTypes();
+
+}  // namespace furrow

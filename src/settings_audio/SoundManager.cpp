@@ -1,0 +1,360 @@
+#include "settings_audio/SoundManager.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+
+namespace furrow {
+
+SoundManager* SoundManager::Instance() {
+    if (!instance)
+        if (World* w = World::Current()) instance = w->FindFirst<SoundManager>();
+    return instance.Get();
+}
+
+void SoundManager::OnCreated() {
+    SoundManager* live = Instance();
+    if (live && live != this) {
+        GetWorld().Destroy(&GetObject());
+        return;
+    }
+    instance = this;
+    GetWorld().SurviveSceneLoads(&GetObject());
+}
+
+// ---- building blocks
+
+void SoundManager::PlayOn(AudioSource* source, const Clip& clip) {
+    if (!source || !clip) return;
+    source->clip = clip;
+    source->Play();
+}
+
+void SoundManager::PlayBGClip(const Clip& clip) {
+    PlayOn(bgAudioSource.Get(), clip);
+}
+void SoundManager::PlayNormalClip(const Clip& clip) {
+    PlayOn(sfxAudioSource.Get(), clip);
+}
+
+void SoundManager::PlayOneShotClip(const Clip& clip) {
+    AudioSource* s = sfxAudioSource.Get();
+    if (!s || !clip) return;
+    s->clip = clip;
+    s->PlayOneShot(clip);
+}
+
+namespace {
+
+bool InRange(const ClipArray& clips, int index, const char* what) {
+    if (index >= 0 && index < static_cast<int>(clips.size())) return true;
+    Log::Debug(std::string(what) + ": clip index " + std::to_string(index) + " is outside the " +
+               std::to_string(clips.size()) + " clips");
+    return false;
+}
+
+}  // namespace
+
+void SoundManager::PlayClipFromArray(const ClipArray& clips, int index) {
+    if (clips.empty() || !InRange(clips, index, "PlayBGSoundFromArray")) return;
+    PlayBGClip(clips[static_cast<std::size_t>(index)]);
+}
+
+void SoundManager::PlayNormalClipFromArray(const ClipArray& clips, int index) {
+    if (clips.empty() || !InRange(clips, index, "PlayNormalClipFromArray")) return;
+    PlayNormalClip(clips[static_cast<std::size_t>(index)]);
+}
+
+void SoundManager::PlayOneShotClipFromArray(const ClipArray& clips, int index) {
+    if (clips.empty() || !InRange(clips, index, "PlayOneShotClipFromArray")) return;
+    PlayOneShotClip(clips[static_cast<std::size_t>(index)]);
+}
+
+int SoundManager::PickNoRepeat(int count, int& memory) {
+    // With one clip the rule cannot hold; that clip plays again rather than the draw looping.
+    if (count == 1) {
+        memory = 0;
+        return 0;
+    }
+    std::uniform_int_distribution<int> draw(0, count - 1);
+    int pick = draw(random_);
+    while (pick == memory) pick = draw(random_);
+    memory = pick;
+    return pick;
+}
+
+void SoundManager::PlayRandomClip(const ClipArray& clips) {
+    if (clips.empty()) return;
+    PlayBGClip(
+        clips[static_cast<std::size_t>(PickNoRepeat(static_cast<int>(clips.size()), lastBGAudio))]);
+}
+
+void SoundManager::PlayNormalRandomClip(const ClipArray& clips) {
+    if (clips.empty()) return;
+    PlayNormalClip(clips[static_cast<std::size_t>(
+        PickNoRepeat(static_cast<int>(clips.size()), lastSFXAudio))]);
+}
+
+void SoundManager::RadioLoop(const ClipArray& songs, const ClipArray& tuning,
+                             Ref<AudioSource> source) {
+    if (songs.empty() || tuning.empty()) return;
+    Log::Debug("Music Index Pre: " + std::to_string(loopIndex));
+    ++loopIndex;
+    if (loopIndex >= static_cast<int>(songs.size())) loopIndex = 0;
+    Log::Debug("Music Index Post: " + std::to_string(loopIndex));
+    std::uniform_int_distribution<int> draw(0, static_cast<int>(tuning.size()) - 1);
+    StartSequence(PlayNextSong(source, tuning[static_cast<std::size_t>(draw(random_))]));
+}
+
+Sequence SoundManager::PlayNextSong(Ref<AudioSource> source, Clip tuning) {
+    PlayOn(source.Get(), tuning);
+    co_await Wait(2.5);
+    // The index is read now: a later call during the wait moves it on for both.
+    Log::Debug("Music Index Selected: " + std::to_string(loopIndex));
+    if (loopIndex >= 0 && loopIndex < static_cast<int>(bgAudioClips.size()))
+        PlayOn(source.Get(), bgAudioClips[static_cast<std::size_t>(loopIndex)]);
+}
+
+// ---- the named sounds
+
+void SoundManager::PlayMenuBG() {
+    PlayBGClip(menuAudioClip);
+}
+void SoundManager::PlayGameplayBG() {
+    PlayBGClip(gamePlayAudioClip);
+}
+void SoundManager::PlayBGSound() {
+    PlayRandomClip(bgAudioClips);
+}
+void SoundManager::PlayBGSoundFromArray(int index) {
+    PlayClipFromArray(bgAudioClips, index);
+}
+void SoundManager::PlayNextBGSong() {
+    RadioLoop(bgAudioClips, radioTuningAudioClips, bgAudioSource);
+}
+void SoundManager::PlayOnButtonSound() {
+    PlayOneShotClip(onButtonAudioClip);
+}
+void SoundManager::PlayCoinPickupSound() {
+    PlayOneShotClip(coinPickupAudioClip);
+}
+void SoundManager::PlayScrollRectSound() {
+    PlayOneShotClip(scrollRectAudioClip);
+}
+void SoundManager::PlayWarningSound() {
+    PlayOneShotClip(purchaseFaliedClip);
+}
+void SoundManager::PlayCheckpointSound() {
+    PlayOneShotClip(checkpointAudioClip);
+}
+void SoundManager::PlayStarSound() {
+    PlayOneShotClip(starSoundAudioClip);
+}
+void SoundManager::PlayEngineSound() {
+    PlayOneShotClip(engineAudioClip);
+}
+void SoundManager::PlayTransitionSound() {
+    PlayOneShotClip(transitionAudioClip);
+}
+void SoundManager::PlayImpactSound() {
+    PlayOneShotClip(impactAudioClip);
+}
+void SoundManager::PlayPopSound() {
+    PlayOneShotClip(popAudioClip);
+}
+void SoundManager::PlayTypeSound() {
+    PlayOneShotClip(typingAudioClip);
+}
+void SoundManager::PlayGroundImpactSound() {
+    PlayOneShotClip(groundImpact);
+}
+void SoundManager::PlayClapSound() {
+    PlayOneShotClip(clapAudioClip);
+}
+void SoundManager::PlayFallSound() {
+    PlayOneShotClip(fallAudioClip);
+}
+void SoundManager::PlayLevelWinSound() {
+    PlayNormalClip(levelWinAudioClip);
+}
+void SoundManager::PlayWinSound() {
+    PlayNormalClip(winAudioClip);
+}
+void SoundManager::PlayParkingSound() {
+    PlayNormalClip(parkingAudioClip);
+}
+void SoundManager::PlayPurchaseSound() {
+    PlayNormalClip(purchaseAudioClip);
+}
+void SoundManager::PlayPurchaseFailedSound() {
+    PlayNormalClip(purchaseFaliedClip);
+}
+void SoundManager::PlayLevelWinRewardSound() {
+    PlayNormalClip(scrollRectAudioClip);
+}
+void SoundManager::PlayEngineStartSound() {
+    PlayNormalClip(engineStartClip);
+}
+void SoundManager::PlayGlassBreakingSound() {
+    PlayNormalClip(glassBreakingClip);
+}
+void SoundManager::PlayThunderClapSound() {
+    PlayNormalClip(thunderClapAudioClip);
+}
+void SoundManager::PlayFlashSound() {
+    PlayNormalClip(flashAudioClip);
+}
+void SoundManager::PlayGearSwitchSound() {
+    PlayNormalClip(gearSwitchAudioClip);
+}
+void SoundManager::PlayHeadLightSound() {
+    PlayNormalClip(headlightAudioClip);
+}
+void SoundManager::PlayReverseBeepSound() {
+    PlayNormalClip(reverseBeepAudioClip);
+}
+void SoundManager::PlayIndcatorBeepSound() {
+    PlayNormalClip(indicatorBeepAudioClip);
+}
+void SoundManager::PlayHornSound() {
+    PlayNormalRandomClip(hornAudioClips);
+}
+void SoundManager::PlayNormalRandomWinSound() {
+    PlayNormalRandomClip(winAudioClips);
+}
+void SoundManager::PlayNormalRandomFailedSound() {
+    PlayNormalRandomClip(failedAudioClips);
+}
+void SoundManager::PlayNormalRandomWooshSound() {
+    PlayNormalRandomClip(wooshAudioClips);
+}
+
+void SoundManager::ChangeVolume(float musicVolume, float effectsVolume) {
+    if (AudioSource* bg = bgAudioSource.Get()) bg->volume = musicVolume;
+    if (AudioSource* sfx = sfxAudioSource.Get()) sfx->volume = effectsVolume;
+}
+
+// ---- companions
+
+void SetAudioVolume::OnFirstRun() {
+    auto* own = GetObject().GetComponent<AudioSource>();
+    if (!own) return;
+    SoundManager* sm = SoundManager::Instance();
+    if (!sm || !sm->bgAudioSource) {
+        Log::Debug("SetAudioVolume: no sound manager with a music source");
+        return;
+    }
+    own->volume = sm->bgAudioSource->volume;
+}
+
+void GarageSoundManager::GarageAudioActive(bool status) {
+    SoundManager* sm = SoundManager::Instance();
+    AudioSource* bg = sm ? sm->bgAudioSource.Get() : nullptr;
+    if (!bg) {
+        Log::Debug("GarageAudioActive: no sound manager with a music source");
+        return;
+    }
+    for (auto& src : audioSrcs) {
+        AudioSource* s = src.Get();
+        if (!s) continue;
+        s->SetEnabled(status);
+        s->volume = bg->volume;
+    }
+    bg->SetEnabled(!status);
+}
+
+void RegisterSettingsAudioTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto t = RegisterType<SoundManager>("SoundManager");
+    t.Field("bgAudioSource", &SoundManager::bgAudioSource)
+        .Field("sfxAudioSource", &SoundManager::sfxAudioSource)
+        .Field("bgAudioClips", &SoundManager::bgAudioClips)
+        .Field("hornAudioClips", &SoundManager::hornAudioClips)
+        .Field("winAudioClips", &SoundManager::winAudioClips)
+        .Field("failedAudioClips", &SoundManager::failedAudioClips)
+        .Field("wooshAudioClips", &SoundManager::wooshAudioClips)
+        .Field("radioTuningAudioClips", &SoundManager::radioTuningAudioClips);
+    const std::pair<const char*, Clip SoundManager::*> clips[] = {
+        {"menuAudioClip", &SoundManager::menuAudioClip},
+        {"gamePlayAudioClip", &SoundManager::gamePlayAudioClip},
+        {"onButtonAudioClip", &SoundManager::onButtonAudioClip},
+        {"parkingAudioClip", &SoundManager::parkingAudioClip},
+        {"levelWinAudioClip", &SoundManager::levelWinAudioClip},
+        {"coinPickupAudioClip", &SoundManager::coinPickupAudioClip},
+        {"scrollRectAudioClip", &SoundManager::scrollRectAudioClip},
+        {"purchaseAudioClip", &SoundManager::purchaseAudioClip},
+        {"purchaseFaliedClip", &SoundManager::purchaseFaliedClip},
+        {"engineStartClip", &SoundManager::engineStartClip},
+        {"glassBreakingClip", &SoundManager::glassBreakingClip},
+        {"thunderClapAudioClip", &SoundManager::thunderClapAudioClip},
+        {"checkpointAudioClip", &SoundManager::checkpointAudioClip},
+        {"starSoundAudioClip", &SoundManager::starSoundAudioClip},
+        {"engineAudioClip", &SoundManager::engineAudioClip},
+        {"transitionAudioClip", &SoundManager::transitionAudioClip},
+        {"impactAudioClip", &SoundManager::impactAudioClip},
+        {"flashAudioClip", &SoundManager::flashAudioClip},
+        {"gearSwitchAudioClip", &SoundManager::gearSwitchAudioClip},
+        {"headlightAudioClip", &SoundManager::headlightAudioClip},
+        {"reverseBeepAudioClip", &SoundManager::reverseBeepAudioClip},
+        {"indicatorBeepAudioClip", &SoundManager::indicatorBeepAudioClip},
+        {"popAudioClip", &SoundManager::popAudioClip},
+        {"typingAudioClip", &SoundManager::typingAudioClip},
+        {"groundImpact", &SoundManager::groundImpact},
+        {"clapAudioClip", &SoundManager::clapAudioClip},
+        {"winAudioClip", &SoundManager::winAudioClip},
+        {"fallAudioClip", &SoundManager::fallAudioClip},
+    };
+    for (const auto& [name, member] : clips) t.Field(name, member);
+    t.Field("lastBGAudio", &SoundManager::lastBGAudio)
+        .Field("lastSFXAudio", &SoundManager::lastSFXAudio)
+        .Field("loopIndex", &SoundManager::loopIndex);
+    // Scene bindings: buttons, sliders and animation events call these by name.
+    const std::pair<const char*, void (SoundManager::*)()> ops[] = {
+        {"PlayMenuBG", &SoundManager::PlayMenuBG},
+        {"PlayGameplayBG", &SoundManager::PlayGameplayBG},
+        {"PlayBGSound", &SoundManager::PlayBGSound},
+        {"PlayNextBGSong", &SoundManager::PlayNextBGSong},
+        {"PlayOnButtonSound", &SoundManager::PlayOnButtonSound},
+        {"PlayCoinPickupSound", &SoundManager::PlayCoinPickupSound},
+        {"PlayScrollRectSound", &SoundManager::PlayScrollRectSound},
+        {"PlayWarningSound", &SoundManager::PlayWarningSound},
+        {"PlayCheckpointSound", &SoundManager::PlayCheckpointSound},
+        {"PlayStarSound", &SoundManager::PlayStarSound},
+        {"PlayEngineSound", &SoundManager::PlayEngineSound},
+        {"PlayTransitionSound", &SoundManager::PlayTransitionSound},
+        {"PlayImpactSound", &SoundManager::PlayImpactSound},
+        {"PlayPopSound", &SoundManager::PlayPopSound},
+        {"PlayTypeSound", &SoundManager::PlayTypeSound},
+        {"PlayGroundImpactSound", &SoundManager::PlayGroundImpactSound},
+        {"PlayClapSound", &SoundManager::PlayClapSound},
+        {"PlayFallSound", &SoundManager::PlayFallSound},
+        {"PlayLevelWinSound", &SoundManager::PlayLevelWinSound},
+        {"PlayWinSound", &SoundManager::PlayWinSound},
+        {"PlayParkingSound", &SoundManager::PlayParkingSound},
+        {"PlayPurchaseSound", &SoundManager::PlayPurchaseSound},
+        {"PlayPurchaseFailedSound", &SoundManager::PlayPurchaseFailedSound},
+        {"PlayLevelWinRewardSound", &SoundManager::PlayLevelWinRewardSound},
+        {"PlayEngineStartSound", &SoundManager::PlayEngineStartSound},
+        {"PlayGlassBreakingSound", &SoundManager::PlayGlassBreakingSound},
+        {"PlayThunderClapSound", &SoundManager::PlayThunderClapSound},
+        {"PlayFlashSound", &SoundManager::PlayFlashSound},
+        {"PlayGearSwitchSound", &SoundManager::PlayGearSwitchSound},
+        {"PlayHeadLightSound", &SoundManager::PlayHeadLightSound},
+        {"PlayReverseBeepSound", &SoundManager::PlayReverseBeepSound},
+        {"PlayIndcatorBeepSound", &SoundManager::PlayIndcatorBeepSound},
+        {"PlayHornSound", &SoundManager::PlayHornSound},
+        {"PlayNormalRandomWinSound", &SoundManager::PlayNormalRandomWinSound},
+        {"PlayNormalRandomFailedSound", &SoundManager::PlayNormalRandomFailedSound},
+        {"PlayNormalRandomWooshSound", &SoundManager::PlayNormalRandomWooshSound},
+    };
+    for (const auto& [name, fn] : ops) t.Op(name, fn);
+    t.Op("PlayBGSoundFromArray", &SoundManager::PlayBGSoundFromArray);
+
+    RegisterType<SetAudioVolume>("SetAudioVolume");
+    RegisterType<GarageSoundManager>("GarageSoundManager")
+        .Field("audioSrcs", &GarageSoundManager::audioSrcs)
+        .Op("GarageAudioActive", &GarageSoundManager::GarageAudioActive);
+}
+
+}  // namespace furrow
