@@ -1,6 +1,13 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/Services.h"
+#include "presentation/Presentation.h"
+#include "settings_audio/SoundManager.h"
 
 namespace furrow {
 
@@ -8,7 +15,15 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    // The runtime's packages first: game types refer to their components.
+    RegisterPhysicsTypes();
+    RegisterAudioTypes();
+    RegisterAnimationTypes();
+    RegisterInputTypes();
+    RegisterServiceTypes();
     RegisterCoreTypes();
+    RegisterSettingsAudioTypes();
+    RegisterPresentationTypes();
 }
 
 }  // namespace furrow

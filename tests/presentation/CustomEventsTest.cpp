@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "physics/PhysicsRig.h"
+#include "presentation/CustomEvents.h"
+#include "presentation/Presentation.h"
+
+namespace furrow {
+namespace {
+
+// Counts the calls a callback list makes to it.
+class Counter : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    void Hit(std::string what) { journal->push_back(what); }
+};
+
+class CustomEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPresentationTypes();
+        RegisterType<Counter>("EventCounter").Op("Hit", &Counter::Hit);
+        counter = rig.world.CreateObject("Counter")->AddComponent<Counter>();
+        counter->journal = &seen;
+    }
+    // Every list calls Hit with its own name, so the journal shows what fired in which order.
+    CustomEvents* Make(Object* o) {
+        o->SetActive(false);
+        auto* e = o->AddComponent<CustomEvents>();
+        const std::pair<const char*, CallbackList CustomEvents::*> lists[] = {
+            {"created", &CustomEvents::CreatedEvent},
+            {"first", &CustomEvents::FirstRunEvent},
+            {"activated", &CustomEvents::ActivatedEvent},
+            {"deactivated", &CustomEvents::DeactivatedEvent},
+            {"destroyed", &CustomEvents::DestroyedEvent},
+            {"entered", &CustomEvents::TriggerEnteredEvent},
+            {"after", &CustomEvents::EventAfterTime},
+            {"exited", &CustomEvents::TriggerExitedEvent},
+        };
+        for (const auto& [name, list] : lists)
+            (e->*list).AddCall({Ref<Component>(counter), "Hit", std::string(name), false});
+        return e;
+    }
+    test::PhysicsRig rig;
+    Counter* counter = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(CustomEventsTest, LifeMomentsAndTimersInOrder) {
+    struct Case {
+        bool disable;
+        float timeToDisable, delay;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, 5, 0.1f, {"created", "activated", "first", "after"}},
+        // Switching itself off first drops the delayed event.
+        {true, 0.1f, 0.5f, {"created", "activated", "first", "deactivated"}},
+        // Both due in one frame: the delayed event comes first.
+        {true, 0.2f, 0.2f, {"created", "activated", "first", "after", "deactivated"}},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        Object* o = rig.world.CreateObject("Relay");
+        CustomEvents* e = Make(o);
+        e->DisableOrNot = c.disable;
+        e->TimeToDisable = c.timeToDisable;
+        e->DelayEventTime = c.delay;
+        o->SetActive(true);
+        rig.Steps(50);
+        EXPECT_EQ(seen, c.expected);
+        rig.world.DestroyImmediate(o);
+    }
+    // Time scale 0 holds both timers.
+    seen.clear();
+    Object* o = rig.world.CreateObject("Frozen");
+    CustomEvents* e = Make(o);
+    e->DisableOrNot = true;
+    e->TimeToDisable = e->DelayEventTime = 0.1f;
+    o->SetActive(true);
+    rig.world.GetTime().SetTimeScale(0.0f);
+    rig.Steps(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"created", "activated", "first"}));
+    EXPECT_TRUE(o->ActiveSelf());
+    rig.world.Destroy(o);
+    rig.Steps(1);
+    EXPECT_EQ(seen.back(), "destroyed");
+}
+
+TEST_F(CustomEventsTest, OnlyTheTaggedColliderRaisesTheTriggerLists) {
+    Object* zone = rig.Make("Zone", {0, 0, 0});
+    rig.Box(zone, {2, 2, 2}, true);
+    Make(zone);
+    zone->SetActive(true);
+    rig.Steps(1);
+    for (const char* tag : {"Untagged", "Player"}) {
+        seen.clear();
+        Object* mover = rig.Make(std::string("Mover ") + tag, {0, 0, -5});
+        mover->SetTag(tag);
+        rig.Box(mover, {1, 1, 1}, false);
+        rig.Body(mover, true);
+        rig.Steps(1);
+        mover->SetPosition({0, 0, 0});
+        rig.Steps(2);
+        mover->SetPosition({0, 0, 5});
+        rig.Steps(2);
+        if (std::string(tag) == "Player")
+            EXPECT_EQ(seen, (std::vector<std::string>{"entered", "exited"}));
+        else
+            EXPECT_TRUE(seen.empty());
+        rig.world.DestroyImmediate(mover);
+    }
+}
+
+}  // namespace
+}  // namespace furrow
