@@ -66,36 +66,10 @@ void RegisterAnimationTypes() {
 }
 
 void RegisterAnimationLoaders(Assets& assets) {
-    assets.RegisterLoader<AnimatorController>(
-        [](Assets& a, const std::string& relative,
-           std::vector<std::string>& errors) -> std::shared_ptr<void> {
-            std::string error;
-            auto j = a.ReadJson(relative, &error);
-            if (!j) {
-                errors.push_back(error);
-                return nullptr;
-            }
-            LoadContext ctx;
-            ctx.file = relative;
-            ctx.errors = &errors;
-            ctx.assets = &a;
-            return ReadAnimatorController(*j, ctx);
-        });
-    assets.RegisterLoader<AnimationClip>(
-        [](Assets& a, const std::string& relative,
-           std::vector<std::string>& errors) -> std::shared_ptr<void> {
-            std::string error;
-            auto j = a.ReadJson(relative, &error);
-            if (!j) {
-                errors.push_back(error);
-                return nullptr;
-            }
-            LoadContext ctx;
-            ctx.file = relative;
-            ctx.errors = &errors;
-            ctx.assets = &a;
-            return ReadAnimationClip(*j, ctx, relative);
-        });
+    assets.RegisterJsonLoader<AnimatorController>(
+        [](const Json& j, const LoadContext& ctx) { return ReadAnimatorController(j, ctx); });
+    assets.RegisterJsonLoader<AnimationClip>(
+        [](const Json& j, const LoadContext& ctx) { return ReadAnimationClip(j, ctx, ctx.file); });
 }
 
 }  // namespace furrow

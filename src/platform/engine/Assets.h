@@ -65,6 +65,28 @@ public:
         loaders_[std::type_index(typeid(T))] = std::move(loader);
     }
 
+    // A loader for a JSON file format of type T: parse reads the parsed file (errors through
+    // the context, which names the file) and returns the asset or null.
+    template <class T>
+    void RegisterJsonLoader(
+        std::function<std::shared_ptr<T>(const Json&, const LoadContext&)> parse) {
+        RegisterLoader<T>(
+            [parse = std::move(parse)](Assets& a, const std::string& relative,
+                                       std::vector<std::string>& errors) -> std::shared_ptr<void> {
+                std::string error;
+                auto j = a.ReadJson(relative, &error);
+                if (!j) {
+                    errors.push_back(error);
+                    return nullptr;
+                }
+                LoadContext ctx;
+                ctx.file = relative;
+                ctx.errors = &errors;
+                ctx.assets = &a;
+                return parse(*j, ctx);
+            });
+    }
+
     // Loads (once) and returns the asset; null with errors appended.
     std::shared_ptr<void> Load(std::type_index type, const std::string& relative,
                                std::vector<std::string>& errors);

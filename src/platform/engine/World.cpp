@@ -716,9 +716,9 @@ void World::SwitchToScene(std::unique_ptr<Scene> scene) {
         if (Ref<Object>(r)) RefreshActivation(*r);
 }
 
-bool World::LoadSceneNow(int buildIndex) {
+bool World::LoadNow(const std::string& file, int buildIndex) {
     std::string error;
-    auto scene = BuildScene({}, buildIndex, &error);
+    auto scene = BuildScene(file, buildIndex, &error);
     if (!scene) {
         lastLoadError_ = error;
         Log::Debug(error);
@@ -729,17 +729,12 @@ bool World::LoadSceneNow(int buildIndex) {
     return true;
 }
 
+bool World::LoadSceneNow(int buildIndex) {
+    return LoadNow({}, buildIndex);
+}
+
 bool World::LoadSceneFileNow(const std::string& file) {
-    std::string error;
-    auto scene = BuildScene(file, -1, &error);
-    if (!scene) {
-        lastLoadError_ = error;
-        Log::Debug(error);
-        return false;
-    }
-    lastLoadError_.clear();
-    SwitchToScene(std::move(scene));
-    return true;
+    return LoadNow(file, -1);
 }
 
 void World::ProcessSceneLoads() {

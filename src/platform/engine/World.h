@@ -190,6 +190,7 @@ private:
     void FlushDestroys();
     void ProcessSceneLoads();
     void SwitchToScene(std::unique_ptr<Scene> scene);
+    bool LoadNow(const std::string& file, int buildIndex);
     std::unique_ptr<Scene> BuildScene(const std::string& file, int buildIndex, std::string* error);
     void ActivateComponent(Component& c);
     void StartRunning(Component& c);
