@@ -29,6 +29,7 @@ public:
     virtual void Animate(World&) {}                         // after late update
     virtual void Present(World&) {}                         // end of frame: render, audio
     virtual void SceneUnloading(World&) {}                  // before the active scene's objects die
+    virtual void Attached(World&) {}                        // once, when added to the world
 };
 
 // Progress of an asynchronous scene load. Progress climbs to 0.9 while the scene is read and
@@ -239,6 +240,7 @@ T* World::AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();
     systemByType_[type] = raw;
     systems_.emplace_back(type, std::move(system));
+    static_cast<WorldSystem*>(raw)->Attached(*this);
     return raw;
 }
 

@@ -1,0 +1,47 @@
+#include "platform/ui/Button.h"
+
+#include <algorithm>
+
+#include "platform/engine/Object.h"
+#include "platform/ui/Canvas.h"
+
+namespace furrow {
+
+bool Selectable::IsInteractable() const {
+    return interactable && CanvasGroup::Of(GetObject()).interactable;
+}
+
+void Selectable::ApplyTint() {
+    Graphic* target = targetGraphic ? targetGraphic.Get() : GetObject().GetComponent<Graphic>();
+    if (!target) return;
+    if (!IsInteractable())
+        target->SetStateTint(disabledColor);
+    else if (IsPressed())
+        target->SetStateTint(pressedColor);
+    else
+        target->SetStateTint(normalColor);
+}
+
+void Selectable::OnPointerDown(const PointerEvent& event) {
+    if (!IsInteractable()) return;
+    if (std::find(pressedBy_.begin(), pressedBy_.end(), event.pointerId) == pressedBy_.end())
+        pressedBy_.push_back(event.pointerId);
+}
+
+void Selectable::OnPointerUp(const PointerEvent& event) {
+    std::erase(pressedBy_, event.pointerId);
+}
+
+void Selectable::OnDisabled() {
+    pressedBy_.clear();
+}
+
+void Button::Press() {
+    if (IsActiveAndEnabled() && IsInteractable()) onClick.Invoke();
+}
+
+void Button::OnPointerClick(const PointerEvent&) {
+    Press();
+}
+
+}  // namespace furrow

@@ -1,0 +1,423 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "platform/device/Screen.h"
+#include "platform/services/ButtonShine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UiFonts.h"
+
+namespace furrow {
+
+static_assert(std::is_same_v<ImTextureID, UiTextureId>, "texture ids travel as they are");
+
+struct UiSystem::DrawState {
+    ImDrawListSharedData shared;
+    std::vector<std::unique_ptr<ImDrawList>> lists;  // by canvas of the layout
+    std::vector<ImDrawList*> nonEmpty;
+    ImDrawData data;
+};
+
+namespace {
+
+constexpr glm::vec2 kDefaultScreen{1280.0f, 720.0f};
+
+// The nearest object at or above `from` with an active handler of kind I.
+template <class I>
+Object* FindHandler(Object* from) {
+    for (Object* o = from; o; o = o->Parent())
+        for (const auto& c : o->Components())
+            if (c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get())) return o;
+    return nullptr;
+}
+
+// Calls fn on every active handler of kind I on the object; handlers may change the tree.
+template <class I, class Fn>
+void Dispatch(Object* target, Fn&& fn) {
+    if (!target) return;
+    std::vector<Ref<Component>> handlers;
+    for (const auto& c : target->Components())
+        if (dynamic_cast<I*>(c.get())) handlers.emplace_back(c.get());
+    for (const auto& r : handlers) {
+        Component* c = r.Get();
+        if (c && c->IsActiveAndEnabled()) fn(*dynamic_cast<I*>(c));
+    }
+}
+
+bool HasRaycastGraphic(const Object& object) {
+    for (const auto& c : object.Components())
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget)
+            if (c->IsActiveAndEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(const std::filesystem::path& assetsRoot)
+    : fonts_(UiFonts::Shared(assetsRoot)), draw_(std::make_unique<DrawState>()) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    context_ = ImGui::CreateContext(fonts_->Atlas());
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().IniFilename = nullptr;  // the context only carries the backend; no settings
+    ImGui::GetIO().LogFilename = nullptr;
+    ImGui::SetCurrentContext(previous ? previous : context_);
+}
+
+UiSystem::~UiSystem() {
+    drawn_.clear();
+    draw_.reset();
+    ImGui::DestroyContext(context_);
+}
+
+// ---------------------------------------------------------------- screen
+
+glm::vec2 UiSystem::ScreenSizeOf(const World& world) {
+    if (const Screen* screen = world.GetSystem<Screen>())
+        return {static_cast<float>(std::max(1, screen->Width())),
+                static_cast<float>(std::max(1, screen->Height()))};
+    if (const UiSystem* ui = world.GetSystem<UiSystem>()) return ui->screenSize_;
+    return kDefaultScreen;
+}
+
+glm::vec2 UiSystem::ScreenSize() const {
+    return world_ ? ScreenSizeOf(*world_) : screenSize_;
+}
+
+void UiSystem::SetScreenSize(glm::vec2 pixels) {
+    screenSize_ = glm::max(pixels, glm::vec2(1.0f));
+}
+
+float UiSystem::DragThresholdPixels() const {
+    return std::max(1.0f, dragThreshold * ScreenSize().y / 1080.0f);
+}
+
+// ---------------------------------------------------------------- layout
+
+void UiSystem::AddCanvas(Canvas* canvas) {
+    for (const auto& c : canvases_)
+        if (c.Get() == canvas) return;
+    canvases_.emplace_back(canvas);
+}
+
+void UiSystem::Bind(World& world) {
+    world_ = &world;
+    if (scanned_) return;
+    // Canvases enabled before this system joined the world did not announce themselves.
+    scanned_ = true;
+    world.ForEachObject([this](Object& o) {
+        for (Canvas* c : o.GetComponents<Canvas>()) AddCanvas(c);
+    });
+}
+
+void UiSystem::Layout() {
+    nodes_.clear();
+    ordered_.clear();
+    if (!world_) return;
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    const auto& roots = world_->ActiveScene().roots;
+    struct Entry {
+        Canvas* canvas;
+        std::vector<int> path;  // hierarchy position, for canvases of the same sort order
+    };
+    std::vector<Entry> entries;
+    for (const auto& ref : canvases_) {
+        Canvas* c = ref.Get();
+        if (!c->IsActiveAndEnabled() || Canvas::RootOf(c->GetObject()) != c) continue;
+        Entry e{c, {}};
+        for (const Object* o = &c->GetObject(); o; o = o->Parent()) {
+            if (o->Parent()) {
+                e.path.push_back(o->SiblingIndex());
+                continue;
+            }
+            int index = 1 << 20;  // surviving objects come after the scene's
+            for (std::size_t i = 0; i < roots.size(); ++i)
+                if (roots[i].get() == o) index = static_cast<int>(i);
+            e.path.push_back(index);
+        }
+        std::reverse(e.path.begin(), e.path.end());
+        entries.push_back(std::move(e));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->sortOrder != b.canvas->sortOrder)
+            return a.canvas->sortOrder < b.canvas->sortOrder;
+        return a.path < b.path;
+    });
+    const glm::vec2 screen = ScreenSize();
+    for (const Entry& e : entries) {
+        Object& root = e.canvas->GetObject();
+        std::vector<Object*> viewports;
+        for (ScrollView* s : root.GetComponentsInChildren<ScrollView>())
+            if (s->Enabled()) viewports.push_back(s->ViewportObject());
+        CanvasGroup::Effect above;
+        if (root.Parent()) above = CanvasGroup::Of(*root.Parent());
+        const int index = static_cast<int>(ordered_.size());
+        ordered_.push_back(e.canvas);
+        LayoutTree(root, PlaceOnScreen(root, screen), above, UiRect{glm::vec2(0.0f), screen}, index,
+                   viewports);
+    }
+}
+
+void UiSystem::LayoutTree(Object& object, const UiPlacement& placement, CanvasGroup::Effect group,
+                          UiRect clip, int canvas, const std::vector<Object*>& viewports) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
+        if (!g->Enabled()) continue;
+        if (g->ignoreParentGroups) group = {};
+    }
+    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
+        if (!g->Enabled()) continue;
+        group.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+        group.interactable = group.interactable && g->interactable;
+        group.blocksRaycasts = group.blocksRaycasts && g->blocksRaycasts;
+    }
+    nodes_.push_back({&object, placement, group, clip, canvas});
+    if (std::find(viewports.begin(), viewports.end(), &object) != viewports.end())
+        clip = clip.Intersect(placement.toScreen.Bounds(placement.rect));
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        Object* child = object.Child(i);
+        LayoutTree(*child, PlaceChild(*child, placement), group, clip, canvas, viewports);
+    }
+}
+
+bool UiSystem::HitTest(const Node& node, glm::vec2 point) const {
+    if (!node.clip.Contains(point) || !node.placement.toScreen.Invertible()) return false;
+    return node.placement.rect.Contains(node.placement.toScreen.Inverse().Apply(point));
+}
+
+Object* UiSystem::RaycastLaidOut(glm::vec2 point) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+        if (it->group.blocksRaycasts && HasRaycastGraphic(*it->object) && HitTest(*it, point))
+            return it->object;
+    return nullptr;
+}
+
+Object* UiSystem::Raycast(glm::vec2 screenPoint) {
+    Layout();
+    return RaycastLaidOut(screenPoint);
+}
+
+// ---------------------------------------------------------------- pointers
+
+void UiSystem::InjectPointer(const PointerSample& sample) {
+    queue_.push_back(sample);
+}
+
+int UiSystem::PressedPointerCount() const {
+    return static_cast<int>(pointers_.size());
+}
+
+void UiSystem::Input(World& world) {
+    Bind(world);
+    // Handlers may inject more samples; those run in this frame too, up to a limit.
+    for (int round = 0; round < 8 && !queue_.empty(); ++round) {
+        std::vector<PointerSample> samples;
+        samples.swap(queue_);
+        for (const PointerSample& s : samples) Route(s);
+    }
+}
+
+PointerEvent UiSystem::EventFor(const PointerState& p, glm::vec2 delta) const {
+    return {p.id, p.position, delta, p.pressPosition};
+}
+
+void UiSystem::Route(const PointerSample& sample) {
+    auto find = [&] {
+        return std::find_if(pointers_.begin(), pointers_.end(),
+                            [&](const PointerState& p) { return p.id == sample.id; });
+    };
+    switch (sample.phase) {
+        case PointerSample::Phase::Down: {
+            if (auto it = find(); it != pointers_.end()) {
+                // Its up never came; end that press before starting the new one.
+                PointerState old = *it;
+                pointers_.erase(it);
+                Release(old, true);
+            }
+            PointerState p;
+            p.id = sample.id;
+            p.position = p.pressPosition = sample.position;
+            Press(p);
+            pointers_.push_back(p);
+            break;
+        }
+        case PointerSample::Phase::Move:
+            if (auto it = find(); it != pointers_.end()) {
+                PointerState p = *it;
+                Move(p, sample.position);
+                if (auto again = find(); again != pointers_.end()) *again = p;
+            }
+            break;
+        case PointerSample::Phase::Up:
+        case PointerSample::Phase::Cancel:
+            if (auto it = find(); it != pointers_.end()) {
+                PointerState p = *it;
+                pointers_.erase(it);
+                Move(p, sample.position);
+                Release(p, sample.phase == PointerSample::Phase::Cancel);
+            }
+            break;
+    }
+}
+
+void UiSystem::Press(PointerState& p) {
+    Layout();
+    Object* hit = RaycastLaidOut(p.position);
+    Object* press = FindHandler<IPointerHandler>(hit);
+    Object* drag = FindHandler<IDragHandler>(hit);
+    p.press = press;
+    p.drag = drag;
+    p.dragging = false;
+    p.eligibleForClick = true;
+    p.noThreshold = false;
+    Dispatch<IDragHandler>(
+        drag, [&](IDragHandler& h) { p.noThreshold = p.noThreshold || !h.UseDragThreshold(); });
+    const PointerEvent ev = EventFor(p, glm::vec2(0.0f));
+    Dispatch<IPointerHandler>(press, [&](IPointerHandler& h) { h.OnPointerDown(ev); });
+}
+
+void UiSystem::Move(PointerState& p, glm::vec2 position) {
+    const glm::vec2 delta = position - p.position;
+    if (delta == glm::vec2(0.0f)) return;
+    p.position = position;
+    if (!p.dragging && p.drag &&
+        (p.noThreshold || glm::length(position - p.pressPosition) >= DragThresholdPixels())) {
+        p.dragging = true;
+        p.eligibleForClick = false;
+        const PointerEvent ev = EventFor(p, delta);
+        // A drag taken over by another object (a list under a button) ends the press.
+        if (p.press && p.press.Get() != p.drag.Get()) {
+            Dispatch<IPointerHandler>(p.press.Get(),
+                                      [&](IPointerHandler& h) { h.OnPointerUp(ev); });
+            p.press.Reset();
+        }
+        Dispatch<IDragHandler>(p.drag.Get(), [&](IDragHandler& h) { h.OnBeginDrag(ev); });
+    }
+    if (p.dragging) {
+        const PointerEvent ev = EventFor(p, delta);
+        Dispatch<IDragHandler>(p.drag.Get(), [&](IDragHandler& h) { h.OnDrag(ev); });
+    }
+}
+
+void UiSystem::Release(PointerState& p, bool cancelled) {
+    const PointerEvent ev = EventFor(p, glm::vec2(0.0f));
+    Object* over = nullptr;
+    if (!cancelled && p.eligibleForClick && p.press) {
+        Layout();
+        over = FindHandler<IPointerHandler>(RaycastLaidOut(p.position));
+    }
+    if (Object* press = p.press.Get()) {
+        Dispatch<IPointerHandler>(press, [&](IPointerHandler& h) { h.OnPointerUp(ev); });
+        if (over == press && p.press)
+            Dispatch<IPointerHandler>(press, [&](IPointerHandler& h) { h.OnPointerClick(ev); });
+    }
+    if (p.dragging) Dispatch<IDragHandler>(p.drag.Get(), [&](IDragHandler& h) { h.OnEndDrag(ev); });
+}
+
+// ---------------------------------------------------------------- drawing
+
+void UiSystem::Present(World& world) {
+    Bind(world);
+    BuildDrawData();
+}
+
+ImFontAtlas* UiSystem::FontAtlas() const {
+    return fonts_->Atlas();
+}
+
+void UiSystem::BuildDrawData() {
+    DrawState& d = *draw_;
+    drawn_.clear();
+    d.nonEmpty.clear();
+    d.data.Clear();
+    Layout();
+    for (const Node& n : nodes_)
+        for (const auto& c : n.object->Components())
+            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && c->IsActiveAndEnabled())
+                s->ApplyTint();
+
+    const glm::vec2 screen = ScreenSize();
+    ImFontAtlas* atlas = fonts_->Atlas();
+    d.shared.TexUvWhitePixel = atlas->TexUvWhitePixel;
+    d.shared.TexUvLines = atlas->TexUvLines;
+    d.shared.Font = const_cast<ImFont*>(fonts_->Pick(false, 20.0f));
+    d.shared.FontSize = d.shared.Font->FontSize;
+    d.shared.CurveTessellationTol = 1.25f;
+    d.shared.SetCircleTessellationMaxError(0.30f);
+    d.shared.ClipRectFullscreen = ImVec4(0.0f, 0.0f, screen.x, screen.y);
+    d.shared.InitialFlags = ImDrawListFlags_AntiAliasedLines |
+                            ImDrawListFlags_AntiAliasedLinesUseTex |
+                            ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+
+    while (d.lists.size() < ordered_.size())
+        d.lists.push_back(std::make_unique<ImDrawList>(&d.shared));
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        ImDrawList* list = d.lists[i].get();
+        list->_ResetForNewFrame();
+        list->PushTextureID(atlas->TexID);
+        list->PushClipRectFullScreen();
+        drawn_.push_back(list);
+    }
+    int canvas = -1;
+    UiRect clip;
+    for (const Node& n : nodes_) {
+        ImDrawList* list = drawn_[n.canvas];
+        if (n.canvas != canvas || !(n.clip == clip)) {
+            canvas = n.canvas;
+            clip = n.clip;
+            list->PopClipRect();
+            list->PushClipRect(ImVec2(clip.min.x, screen.y - clip.max.y),
+                               ImVec2(clip.max.x, screen.y - clip.min.y));
+        }
+        DrawNode(n, *list);
+    }
+    for (ImDrawList* list : drawn_) {
+        list->_PopUnusedDrawCmd();
+        if (list->CmdBuffer.Size == 0) continue;
+        d.nonEmpty.push_back(list);
+        d.data.TotalVtxCount += list->VtxBuffer.Size;
+        d.data.TotalIdxCount += list->IdxBuffer.Size;
+    }
+    d.data.Valid = true;
+    d.data.CmdLists = d.nonEmpty.data();
+    d.data.CmdListsCount = static_cast<int>(d.nonEmpty.size());
+    d.data.DisplayPos = ImVec2(0.0f, 0.0f);
+    d.data.DisplaySize = ImVec2(screen.x, screen.y);
+    d.data.FramebufferScale = ImVec2(1.0f, 1.0f);
+}
+
+void UiSystem::DrawNode(const Node& node, ImDrawList& list) {
+    UiPainter::Target target;
+    target.list = &list;
+    target.fonts = fonts_.get();
+    target.screenHeight = ScreenSize().y;
+    target.fontTexture = fonts_->Atlas()->TexID;
+    target.resolve = resolver_ ? &resolver_ : nullptr;
+    UiPainter painter(target, node.placement, node.group.alpha);
+    const auto& components = node.object->Components();
+    for (const auto& c : components) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) g->Draw(painter);
+        if (auto* h = dynamic_cast<IUiDrawHandler*>(c.get())) h->OnDrawUi(painter);
+    }
+    // A shine lies over the button it is on.
+    for (const auto& c : components) {
+        auto* shine = dynamic_cast<ButtonShine*>(c.get());
+        if (!shine || !shine->IsActiveAndEnabled() || !shine->IsShining()) continue;
+        const auto* image = node.object->GetComponent<UiImage>();
+        painter.FillShine(painter.Rect(), image ? image->cornerRadius : 0.0f, shine->Position(),
+                          shine->width, shine->angle, shine->color);
+    }
+}
+
+ImDrawData* UiSystem::DrawData() const {
+    return &draw_->data;
+}
+
+}  // namespace furrow

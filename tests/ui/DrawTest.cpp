@@ -1,0 +1,345 @@
+#include <cfloat>
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "UiRig.h"
+#include "platform/services/ButtonShine.h"
+#include "platform/ui/UiFonts.h"
+
+namespace furrow::test {
+namespace {
+
+// Bounds of a draw list's vertices, on ImGui's screen (y down).
+struct Extent {
+    ImVec2 min{FLT_MAX, FLT_MAX};
+    ImVec2 max{-FLT_MAX, -FLT_MAX};
+    int count = 0;
+};
+Extent ExtentOf(const ImDrawList& list) {
+    Extent e;
+    for (const ImDrawVert& v : list.VtxBuffer) {
+        e.min = ImVec2(std::min(e.min.x, v.pos.x), std::min(e.min.y, v.pos.y));
+        e.max = ImVec2(std::max(e.max.x, v.pos.x), std::max(e.max.y, v.pos.y));
+        ++e.count;
+    }
+    return e;
+}
+
+int VertexCount(UiRig& r) {
+    int n = 0;
+    for (ImDrawList* l : r.ui->CanvasDrawLists()) n += l->VtxBuffer.Size;
+    return n;
+}
+
+TEST(UiDraw, TextLayoutProducesVerticesHeadless) {
+    // A 600x200 rect at the centre of 1920x1080: x 660..1260, y 440..640 on the y-down screen.
+    struct Case {
+        TextAnchor anchor;
+        float x;  // expected left, centre or right of the ink, by column
+        float y;  // expected top, middle or bottom of the ink, by row
+    } cases[] = {
+        {TextAnchor::UpperLeft, 660, 440},
+        {TextAnchor::MiddleCenter, 960, 540},
+        {TextAnchor::LowerRight, 1260, 640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        UiRig r;
+        auto* text = r.Element("Label", nullptr, {0, 0}, {600, 200})->AddComponent<Text>();
+        text->text = "Furrow";
+        text->fontSize = 40;
+        text->alignment = c.anchor;
+        r.Step();
+        ASSERT_EQ(r.ui->CanvasDrawLists().size(), 1u);
+        const Extent e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+        EXPECT_EQ(e.count, 6 * 4) << "four vertices a glyph";
+        const int column = static_cast<int>(c.anchor) % 3;
+        const int row = static_cast<int>(c.anchor) / 3;
+        const float x = column == 0 ? e.min.x : column == 1 ? (e.min.x + e.max.x) / 2 : e.max.x;
+        const float y = row == 0 ? e.min.y : row == 1 ? (e.min.y + e.max.y) / 2 : e.max.y;
+        EXPECT_NEAR(x, c.x, 6.0f);
+        EXPECT_NEAR(y, c.y, 12.0f);
+        EXPECT_GT(e.max.y - e.min.y, 20.0f);
+        EXPECT_LT(e.max.y - e.min.y, 45.0f);
+
+        ImDrawData* data = r.ui->DrawData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->Valid);
+        EXPECT_EQ(data->CmdListsCount, 1);
+        EXPECT_EQ(data->TotalVtxCount, e.count);
+        EXPECT_EQ(data->DisplaySize.x, 1920.0f);
+        EXPECT_EQ(data->DisplaySize.y, 1080.0f);
+    }
+}
+
+TEST(UiDraw, TheFontAtlasIsBuiltWithoutAGraphicsContext) {
+    UiRig r;
+    ImFontAtlas* atlas = r.ui->FontAtlas();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+    EXPECT_NE(pixels, nullptr);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (std::filesystem::exists(system)) {
+        EXPECT_EQ(r.ui->Fonts().RegularFile().filename(), "DejaVuSans.ttf");
+    }
+    // Without any font files the built-in font stands in, with one log line.
+    LogCapture log;
+    UiFonts none({std::filesystem::temp_directory_path() / "furrow-no-fonts-here"});
+    EXPECT_TRUE(none.RegularFile().empty());
+    EXPECT_NE(none.Pick(true, 30.0f), nullptr);
+    EXPECT_EQ(log.Count("no DejaVu fonts"), 1);
+}
+
+TEST(UiDraw, LongTextWrapsAtTheRectWidth) {
+    UiRig r;
+    auto* text = r.Element("Label", nullptr, {0, 0}, {300, 400})->AddComponent<Text>();
+    text->text = "Drive the tractor over every cell of the field";
+    r.Step();
+    Extent e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+    EXPECT_GT(e.max.y - e.min.y, 2 * 40.0f) << "three lines";
+    EXPECT_LE(e.max.x - e.min.x, 300.0f);
+    text->wrap = false;
+    text->text = "Drive the tractor\nover the field";
+    r.Step();
+    e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+    EXPECT_GT(e.max.y - e.min.y, 60.0f);
+    EXPECT_LT(e.max.y - e.min.y, 2 * 40.0f + 10.0f);
+}
+
+TEST(UiDraw, ImageFillsAndShapes) {
+    // A 400x200 image at the centre: x 760..1160, y 440..640 on the y-down screen.
+    struct Case {
+        const char* name;
+        std::function<void(UiImage&, Object&)> setup;
+        ImVec2 min, max;
+    } cases[] = {
+        {"whole", [](UiImage&, Object&) {}, {760, 440}, {1160, 640}},
+        {"a quarter from the left",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Horizontal;
+             i.SetFillAmount(0.25f);
+         },
+         {760, 440},
+         {860, 640}},
+        {"half from the right",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Horizontal;
+             i.fillOrigin = UiImage::FillOrigin::Right;
+             i.SetFillAmount(0.5f);
+         },
+         {960, 440},
+         {1160, 640}},
+        {"a quarter from the top",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Vertical;
+             i.fillOrigin = UiImage::FillOrigin::Top;
+             i.SetFillAmount(0.25f);
+         },
+         {760, 440},
+         {1160, 490}},
+        {"a clock quarter from the top, clockwise",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Radial360;
+             i.fillOrigin = UiImage::FillOrigin::Top;
+             i.SetFillAmount(0.25f);
+         },
+         {960, 440},
+         {1160, 540}},
+        {"a clock quarter from the bottom, clockwise",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Radial360;
+             i.fillOrigin = UiImage::FillOrigin::Bottom;
+             i.SetFillAmount(0.25f);
+         },
+         {760, 540},
+         {960, 640}},
+        {"a clock half from the right, counter-clockwise",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Radial360;
+             i.fillOrigin = UiImage::FillOrigin::Right;
+             i.fillClockwise = false;
+             i.SetFillAmount(0.5f);
+         },
+         {760, 440},
+         {1160, 540}},
+        {"fill amounts stay in 0..1",
+         [](UiImage& i, Object&) {
+             i.fillMethod = UiImage::FillMethod::Horizontal;
+             i.SetFillAmount(3.0f);
+             EXPECT_FLOAT_EQ(i.FillAmount(), 1.0f);
+         },
+         {760, 440},
+         {1160, 640}},
+        {"a turned steering wheel",
+         [](UiImage& i, Object& o) {
+             i.cornerRadius = 1000;  // as round as its size allows
+             o.GetComponent<RectTransform>()->SetRotation(90);
+         },
+         {860, 340},
+         {1060, 740}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiRig r;
+        Object* o = r.Element("Image", nullptr, {0, 0}, {400, 200});
+        auto* image = o->AddComponent<UiImage>();
+        c.setup(*image, *o);
+        r.Step();
+        const Extent e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+        EXPECT_NEAR(e.min.x, c.min.x, 1.0f);
+        EXPECT_NEAR(e.min.y, c.min.y, 1.0f);
+        EXPECT_NEAR(e.max.x, c.max.x, 1.0f);
+        EXPECT_NEAR(e.max.y, c.max.y, 1.0f);
+    }
+}
+
+TEST(UiDraw, HiddenThingsDrawNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(UiRig&, Object&)> hide;
+    } cases[] = {
+        {"text disabled", [](UiRig&, Object& o) { o.GetComponent<Text>()->SetEnabled(false); }},
+        {"object inactive", [](UiRig&, Object& o) { o.SetActive(false); }},
+        {"canvas disabled",
+         [](UiRig& r, Object&) { r.canvas->GetComponent<Canvas>()->SetEnabled(false); }},
+        {"group faded out",
+         [](UiRig& r, Object&) { r.canvas->AddComponent<CanvasGroup>()->alpha = 0; }},
+        {"fill amount zero",
+         [](UiRig&, Object& o) {
+             o.GetComponent<Text>()->SetEnabled(false);
+             auto* i = o.AddComponent<UiImage>();
+             i->fillMethod = UiImage::FillMethod::Radial360;
+             i->SetFillAmount(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiRig r;
+        Object* o = r.Element("Label");
+        o->AddComponent<Text>()->text = "Pause";
+        r.Step();
+        EXPECT_GT(VertexCount(r), 0);
+        c.hide(r, *o);
+        r.Step();
+        EXPECT_EQ(VertexCount(r), 0);
+        EXPECT_EQ(r.ui->DrawData()->TotalVtxCount, 0);
+    }
+}
+
+TEST(UiDraw, GroupAlphaFadesEverythingBelowIt) {
+    UiRig r;
+    Object* panel = r.Element("Panel");
+    panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    Object* inner = r.Box("Inner", panel);
+    inner->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    inner->GetComponent<UiImage>()->color = {1, 0, 0, 1};
+    r.Step();
+    const ImDrawList& list = *r.ui->CanvasDrawLists()[0];
+    ASSERT_GT(list.VtxBuffer.Size, 0);
+    ImU32 inside = 0;
+    for (const ImDrawVert& v : list.VtxBuffer) inside = std::max(inside, v.col >> IM_COL32_A_SHIFT);
+    EXPECT_EQ(inside, 64u);  // a quarter of 255, rounded
+}
+
+TEST(UiDraw, CanvasesDrawInSortOrderAndListsClipToTheirViewport) {
+    UiRig r;
+    r.canvas->GetComponent<Canvas>()->sortOrder = 3;
+    r.Box("Red")->GetComponent<UiImage>()->color = {1, 0, 0, 1};
+    Object* low = r.NewCanvas("Low", -2);
+    r.Box("Green", low)->GetComponent<UiImage>()->color = {0, 1, 0, 1};
+    Object* view = r.Box("View", low, {0, 0}, {400, 200});
+    Object* content = r.Box("Content", view, {0, 0}, {1200, 200});
+    view->AddComponent<ScrollView>()->content = content->GetComponent<RectTransform>();
+    r.Step();
+    ASSERT_EQ(r.ui->CanvasDrawLists().size(), 2u);
+    const ImDrawList& first = *r.ui->CanvasDrawLists()[0];
+    ASSERT_GT(first.VtxBuffer.Size, 0);
+    EXPECT_EQ(first.VtxBuffer[0].col, IM_COL32(0, 255, 0, 255));
+    EXPECT_EQ(r.ui->DrawData()->CmdLists[0], &first);
+    bool clipped = false;
+    for (const ImDrawCmd& cmd : first.CmdBuffer)
+        if (cmd.ElemCount > 0 && cmd.ClipRect.x == 760 && cmd.ClipRect.y == 440 &&
+            cmd.ClipRect.z == 1160 && cmd.ClipRect.w == 640)
+            clipped = true;
+    EXPECT_TRUE(clipped) << "the content is drawn clipped to the viewport";
+}
+
+TEST(UiDraw, TexturesUseTheResolvedIdOrPlainColour) {
+    UiRig r;
+    Object* o = r.Element("Picture", nullptr, {0, 0}, {400, 200});
+    auto* image = o->AddComponent<UiImage>();
+    image->sprite = Asset<Texture>{std::make_shared<Texture>(), "textures/splash.texture.json"};
+    r.Step();
+    for (const ImDrawCmd& cmd : r.ui->CanvasDrawLists()[0]->CmdBuffer)
+        EXPECT_EQ(cmd.TextureId, r.ui->FontAtlas()->TexID) << "no texture headless: plain colour";
+
+    void* const name = reinterpret_cast<void*>(static_cast<std::uintptr_t>(42));
+    const Texture* asked = nullptr;
+    r.ui->SetTextureResolver([&](const std::shared_ptr<const Texture>& t) {
+        asked = t.get();
+        return name;
+    });
+    r.Step();
+    EXPECT_EQ(asked, image->sprite.Get());
+    const ImDrawList& list = *r.ui->CanvasDrawLists()[0];
+    int textured = 0;
+    for (const ImDrawCmd& cmd : list.CmdBuffer)
+        if (cmd.TextureId == name) textured += static_cast<int>(cmd.ElemCount);
+    EXPECT_EQ(textured, 6);
+    // Texture rows run from the bottom: the top-left corner samples v = 1.
+    for (const ImDrawVert& v : list.VtxBuffer)
+        if (std::abs(v.pos.x - 760) < 0.01f && std::abs(v.pos.y - 440) < 0.01f) {
+            EXPECT_FLOAT_EQ(v.uv.x, 0.0f);
+            EXPECT_FLOAT_EQ(v.uv.y, 1.0f);
+        }
+}
+
+TEST(UiDraw, AShineSweepsOverItsButton) {
+    UiRig r;
+    Object* o = r.Box("Buy", nullptr, {0, 0}, {400, 100});
+    r.Step();
+    const int plain = VertexCount(r);
+    auto* shine = o->AddComponent<ButtonShine>();
+    r.Step(30);
+    ASSERT_TRUE(shine->IsShining());
+    EXPECT_GT(VertexCount(r), plain);
+    const Extent e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+    EXPECT_GE(e.min.x, 760 - 1.0f);  // clipped to the button
+    EXPECT_LE(e.max.x, 1160 + 1.0f);
+    shine->SetEnabled(false);
+    r.Step();
+    EXPECT_EQ(VertexCount(r), plain);
+}
+
+// Draws a knob in the upper right quarter of its element, in the element's own units.
+class Knob : public Component, public IUiDrawHandler {
+public:
+    void OnDrawUi(UiPainter& painter) override {
+        painter.FillRect({{0, 0}, {100, 50}}, {1, 1, 1, 1});
+        rect = painter.Rect();
+    }
+    UiRect rect;
+};
+
+TEST(UiDraw, ACustomDrawerPaintsInItsElementsUnits) {
+    UiRig r;
+    Object* o = r.Element("Stick", nullptr, {0, 0}, {200, 200});
+    o->GetComponent<RectTransform>()->SetRotation(90);  // local x points up, local y left
+    auto* knob = o->AddComponent<Knob>();
+    r.Step();
+    EXPECT_EQ(knob->rect, (UiRect{{-100, -100}, {100, 100}}));
+    const Extent e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+    EXPECT_NEAR(e.min.x, 910, 1.0f);
+    EXPECT_NEAR(e.max.x, 960, 1.0f);
+    EXPECT_NEAR(e.min.y, 440, 1.0f);
+    EXPECT_NEAR(e.max.y, 540, 1.0f);
+}
+
+}  // namespace
+}  // namespace furrow::test
