@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Ui.h"
 #include "presentation/Presentation.h"
 #include "settings_audio/SoundManager.h"
 
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
     RegisterAnimationTypes();
     RegisterInputTypes();
     RegisterServiceTypes();
+    RegisterUiTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
