@@ -1,15 +1,21 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <thread>
 
 #include "core/GameTypes.h"
+#include "platform/backend/headless/NullRenderDevice.h"
+#include "platform/backend/sdl_gl/GlRenderDevice.h"
+#include "platform/backend/sdl_gl/SdlWindow.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/World.h"
+#include "platform/render/Graphics.h"
 
 namespace furrow {
 namespace fs = std::filesystem;
@@ -17,7 +23,7 @@ namespace fs = std::filesystem;
 const char* Usage() {
     return "usage: furrow [--headless] [--frames N] [--fixed-dt SECONDS] [--scene INDEX]\n"
            "              [--scene-file FILE] [--data-dir DIR] [--assets DIR] [--stats]\n"
-           "              [--screenshot FILE]\n";
+           "              [--screenshot FILE] [--quality 0|1|2]\n";
 }
 
 std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::string* error) {
@@ -79,6 +85,14 @@ std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::s
             auto v = value("a file");
             if (!v) return std::nullopt;
             o.screenshot = *v;
+        } else if (a == "--quality") {
+            long long q = 0;
+            if (!number("a quality level", q)) return std::nullopt;
+            if (q < 0 || q > 2) {
+                *error = "--quality must be 0, 1 or 2";
+                return std::nullopt;
+            }
+            o.quality = static_cast<int>(q);
         } else if (a == "--help" || a == "-h") {
             *error = "";
             return std::nullopt;
@@ -112,6 +126,30 @@ fs::path FindAssets(const char* argv0) {
     return fs::path(FURROW_DEFAULT_ASSETS);
 }
 
+// Prints frame time, draw calls and triangles about once a second of real time.
+class StatsLine {
+public:
+    void Frame(const Graphics& graphics) {
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        if (frames_ == 0 && start_ == Clock::time_point{}) start_ = now;
+        ++frames_;
+        const float elapsed = std::chrono::duration<float>(now - start_).count();
+        if (elapsed < 1.0f) return;
+        const FrameStats& s = graphics.Stats();
+        std::cout << "frame " << std::fixed << std::setprecision(2) << 1000.0f * elapsed / frames_
+                  << " ms (" << std::setprecision(1) << frames_ / elapsed << " fps), "
+                  << s.drawCalls << " draw calls, " << s.triangles << " triangles\n"
+                  << std::flush;
+        frames_ = 0;
+        start_ = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_{};
+    int frames_ = 0;
+};
+
 }  // namespace
 
 int Run(const RunOptions& options, const char* argv0) {
@@ -121,11 +159,47 @@ int Run(const RunOptions& options, const char* argv0) {
     if (!Log::OpenFile(dataDir / "furrow.log"))
         Log::Debug("furrow: cannot write the log file in " + dataDir.string());
 
+    if (options.headless && !options.screenshot.empty()) {
+        std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
+        return 2;
+    }
+
     RegisterGameTypes();
     auto assets =
         std::make_shared<Assets>(options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir);
+    RegisterRenderTypes(*assets);
+
+    // The window comes first: the world's systems draw into its context.
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<RenderDevice> device;
+    if (!options.headless) {
+        std::string error;
+        window = SdlWindow::Open(WindowOptions{}, &error);
+        if (window) {
+            auto gl = GlRenderDevice::Create(*window, &error);
+            if (gl) {
+                Log::Debug("Renderer: " + gl->Description());
+                device = std::move(gl);
+            } else {
+                window.reset();
+            }
+        }
+        if (!window) {
+            std::cerr << "furrow: " << error << "; running headless\n";
+            setenv("ALSOFT_DRIVERS", "null", 0);
+            if (!options.screenshot.empty()) {
+                std::cerr << "furrow: no window, so no screenshot\n";
+                return 1;
+            }
+        }
+    }
+    if (!device) device = std::make_unique<NullRenderDevice>();
+
     World world(assets);
     world.SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
+    if (window) world.AddSystem(std::make_unique<SdlEvents>());
+    Graphics* graphics =
+        world.AddSystem(std::make_unique<Graphics>(std::move(device), options.quality));
 
     std::string error;
     auto buildList = assets->ReadBuildList(&error);
@@ -147,10 +221,14 @@ int Run(const RunOptions& options, const char* argv0) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     const auto frameBudget = std::chrono::microseconds(16667);
-    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    // A screenshot is of frame N (--frames N), or of the first frame.
+    const long long frames =
+        options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
+    StatsLine stats;
+    for (long long frame = 0; frames < 0 || frame < frames; ++frame) {
         float dt = options.fixedDt;
         if (dt <= 0.0f) {
-            // Real time, paced to 60 frames a second when nothing else paces us.
+            // Real time, paced to 60 frames a second when nothing else (vsync) paces us.
             auto now = Clock::now();
             if (now - last < frameBudget) std::this_thread::sleep_for(frameBudget - (now - last));
             now = Clock::now();
@@ -162,6 +240,14 @@ int Run(const RunOptions& options, const char* argv0) {
             std::cerr << "furrow: a scene failed to load:\n" << world.LastLoadError() << "\n";
             return 1;
         }
+        if (options.stats) stats.Frame(*graphics);
+        if (!options.screenshot.empty() && frame + 1 == frames) {
+            if (!graphics->Capture(options.screenshot, &error)) {
+                std::cerr << "furrow: " << error << "\n";
+                return 1;
+            }
+        }
+        if (window) window->Swap();
         if (world.QuitRequested()) break;
     }
     if (!world.QuitRequested()) world.Quit();

@@ -17,7 +17,8 @@ struct RunOptions {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     bool stats = false;
-    std::string screenshot;
+    std::string screenshot;  // PNG of the last frame (--frames N, else the first)
+    int quality = 1;         // graphics quality level 0..2
 };
 
 // Parses argv; an error message instead when the line is wrong.

@@ -12,12 +12,7 @@ int main(int argc, char** argv) {
         std::cerr << furrow::Usage();
         return error.empty() ? 0 : 2;
     }
-    if (!options->headless) {
-        // The window backend is not part of this build yet: play the same frames headless.
-        std::cerr << "furrow: no window backend in this build; running headless\n";
-        options->headless = true;
-    }
     // Headless runs need no sound card.
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (options->headless) setenv("ALSOFT_DRIVERS", "null", 0);
     return furrow::Run(*options, argv[0]);
 }

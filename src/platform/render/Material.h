@@ -12,9 +12,10 @@ namespace furrow {
 struct Material {
     static constexpr bool kIsRecord = true;
 
-    glm::vec4 color{1.0f};       // multiplies the texture; alpha 0..1
+    glm::vec4 color{1.0f};       // multiplies the texture; alpha 0..1 (below 1: blended)
     Asset<Texture> mainTexture;  // null: plain colour
-    bool unlit = false;
+    bool unlit = false;          // ignores lights and shadows (still fogged)
+    glm::vec2 tiling{1.0f};      // texture repeats across the mesh's UV range
 };
 
 void RegisterMaterialTypes();

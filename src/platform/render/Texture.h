@@ -1,29 +1,52 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 namespace furrow {
 
+class Assets;
+
 // A texture as the game names it: an image file of the assets folder or a procedural
-// definition (*.texture.json). The renderer uploads it on first use.
+// definition (*.texture.json). The renderer uploads it on first use and again whenever
+// `version` changes.
 struct Texture {
     static constexpr bool kIsRecord = true;
     enum class Kind { Image, Solid, Stripes, Checker, Noise, Gradient };
+    enum class Filter { Bilinear, Point };
+    enum class Wrap { Repeat, Clamp };
 
     Kind kind = Kind::Solid;
     std::string image;       // assets-relative PNG, for Kind::Image
-    int width = 64;          // pixels, procedural kinds
-    int height = 64;         // pixels, procedural kinds
-    glm::vec4 colorA{1.0f};  // first colour (solid colour, stripe, square, low noise)
-    glm::vec4 colorB{0.0f, 0.0f, 0.0f, 1.0f};  // second colour
-    float scale = 8.0f;  // stripes or squares across the texture; noise frequency
+    int width = 64;          // pixels, procedural kinds, 1..4096
+    int height = 64;         // pixels, procedural kinds, 1..4096
+    glm::vec4 colorA{1.0f};  // first colour (solid colour, stripe, square, low noise, bottom)
+    glm::vec4 colorB{0.0f, 0.0f, 0.0f, 1.0f};  // second colour (high noise, top of a gradient)
+    float scale = 8.0f;  // stripes or squares across the texture; noise cells across it
     int seed = 1;        // noise seed
+    Filter filter = Filter::Bilinear;
+    Wrap wrap = Wrap::Repeat;
 
-    // Bumped whenever a field changes at run time, so the renderer re-uploads.
+    // Bumped whenever the pixels change at run time, so the renderer re-uploads.
     int version = 0;
+    // RGBA8, width * height * 4 bytes, the bottom row first (row 0 is v = 0).
+    std::vector<std::uint8_t> pixels;
+
+    // Fills `pixels` from the procedural fields (Kind::Image is read by the loader). False with
+    // an error when the size is out of range.
+    bool Generate(std::string* error);
+    // The pixel at (x, y), x from the left, y from the bottom; clamped to the texture.
+    glm::u8vec4 Pixel(int x, int y) const;
 };
+
+// Loads a PNG (Kind::Image, flipped so row 0 is the bottom) or a *.texture.json definition,
+// generating or reading its pixels. Used as the Assets loader for Texture.
+std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relative,
+                                       std::vector<std::string>& errors);
 
 void RegisterTextureTypes();
 

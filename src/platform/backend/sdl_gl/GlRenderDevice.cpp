@@ -1,0 +1,701 @@
+#include "platform/backend/sdl_gl/GlRenderDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include <SDL.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/backend/sdl_gl/GlApi.h"
+#include "platform/backend/sdl_gl/SdlWindow.h"
+#include "platform/engine/Log.h"
+
+namespace furrow {
+using namespace gl;
+
+namespace {
+
+// One set of shader bodies for both: desktop GL 3.3 core and GLES 3.0 (phones).
+constexpr const char* kDesktopHeader = "#version 330 core\n";
+constexpr const char* kEsHeader =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2DShadow;\n";
+
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Inverse-transpose of a rotation-and-scale matrix, without inverting per vertex.
+    vec3 s = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
+                  dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s, vec3(1e-8)));
+    vWorld = world.xyz;
+    vUv = aUv * uTiling;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProjection;
+uniform int uShadows;
+uniform int uShadowTaps;
+uniform float uShadowTexel;
+uniform float uNormalOffset;
+uniform float uShadowBias;
+uniform int uUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+
+float Lit(vec3 n) {
+    vec4 s = uLightViewProjection * vec4(vWorld + n * uNormalOffset, 1.0);
+    vec3 p = s.xyz / s.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    p.z -= uShadowBias;
+    if (uShadowTaps <= 1) return texture(uShadowMap, p);
+    float d = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, p + vec3(-d, -d, 0.0)) +
+                   texture(uShadowMap, p + vec3(d, -d, 0.0)) +
+                   texture(uShadowMap, p + vec3(-d, d, 0.0)) +
+                   texture(uShadowMap, p + vec3(d, d, 0.0)));
+}
+
+void main() {
+    vec4 base = texture(uTexture, vUv) * vColor;
+    vec3 color = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, uToLight), 0.0);
+        float light = ndl;
+        if (uShadows != 0 && ndl > 0.0) light *= Lit(n);
+        color = base.rgb * (uAmbient + uLightColor * light);
+    }
+    if (uFog != 0) {
+        float f = clamp((uFogRange.y - length(vWorld - uCameraPos)) / (uFogRange.y - uFogRange.x),
+                        0.0, 1.0);
+        color = mix(uFogColor, color, f);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(
+void main() {}
+)";
+
+constexpr const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPosition;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kSpriteFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform vec3 uCameraPos;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+void main() {
+    // Particles are round and soft-edged; lines sit at the centre, where this is 1.
+    vec2 d = vUv * 2.0 - 1.0;
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, dot(d, d)));
+    if (a < 0.004) discard;
+    vec3 color = vColor.rgb;
+    if (uFog != 0) {
+        float f = clamp((uFogRange.y - length(vWorld - uCameraPos)) / (uFogRange.y - uFogRange.x),
+                        0.0, 1.0);
+        color = mix(uFogColor, color, f);
+    }
+    fragColor = vec4(color, a);
+}
+)";
+
+constexpr GLsizei kInstanceStride = sizeof(InstanceData);
+
+void* GetProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+
+}  // namespace
+
+int GlRenderDevice::Program::Uniform(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    const int loc = glGetUniformLocation(id, name);
+    uniforms.emplace(name, loc);
+    return loc;
+}
+
+std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlWindow& window, std::string* error) {
+    std::unique_ptr<GlRenderDevice> device(new GlRenderDevice(window));
+    if (!device->Init(error)) return nullptr;
+    return device;
+}
+
+bool GlRenderDevice::Build(Program& p, const char* vertex, const char* fragment,
+                           std::string* error) {
+    auto compile = [&](GLenum kind, const char* body) -> GLuint {
+        const GLuint s = glCreateShader(kind);
+        const char* parts[] = {es_ ? kEsHeader : kDesktopHeader, body};
+        glShaderSource(s, 2, parts, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            if (error) *error = std::string("a shader does not compile: ") + log;
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    if (!vs) return false;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        if (error) *error = std::string("a shader program does not link: ") + log;
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderDevice::Init(std::string* error) {
+    const char* missing = nullptr;
+    if (!gl::Load(GetProc, &missing)) {
+        if (error) *error = std::string("the GL driver lacks ") + missing;
+        return false;
+    }
+    auto str = [](GLenum e) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(s ? s : "?");
+    };
+    description_ = str(GL_VENDOR) + " " + str(GL_RENDERER) + " (" + str(GL_VERSION) + ")";
+    es_ = str(GL_VERSION).starts_with("OpenGL ES");
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+
+    if (!Build(lit_, kLitVertex, kLitFragment, error) ||
+        !Build(depth_, kDepthVertex, kDepthFragment, error) ||
+        !Build(sprite_, kSpriteVertex, kSpriteFragment, error))
+        return false;
+    glUseProgram(lit_.id);
+    glUniform1i(lit_.Uniform("uTexture"), 0);
+    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+
+    glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &shadowInstanceBuffer_);
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        const MeshData& data = PrimitiveMeshData(static_cast<PrimitiveMesh>(m));
+        MeshBuffers& b = meshes_[static_cast<std::size_t>(m)];
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ibo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        constexpr GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (GLuint loc = 3; loc <= 7; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        b.indexCount = static_cast<int>(data.indices.size());
+        b.triangles = data.TriangleCount();
+    }
+
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteBuffer_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    constexpr GLsizei stride = sizeof(SpriteVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        if (error) *error = "GL error " + std::to_string(e) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+GlRenderDevice::~GlRenderDevice() {
+    DestroyTargets();
+    CreateShadowMap(0);
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    if (white_) glDeleteTextures(1, &white_);
+    for (auto& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteVertexArrays(1, &spriteVao_);
+    const GLuint buffers[] = {spriteBuffer_, instanceBuffer_, shadowInstanceBuffer_};
+    glDeleteBuffers(3, buffers);
+    for (Program* p : {&lit_, &depth_, &sprite_})
+        if (p->id) glDeleteProgram(p->id);
+}
+
+glm::ivec2 GlRenderDevice::DrawableSize() const {
+    return window_.DrawableSize();
+}
+
+// ---------------------------------------------------------------- targets
+
+void GlRenderDevice::DestroyTargets() {
+    const GLuint fbos[] = {sceneFbo_, resolveFbo_};
+    glDeleteFramebuffers(2, fbos);
+    const GLuint rbos[] = {sceneColor_, sceneDepth_, resolveColor_};
+    glDeleteRenderbuffers(3, rbos);
+    sceneFbo_ = resolveFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = 0;
+    sceneSize_ = glm::ivec2(0);
+    targetDrawable_ = glm::ivec2(0);
+}
+
+void GlRenderDevice::CreateTargets(glm::ivec2 drawable) {
+    DestroyTargets();
+    drawable = glm::max(drawable, glm::ivec2(1));
+    targetDrawable_ = drawable;
+    const float scale = std::clamp(quality_.renderScale, 0.25f, 1.0f);
+    sceneSize_ = glm::max(glm::ivec2(glm::round(glm::vec2(drawable) * scale)), glm::ivec2(1));
+    samples_ = std::min(quality_.antiAliasing > 1 ? quality_.antiAliasing : 0, maxSamples_);
+
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, sceneSize_.x,
+                                     sceneSize_.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, sceneSize_.x,
+                                     sceneSize_.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              sceneDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Debug("Renderer: the scene target is incomplete");
+
+    // A multisampled target resolves only into one of its own size and format (GLES 3 is
+    // strict about the window's format), so it goes through a plain target first.
+    if (samples_ > 0) {
+        glGenFramebuffers(1, &resolveFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glGenRenderbuffers(1, &resolveColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneSize_.x, sceneSize_.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveColor_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderDevice::CreateShadowMap(int size) {
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    shadowFbo_ = shadowTexture_ = 0;
+    shadowSize_ = 0;
+    if (size <= 0) return;
+    shadowSize_ = size;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Debug("Renderer: the shadow map target is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderDevice::ApplyQuality(const QualitySettings& quality) {
+    quality_ = quality;
+    CreateShadowMap(quality.shadows ? quality.shadowMapSize : 0);
+    CreateTargets(DrawableSize());
+}
+
+DeviceState GlRenderDevice::State() const {
+    DeviceState s;
+    s.drawableSize = DrawableSize();
+    if (shadowTexture_) {
+        s.shadowMapSize = shadowSize_;
+        if (glGetTexLevelParameteriv) {  // what GL holds, where it tells
+            glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &s.shadowMapSize);
+        }
+    }
+    if (sceneColor_) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &s.samples);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &s.sceneSize.x);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &s.sceneSize.y);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- textures
+
+unsigned GlRenderDevice::TextureFor(const std::shared_ptr<const Texture>& texture) {
+    if (!texture || texture->pixels.empty() || texture->width < 1 || texture->height < 1 ||
+        texture->pixels.size() < static_cast<std::size_t>(texture->width) * texture->height * 4)
+        return white_;
+    TextureEntry& e = textures_[texture.get()];
+    // The address may belong to a new texture once the old one is gone: compare owners.
+    const bool same = !e.source.expired() && e.source.lock() == texture;
+    if (same && e.version == texture->version) return e.id;
+    if (!e.id) glGenTextures(1, &e.id);
+    e.source = texture;
+    e.version = texture->version;
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->pixels.data());
+    const bool point = texture->filter == Texture::Filter::Point;
+    if (!point) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    const GLint wrap = texture->wrap == Texture::Wrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return e.id;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void GlRenderDevice::PointInstances(const MeshBuffers& mesh, unsigned buffer, std::uint32_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(InstanceData);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+}
+
+void GlRenderDevice::DrawShadows(const CameraPass& pass, FrameStats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (pass.shadowInstances.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // the one-sided plane and thin boards cast too
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(pass.lightViewProjection));
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(pass.shadowInstances.size() * sizeof(InstanceData)),
+                 pass.shadowInstances.data(), GL_STREAM_DRAW);
+    for (const ShadowBatch& b : pass.shadowBatches) {
+        const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
+        PointInstances(mesh, shadowInstanceBuffer_, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long long>(mesh.triangles) * b.count;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
+                               FrameStats& stats) {
+    const LightingData& L = frame.lighting;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    const glm::vec2 size(sceneSize_);
+    const glm::ivec2 origin(glm::round(glm::vec2(pass.viewport.x, pass.viewport.y) * size));
+    const glm::ivec2 extent = glm::max(
+        glm::ivec2(glm::round(glm::vec2(pass.viewport.z, pass.viewport.w) * size)), glm::ivec2(1));
+    glViewport(origin.x, origin.y, extent.x, extent.y);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(origin.x, origin.y, extent.x, extent.y);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (pass.clear == ClearMode::Color) {
+        glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (pass.clear == ClearMode::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    const glm::mat4 viewProjection = pass.projection * pass.view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The mirrored view (see Camera::ViewMatrix) turns outward faces clockwise.
+    glFrontFace(GL_CW);
+
+    const bool shadows = pass.shadows && shadowTexture_;
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(lit_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(pass.lightViewProjection));
+    glUniform3f(lit_.Uniform("uToLight"), L.toLight.x, L.toLight.y, L.toLight.z);
+    glUniform3f(lit_.Uniform("uLightColor"), L.lightColor.x, L.lightColor.y, L.lightColor.z);
+    glUniform3f(lit_.Uniform("uAmbient"), L.ambient.x, L.ambient.y, L.ambient.z);
+    glUniform3f(lit_.Uniform("uCameraPos"), pass.position.x, pass.position.y, pass.position.z);
+    glUniform1i(lit_.Uniform("uFog"), L.fog ? 1 : 0);
+    glUniform3f(lit_.Uniform("uFogColor"), L.fogColor.x, L.fogColor.y, L.fogColor.z);
+    glUniform2f(lit_.Uniform("uFogRange"), L.fogStart, L.fogEnd);
+    if (shadows) {
+        // World sizes of a shadow texel and of the light's depth range, from its projection.
+        const glm::mat4& m = pass.lightViewProjection;
+        const float xScale = glm::length(glm::vec3(m[0][0], m[1][0], m[2][0]));  // 1 / radius
+        const float zScale = glm::length(glm::vec3(m[0][2], m[1][2], m[2][2]));  // 2 / range
+        const float texelWorld =
+            xScale > 0.0f ? 2.0f / xScale / static_cast<float>(shadowSize_) : 0.0f;
+        const float depthRange = zScale > 0.0f ? 2.0f / zScale : 1.0f;
+        glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+        glUniform1f(lit_.Uniform("uNormalOffset"), texelWorld * 1.5f);
+        glUniform1f(lit_.Uniform("uShadowBias"), 0.02f / depthRange);
+        glUniform1i(lit_.Uniform("uShadowTaps"), quality_.shadowMapSize >= 2048 ? 4 : 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    if (!pass.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(pass.instances.size() * sizeof(InstanceData)),
+                     pass.instances.data(), GL_STREAM_DRAW);
+    }
+    auto draw = [&](const DrawBatch& b) {
+        const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+        glUniform2f(lit_.Uniform("uTiling"), b.tiling.x, b.tiling.y);
+        glUniform1i(lit_.Uniform("uUnlit"), b.unlit ? 1 : 0);
+        glUniform1i(lit_.Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
+        PointInstances(mesh, instanceBuffer_, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long long>(mesh.triangles) * b.count;
+    };
+    glDisable(GL_BLEND);
+    for (const DrawBatch& b : pass.opaque) draw(b);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawBatch& b : pass.transparent) draw(b);
+
+    if (!pass.sprites.empty()) {
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sprite_.id);
+        glUniformMatrix4fv(sprite_.Uniform("uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(viewProjection));
+        glUniform3f(sprite_.Uniform("uCameraPos"), pass.position.x, pass.position.y,
+                    pass.position.z);
+        glUniform1i(sprite_.Uniform("uFog"), L.fog ? 1 : 0);
+        glUniform3f(sprite_.Uniform("uFogColor"), L.fogColor.x, L.fogColor.y, L.fogColor.z);
+        glUniform2f(sprite_.Uniform("uFogRange"), L.fogStart, L.fogEnd);
+        glBindVertexArray(spriteVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(pass.sprites.size() * sizeof(SpriteVertex)),
+                     pass.sprites.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pass.sprites.size()));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long long>(pass.sprites.size() / 3);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void GlRenderDevice::CheckErrors(const char* where) {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR || loggedError_) return;
+    loggedError_ = true;
+    Log::Debug("Renderer: GL error " + std::to_string(e) + " in " + where + " (logged once)");
+}
+
+FrameStats GlRenderDevice::Render(const RenderFrame& frame) {
+    FrameStats stats;
+    const glm::ivec2 drawable = glm::max(DrawableSize(), glm::ivec2(1));
+    if (drawable != targetDrawable_) CreateTargets(drawable);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, sceneSize_.x, sceneSize_.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (std::size_t i = 0; i < frame.cameraCount; ++i) {
+        const CameraPass& pass = frame.cameras[i];
+        if (pass.shadows && shadowFbo_) DrawShadows(pass, stats);
+        CheckErrors("the shadow pass");
+        DrawScene(frame, pass, stats);
+        CheckErrors("the scene pass");
+    }
+
+    // Scene target to the window: resolve the samples, scale to the window's size.
+    GLuint source = sceneFbo_;
+    if (resolveFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, 0, 0, sceneSize_.x, sceneSize_.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = resolveFbo_;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, 0, 0, drawable.x, drawable.y,
+                      GL_COLOR_BUFFER_BIT, sceneSize_ == drawable ? GL_NEAREST : GL_LINEAR);
+    CheckErrors("the blit to the window");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawable.x, drawable.y);
+
+    if (++framesSinceSweep_ >= 600) {
+        framesSinceSweep_ = 0;
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    CheckErrors("the frame's end");
+    return stats;
+}
+
+std::optional<Image> GlRenderDevice::ReadPixels() {
+    const glm::ivec2 size = DrawableSize();
+    if (size.x <= 0 || size.y <= 0) return std::nullopt;
+    Image image;
+    image.width = size.x;
+    image.height = size.y;
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(size.x) * size.y * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    image.rgba.resize(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(bottomUp.data() + static_cast<std::size_t>(size.y - 1 - y) * row, row,
+                    image.rgba.data() + static_cast<std::size_t>(y) * row);
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return image;
+}
+
+}  // namespace furrow

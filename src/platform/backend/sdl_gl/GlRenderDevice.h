@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/RenderDevice.h"
+
+namespace furrow {
+
+class SdlWindow;
+
+// The OpenGL 3.3 core renderer (shaders kept to what GLES 3 also compiles). Each camera pass
+// draws its shadow map, then the scene into an offscreen target sized by the render scale
+// and multisampled as the quality level asks; the target is then blitted to the window.
+class GlRenderDevice : public RenderDevice {
+public:
+    // Needs the window's context current. Null with a reason if GL lacks what we need.
+    static std::unique_ptr<GlRenderDevice> Create(SdlWindow& window, std::string* error);
+    ~GlRenderDevice() override;
+
+    glm::ivec2 DrawableSize() const override;
+    void ApplyQuality(const QualitySettings& quality) override;
+    FrameStats Render(const RenderFrame& frame) override;
+    std::optional<Image> ReadPixels() override;
+    DeviceState State() const override;
+    // "vendor renderer (GL version)", for the log.
+    const std::string& Description() const { return description_; }
+    // The GL texture name of a texture (uploaded on first use, white for null), for other GL
+    // drawing in this context such as the interface.
+    unsigned TextureName(const std::shared_ptr<const Texture>& texture) {
+        return TextureFor(texture);
+    }
+
+private:
+    struct MeshBuffers {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        int triangles = 0;
+    };
+    struct TextureEntry {
+        std::weak_ptr<const Texture> source;
+        unsigned id = 0;
+        int version = -1;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::unordered_map<std::string, int> uniforms;
+        int Uniform(const char* name);
+    };
+
+    explicit GlRenderDevice(SdlWindow& window) : window_(window) {}
+    bool Init(std::string* error);
+    bool Build(Program& p, const char* vertex, const char* fragment, std::string* error);
+    void CreateTargets(glm::ivec2 drawable);
+    void DestroyTargets();
+    void CreateShadowMap(int size);
+    unsigned TextureFor(const std::shared_ptr<const Texture>& texture);
+    void PointInstances(const MeshBuffers& mesh, unsigned buffer, std::uint32_t first);
+    void DrawShadows(const CameraPass& pass, FrameStats& stats);
+    void DrawScene(const RenderFrame& frame, const CameraPass& pass, FrameStats& stats);
+    void CheckErrors(const char* where);
+
+    SdlWindow& window_;
+    std::string description_;
+    bool es_ = false;  // a GLES 3 context
+    QualitySettings quality_;
+    int maxSamples_ = 0;
+    std::array<MeshBuffers, kPrimitiveMeshCount> meshes_{};
+    Program lit_, depth_, sprite_;
+    unsigned instanceBuffer_ = 0, shadowInstanceBuffer_ = 0;
+    unsigned spriteVao_ = 0, spriteBuffer_ = 0;
+    unsigned white_ = 0;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    int framesSinceSweep_ = 0;
+
+    // Offscreen scene target (multisampled when asked) and its resolve target.
+    glm::ivec2 targetDrawable_{0};
+    glm::ivec2 sceneSize_{0};
+    int samples_ = 0;
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    // Shadow map.
+    int shadowSize_ = 0;
+    unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    bool loggedError_ = false;
+};
+
+}  // namespace furrow

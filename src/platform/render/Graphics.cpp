@@ -1,0 +1,542 @@
+#include "platform/render/Graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+#include "platform/render/AssetFiles.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace furrow {
+namespace {
+
+const std::array<QualitySettings, Graphics::kQualityLevelCount> kLevels = {{
+    {"Low", false, 0, 0.0f, 0, 0.75f},
+    {"Medium", true, 1024, 60.0f, 0, 1.0f},
+    {"High", true, 2048, 80.0f, 4, 1.0f},
+}};
+
+struct Frustum {
+    glm::vec4 planes[6];
+
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        const glm::vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1,
+                                  row3 - row1, row3 + row2, row3 - row2};
+        for (int i = 0; i < 6; ++i) {
+            const float len = glm::length(glm::vec3(raw[i]));
+            planes[i] = len > 0.0f ? raw[i] / len : raw[i];
+        }
+    }
+    bool Sees(const glm::vec3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+// Batches share a mesh and a material (and whether they blend and receive shadows).
+struct BatchKey {
+    const Material* material;
+    int mesh;
+    bool transparent;
+    bool receive;
+    bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+    std::size_t operator()(const BatchKey& k) const {
+        return std::hash<const void*>()(k.material) ^
+               (static_cast<std::size_t>(k.mesh) * 0x9e3779b97f4a7c15ull) ^
+               (k.transparent ? 0x5bd1e995u : 0u) ^ (k.receive ? 0x27d4eb2du : 0u);
+    }
+};
+
+const Material& DefaultMaterial() {
+    static const Material m;
+    return m;
+}
+
+glm::vec3 Rgb(const glm::vec4& c) {
+    return glm::vec3(c);
+}
+
+}  // namespace
+
+// Per-frame working lists, kept between frames so a steady scene allocates nothing.
+struct Graphics::Scratch {
+    struct Item {
+        std::uint32_t batch;
+        InstanceData instance;
+    };
+    std::vector<Item> items;
+    std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> index;
+    std::vector<std::pair<int, glm::mat4>> casters;
+};
+
+void CameraPass::Clear() {
+    instances.clear();
+    opaque.clear();
+    transparent.clear();
+    shadows = false;
+    shadowInstances.clear();
+    shadowBatches.clear();
+    sprites.clear();
+}
+
+FrameStats CountFrame(const RenderFrame& frame) {
+    FrameStats s;
+    for (std::size_t c = 0; c < frame.cameraCount; ++c) {
+        const CameraPass& pass = frame.cameras[c];
+        auto add = [&](PrimitiveMesh mesh, std::uint32_t count) {
+            ++s.drawCalls;
+            s.triangles += static_cast<long long>(PrimitiveMeshData(mesh).TriangleCount()) * count;
+        };
+        for (const auto& b : pass.opaque) add(b.mesh, b.count);
+        for (const auto& b : pass.transparent) add(b.mesh, b.count);
+        if (pass.shadows)
+            for (const auto& b : pass.shadowBatches) add(b.mesh, b.count);
+        if (!pass.sprites.empty()) {
+            ++s.drawCalls;
+            s.triangles += static_cast<long long>(pass.sprites.size() / 3);
+        }
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- lists
+
+template <class T>
+void Graphics::List<T>::Add(T* t) {
+    if (t->graphicsSlot_ >= 0) return;
+    t->graphicsSlot_ = static_cast<int>(items.size());
+    items.push_back(t);
+}
+
+template <class T>
+void Graphics::List<T>::Remove(T* t) {
+    const int slot = t->graphicsSlot_;
+    if (slot < 0 || slot >= static_cast<int>(items.size()) ||
+        items[static_cast<std::size_t>(slot)] != t)
+        return;
+    // Swap-remove would reorder lights and settings, where the first one counts; keep order.
+    items.erase(items.begin() + slot);
+    for (std::size_t i = static_cast<std::size_t>(slot); i < items.size(); ++i)
+        items[i]->graphicsSlot_ = static_cast<int>(i);
+    t->graphicsSlot_ = -1;
+}
+
+void Graphics::Add(MeshRenderer* r) {
+    renderers_.Add(r);
+}
+void Graphics::Remove(MeshRenderer* r) {
+    renderers_.Remove(r);
+}
+void Graphics::Add(Camera* c) {
+    cameras_.Add(c);
+}
+void Graphics::Remove(Camera* c) {
+    cameras_.Remove(c);
+}
+void Graphics::Add(Light* l) {
+    lights_.Add(l);
+}
+void Graphics::Remove(Light* l) {
+    lights_.Remove(l);
+}
+void Graphics::Add(RenderSettings* s) {
+    settings_.Add(s);
+}
+void Graphics::Remove(RenderSettings* s) {
+    settings_.Remove(s);
+}
+void Graphics::Add(LineRenderer* l) {
+    lines_.Add(l);
+}
+void Graphics::Remove(LineRenderer* l) {
+    lines_.Remove(l);
+}
+void Graphics::Add(ParticleSystem* p) {
+    particles_.Add(p);
+}
+void Graphics::Remove(ParticleSystem* p) {
+    particles_.Remove(p);
+}
+
+// ---------------------------------------------------------------- settings
+
+const QualitySettings& Graphics::QualityLevelSettings(int level) {
+    return kLevels[static_cast<std::size_t>(std::clamp(level, 0, kQualityLevelCount - 1))];
+}
+
+Graphics::Graphics(std::unique_ptr<RenderDevice> device, int qualityLevel)
+    : device_(std::move(device)), scratch_(std::make_unique<Scratch>()) {
+    SetQualityLevel(qualityLevel);
+}
+
+Graphics::~Graphics() {
+    // Components that outlive us (a world torn down in another order) must not call back.
+    for (auto* r : renderers_.items) r->graphicsSlot_ = -1;
+    for (auto* c : cameras_.items) c->graphicsSlot_ = -1;
+    for (auto* l : lights_.items) l->graphicsSlot_ = -1;
+    for (auto* s : settings_.items) s->graphicsSlot_ = -1;
+    for (auto* l : lines_.items) l->graphicsSlot_ = -1;
+    for (auto* p : particles_.items) p->graphicsSlot_ = -1;
+}
+
+void Graphics::SetQualityLevel(int level) {
+    if (level < 0 || level >= kQualityLevelCount) {
+        Log::Debug("Graphics: quality level " + std::to_string(level) + " is outside 0.." +
+                   std::to_string(kQualityLevelCount - 1) + "; keeping level " +
+                   std::to_string(quality_));
+        return;
+    }
+    if (level != quality_) qualityDirty_ = true;
+    quality_ = level;
+}
+
+glm::ivec2 Graphics::ScreenSize() const {
+    return glm::max(device_->DrawableSize(), glm::ivec2(1));
+}
+
+bool Graphics::Capture(const std::filesystem::path& png, std::string* error) {
+    auto image = device_->ReadPixels();
+    if (!image) {
+        if (error) *error = "this renderer has no picture to capture (headless)";
+        return false;
+    }
+    return WritePng(png, *image, error);
+}
+
+// ---------------------------------------------------------------- frame
+
+void Graphics::Attached(World& world) {
+    for (auto* r : world.FindAll<MeshRenderer>())
+        if (r->IsActiveAndEnabled()) renderers_.Add(r);
+    for (auto* c : world.FindAll<Camera>())
+        if (c->IsActiveAndEnabled()) cameras_.Add(c);
+    for (auto* l : world.FindAll<Light>())
+        if (l->IsActiveAndEnabled()) lights_.Add(l);
+    for (auto* s : world.FindAll<RenderSettings>())
+        if (s->IsActiveAndEnabled()) settings_.Add(s);
+    for (auto* l : world.FindAll<LineRenderer>())
+        if (l->IsActiveAndEnabled()) lines_.Add(l);
+    for (auto* p : world.FindAll<ParticleSystem>())
+        if (p->IsActiveAndEnabled()) particles_.Add(p);
+}
+
+void Graphics::Present(World&) {
+    if (qualityDirty_) {
+        device_->ApplyQuality(Quality());
+        qualityDirty_ = false;
+    }
+    BuildFrame();
+    stats_ = device_->Render(frame_);
+}
+
+void Graphics::BuildFrame() {
+    LightingData& L = frame_.lighting;
+    L = LightingData{};
+    if (!settings_.items.empty()) {
+        const RenderSettings& s = *settings_.items.front();
+        L.ambient = Rgb(s.ambientColor);
+        L.fog = s.fog && s.fogEnd > s.fogStart;
+        L.fogColor = Rgb(s.fogColor);
+        L.fogStart = s.fogStart;
+        L.fogEnd = s.fogEnd;
+    }
+    if (!lights_.items.empty()) {
+        const Light& light = *lights_.items.front();
+        L.toLight = -glm::normalize(light.GetObject().Forward());
+        L.lightColor = Rgb(light.color) * std::clamp(light.intensity, 0.0f, 8.0f);
+    }
+
+    std::vector<Camera*> order = cameras_.items;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (frame_.cameras.size() < order.size()) frame_.cameras.resize(order.size());
+    frame_.cameraCount = order.size();
+    for (std::size_t i = 0; i < order.size(); ++i) BuildPass(*order[i], frame_.cameras[i]);
+}
+
+void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
+    pass.Clear();
+    const glm::vec2 screen(ScreenSize());
+    const float aspect = (screen.x * std::max(camera.viewport.z, 1e-4f)) /
+                         (screen.y * std::max(camera.viewport.w, 1e-4f));
+    pass.view = camera.ViewMatrix();
+    pass.projection = camera.ProjectionMatrix(aspect);
+    pass.position = camera.GetObject().Position();
+    pass.clearColor = camera.clearColor;
+    pass.clear = camera.clearMode;
+    pass.viewport = glm::clamp(camera.viewport, 0.0f, 1.0f);
+
+    const Frustum frustum(pass.projection * pass.view);
+    auto& items = scratch_->items;
+    auto& index = scratch_->index;
+    items.clear();
+    index.clear();
+    std::vector<DrawBatch> batches;
+    std::vector<bool> transparent;
+    for (MeshRenderer* r : renderers_.items) {
+        const glm::mat4& model = r->GetObject().LocalToWorld();
+        if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
+        const Material& m = r->material ? *r->material : DefaultMaterial();
+        const glm::vec4 color = r->overrideColor ? r->color : m.color;
+        const BatchKey key{r->material.Get(), static_cast<int>(r->mesh), color.a < 0.999f,
+                           r->receiveShadows && !m.unlit};
+        auto [it, fresh] = index.try_emplace(key, static_cast<std::uint32_t>(batches.size()));
+        if (fresh) {
+            DrawBatch b;
+            b.mesh = r->mesh;
+            b.texture = m.mainTexture.ptr;
+            b.tiling = m.tiling;
+            b.unlit = m.unlit;
+            b.receiveShadows = key.receive;
+            batches.push_back(std::move(b));
+            transparent.push_back(key.transparent);
+        }
+        ++batches[it->second].count;
+        items.push_back({it->second, {model, color}});
+    }
+    // Lay each batch's instances out contiguously.
+    std::uint32_t offset = 0;
+    for (auto& b : batches) {
+        b.first = offset;
+        offset += b.count;
+        b.count = 0;
+    }
+    pass.instances.resize(items.size());
+    for (const auto& item : items) {
+        DrawBatch& b = batches[item.batch];
+        pass.instances[b.first + b.count++] = item.instance;
+    }
+    for (std::size_t i = 0; i < batches.size(); ++i)
+        (transparent[i] ? pass.transparent : pass.opaque).push_back(std::move(batches[i]));
+    auto distance = [&](const DrawBatch& b) {
+        return glm::length(glm::vec3(pass.instances[b.first].model[3]) - pass.position);
+    };
+    std::stable_sort(
+        pass.transparent.begin(), pass.transparent.end(),
+        [&](const DrawBatch& a, const DrawBatch& b) { return distance(a) > distance(b); });
+
+    BuildShadows(camera, pass);
+    BuildSprites(camera, pass);
+}
+
+void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
+    const QualitySettings& q = Quality();
+    if (!q.shadows || lights_.items.empty() || !lights_.items.front()->shadows ||
+        frame_.lighting.lightColor == glm::vec3(0.0f))
+        return;
+    // A sphere around the part of the view that gets shadows, from the slice's corners.
+    const float reach = std::min(q.shadowDistance, camera.farClip);
+    const glm::vec2 screen(ScreenSize());
+    const float aspect = (screen.x * std::max(camera.viewport.z, 1e-4f)) /
+                         (screen.y * std::max(camera.viewport.w, 1e-4f));
+    glm::mat4 proj;
+    if (camera.orthographic) {
+        const float h = camera.orthographicSize;
+        proj = glm::ortho(-h * aspect, h * aspect, -h, h, camera.nearClip, reach);
+    } else {
+        proj = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
+                                std::max(camera.nearClip, 1e-3f), std::max(reach, 0.1f));
+    }
+    const glm::mat4 toWorld = glm::inverse(proj * pass.view);
+    glm::vec3 corners[8];
+    glm::vec3 centre(0.0f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 p =
+            toWorld * glm::vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1.0f);
+        corners[i] = glm::vec3(p) / p.w;
+        centre += corners[i] / 8.0f;
+    }
+    float radius = 0.0f;
+    for (const auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+
+    // The light looks along its rays; the same mirrored eye space as the cameras'.
+    const glm::vec3 along = -frame_.lighting.toLight;
+    const glm::vec3 up = std::abs(along.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 rotation = glm::mat4_cast(glm::quatLookAtLH(along, up));
+    // Move the centre in whole texels, so the shadow edges do not crawl as the camera moves.
+    const float texel = 2.0f * radius / static_cast<float>(std::max(q.shadowMapSize, 1));
+    glm::vec3 local = glm::vec3(glm::transpose(rotation) * glm::vec4(centre, 1.0f));
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    centre = glm::vec3(rotation * glm::vec4(local, 1.0f));
+    const glm::mat4 pose = glm::translate(glm::mat4(1.0f), centre) * rotation;
+    const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(pose);
+    constexpr float kCasterReach = 150.0f;  // metres toward the light that still cast
+    const glm::mat4 ortho =
+        glm::ortho(-radius, radius, -radius, radius, -radius - kCasterReach, radius);
+    pass.lightViewProjection = ortho * view;
+    pass.shadows = true;
+
+    const Frustum frustum(pass.lightViewProjection);
+    std::array<std::uint32_t, kPrimitiveMeshCount> counts{};
+    auto& casters = scratch_->casters;
+    casters.clear();
+    for (MeshRenderer* r : renderers_.items) {
+        if (!r->castShadows) continue;
+        const glm::mat4& model = r->GetObject().LocalToWorld();
+        if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
+        const Material* m = r->material.Get();
+        if (m && (m->unlit || m->color.a < 0.999f)) continue;
+        casters.emplace_back(static_cast<int>(r->mesh), model);
+        ++counts[static_cast<std::size_t>(r->mesh)];
+    }
+    std::array<std::uint32_t, kPrimitiveMeshCount> at{};
+    std::uint32_t offset = 0;
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        at[static_cast<std::size_t>(m)] = offset;
+        if (counts[static_cast<std::size_t>(m)])
+            pass.shadowBatches.push_back(
+                {static_cast<PrimitiveMesh>(m), offset, counts[static_cast<std::size_t>(m)]});
+        offset += counts[static_cast<std::size_t>(m)];
+    }
+    pass.shadowInstances.resize(casters.size());
+    for (const auto& [mesh, model] : casters)
+        pass.shadowInstances[at[static_cast<std::size_t>(mesh)]++].model = model;
+}
+
+void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
+    const Object& eye = camera.GetObject();
+    const glm::vec3 right = eye.Right(), up = eye.Up();
+    auto quad = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                    const glm::vec4& ca, const glm::vec4& cb, bool round) {
+        const glm::vec2 uv0 = round ? glm::vec2(0, 0) : glm::vec2(0.5f);
+        const glm::vec2 uv1 = round ? glm::vec2(1, 0) : glm::vec2(0.5f);
+        const glm::vec2 uv2 = round ? glm::vec2(1, 1) : glm::vec2(0.5f);
+        const glm::vec2 uv3 = round ? glm::vec2(0, 1) : glm::vec2(0.5f);
+        pass.sprites.insert(
+            pass.sprites.end(),
+            {{a, uv0, ca}, {b, uv1, ca}, {c, uv2, cb}, {a, uv0, ca}, {c, uv2, cb}, {d, uv3, cb}});
+    };
+    for (LineRenderer* line : lines_.items) {
+        const int n = line->PositionCount();
+        const int segments = line->loop && n > 2 ? n : n - 1;
+        const float half = std::max(line->width, 0.0f) * 0.5f;
+        for (int i = 0; i < segments; ++i) {
+            const glm::vec3 a = line->WorldPosition(i), b = line->WorldPosition((i + 1) % n);
+            const glm::vec3 toEye = pass.position - (a + b) * 0.5f;
+            glm::vec3 side = glm::cross(b - a, toEye);
+            const float len = glm::length(side);
+            if (len < 1e-6f) continue;
+            side *= half / len;
+            quad(a - side, a + side, b + side, b - side, line->color, line->color, false);
+        }
+    }
+    for (ParticleSystem* ps : particles_.items) {
+        for (const auto& p : ps->Particles()) {
+            const float h = ps->SizeOf(p) * 0.5f;
+            const glm::vec4 c = ps->ColorOf(p);
+            const glm::vec3 r = right * h, u = up * h;
+            quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, c,
+                 c, true);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegisterRenderTypes() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterTextureTypes();
+        RegisterMaterialTypes();
+        RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
+                                     {"Cylinder", PrimitiveMesh::Cylinder},
+                                     {"Sphere", PrimitiveMesh::Sphere},
+                                     {"Capsule", PrimitiveMesh::Capsule},
+                                     {"Cone", PrimitiveMesh::Cone},
+                                     {"Plane", PrimitiveMesh::Plane}});
+        RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
+                                 {"DepthOnly", ClearMode::DepthOnly},
+                                 {"Nothing", ClearMode::Nothing}});
+        RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
+        RegisterType<Camera>("Camera")
+            .Field("fieldOfView", &Camera::fieldOfView)
+            .Field("nearClip", &Camera::nearClip)
+            .Field("farClip", &Camera::farClip)
+            .Field("clearColor", &Camera::clearColor)
+            .Field("clearMode", &Camera::clearMode)
+            .Field("depth", &Camera::depth)
+            .Field("viewport", &Camera::viewport)
+            .Field("orthographic", &Camera::orthographic)
+            .Field("orthographicSize", &Camera::orthographicSize);
+        RegisterType<MeshRenderer>("MeshRenderer")
+            .Field("mesh", &MeshRenderer::mesh)
+            .Field("material", &MeshRenderer::material)
+            .Field("overrideColor", &MeshRenderer::overrideColor)
+            .Field("color", &MeshRenderer::color)
+            .Field("castShadows", &MeshRenderer::castShadows)
+            .Field("receiveShadows", &MeshRenderer::receiveShadows);
+        RegisterType<Light>("Light")
+            .Field("type", &Light::type)
+            .Field("color", &Light::color)
+            .Field("intensity", &Light::intensity)
+            .Field("shadows", &Light::shadows);
+        RegisterType<RenderSettings>("RenderSettings")
+            .Field("ambientColor", &RenderSettings::ambientColor)
+            .Field("fog", &RenderSettings::fog)
+            .Field("fogColor", &RenderSettings::fogColor)
+            .Field("fogStart", &RenderSettings::fogStart)
+            .Field("fogEnd", &RenderSettings::fogEnd);
+        RegisterType<LineRenderer>("LineRenderer")
+            .Field("positions", &LineRenderer::positions)
+            .Field("width", &LineRenderer::width)
+            .Field("color", &LineRenderer::color)
+            .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+            .Field("loop", &LineRenderer::loop);
+        RegisterType<ParticleSystem>("ParticleSystem")
+            .Field("playOnAwake", &ParticleSystem::playOnAwake)
+            .Field("looping", &ParticleSystem::looping)
+            .Field("duration", &ParticleSystem::duration)
+            .Field("rate", &ParticleSystem::rate)
+            .Field("lifetime", &ParticleSystem::lifetime)
+            .Field("speed", &ParticleSystem::speed)
+            .Field("size", &ParticleSystem::size)
+            .Field("endSize", &ParticleSystem::endSize)
+            .Field("color", &ParticleSystem::color)
+            .Field("endColor", &ParticleSystem::endColor)
+            .Field("spread", &ParticleSystem::spread)
+            .Field("gravity", &ParticleSystem::gravity)
+            .Field("maxParticles", &ParticleSystem::maxParticles)
+            .Field("seed", &ParticleSystem::seed)
+            .Op("Play", &ParticleSystem::Play)
+            .Op("Stop", &ParticleSystem::Stop)
+            .Op("Clear", &ParticleSystem::Clear)
+            .Op("Emit", &ParticleSystem::Emit);
+    }
+}
+
+void RegisterRenderLoaders(Assets& assets) {
+    assets.RegisterLoader<Texture>(LoadTextureAsset);
+    assets.RegisterLoader<Material>([](Assets& a, const std::string& relative,
+                                       std::vector<std::string>& errors) -> std::shared_ptr<void> {
+        auto m = std::make_shared<Material>();
+        if (!ReadRecordFile(a, relative, typeid(Material), m.get(), errors)) return nullptr;
+        return m;
+    });
+}
+
+void RegisterRenderTypes(Assets& assets) {
+    RegisterRenderTypes();
+    RegisterRenderLoaders(assets);
+}
+
+}  // namespace furrow

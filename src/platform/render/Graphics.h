@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/World.h"
+#include "platform/render/RenderDevice.h"
+
+namespace furrow {
+
+class Camera;
+class Light;
+class LineRenderer;
+class MeshRenderer;
+class ParticleSystem;
+class RenderSettings;
+
+// The renderer as the world sees it: collects cameras, renderers, lights, lines and particles
+// at the end of each frame and hands the frame to its device (GL in a window, null headless).
+// Also the game's graphics settings: quality levels and anti-aliasing.
+class Graphics : public WorldSystem {
+public:
+    static constexpr int kQualityLevelCount = 3;
+    // 0: no shadows, 3D at 0.75 scale; 1: shadows; 2: sharper shadows and 4x multisampling.
+    static const QualitySettings& QualityLevelSettings(int level);
+
+    explicit Graphics(std::unique_ptr<RenderDevice> device, int qualityLevel = 1);
+    ~Graphics() override;
+
+    // Takes effect from the next frame; a level outside 0..2 is logged and ignored.
+    void SetQualityLevel(int level);
+    int QualityLevel() const { return quality_; }
+    const QualitySettings& Quality() const { return QualityLevelSettings(quality_); }
+    // Multisample count of the current level, 0 when off.
+    int AntiAliasing() const { return Quality().antiAliasing; }
+
+    // Pixels of the screen (window drawable).
+    glm::ivec2 ScreenSize() const;
+    const FrameStats& Stats() const { return stats_; }
+    RenderDevice& Device() { return *device_; }
+    // The frame handed to the device last (tests inspect batches and passes).
+    const RenderFrame& LastFrame() const { return frame_; }
+
+    // Writes what has been drawn so far this frame to a PNG file.
+    bool Capture(const std::filesystem::path& png, std::string* error);
+
+    // Picks up the components enabled before it was added.
+    void Attached(World& world) override;
+    void Present(World& world) override;
+
+    // ---- the components register themselves while enabled
+    void Add(MeshRenderer* r);
+    void Remove(MeshRenderer* r);
+    void Add(Camera* c);
+    void Remove(Camera* c);
+    void Add(Light* l);
+    void Remove(Light* l);
+    void Add(RenderSettings* s);
+    void Remove(RenderSettings* s);
+    void Add(LineRenderer* l);
+    void Remove(LineRenderer* l);
+    void Add(ParticleSystem* p);
+    void Remove(ParticleSystem* p);
+
+private:
+    struct Scratch;
+    template <class T>
+    struct List {
+        std::vector<T*> items;
+        void Add(T* t);
+        void Remove(T* t);
+    };
+
+    void BuildFrame();
+    void BuildPass(const Camera& camera, CameraPass& pass);
+    void BuildShadows(const Camera& camera, CameraPass& pass);
+    void BuildSprites(const Camera& camera, CameraPass& pass);
+
+    std::unique_ptr<RenderDevice> device_;
+    int quality_ = 1;
+    bool qualityDirty_ = true;
+    List<MeshRenderer> renderers_;
+    List<Camera> cameras_;
+    List<Light> lights_;
+    List<RenderSettings> settings_;
+    List<LineRenderer> lines_;
+    List<ParticleSystem> particles_;
+    RenderFrame frame_;
+    FrameStats stats_;
+    std::unique_ptr<Scratch> scratch_;
+};
+
+// Registers the render components and records (once; later calls do nothing).
+void RegisterRenderTypes();
+// Registers the Texture (PNG or *.texture.json) and Material (*.material.json) loaders.
+void RegisterRenderLoaders(Assets& assets);
+// Both of the above: what an app or test calls for its assets folder. Safe to call again.
+void RegisterRenderTypes(Assets& assets);
+
+}  // namespace furrow

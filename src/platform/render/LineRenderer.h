@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace furrow {
+
+// A polyline drawn as a flat ribbon that faces the camera (guidance lines, fences, ropes).
+class LineRenderer : public Component {
+public:
+    std::vector<glm::vec3> positions;  // metres; world space, or the object's local space
+    float width = 0.1f;                // metres
+    glm::vec4 color{1.0f};
+    bool useWorldSpace = true;
+    bool loop = false;  // joins the last point back to the first
+
+    int PositionCount() const { return static_cast<int>(positions.size()); }
+    void SetPositionCount(int count);  // new points start at the origin; negative: logged
+    void SetPosition(int index, const glm::vec3& p);  // out of range: logged, nothing changes
+    void SetPositions(std::vector<glm::vec3> points) { positions = std::move(points); }
+    // A point in world space (local points are transformed); out of range gives the origin.
+    glm::vec3 WorldPosition(int index) const;
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    friend class Graphics;
+    int graphicsSlot_ = -1;
+};
+
+}  // namespace furrow

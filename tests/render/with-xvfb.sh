@@ -1,0 +1,40 @@
+#!/bin/sh
+# Runs a command with DISPLAY set to a private virtual X server. Xvfb picks a free display
+# itself (-displayfd), so parallel test runs never race for one.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# Sanitizer builds: the window's system libraries leak a little on purpose (see lsan.supp).
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
+export LSAN_OPTIONS
+dir=$(mktemp -d)
+xvfb=""
+child=""
+cleanup() {
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+trap 'cleanup; exit 143' TERM INT
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+xvfb=$!
+tries=0
+while [ ! -s "$dir/display" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "with-xvfb: Xvfb did not start:" >&2
+    cat "$dir/log" >&2
+    cleanup
+    exit 1
+  fi
+  sleep 0.1
+done
+DISPLAY=":$(head -n 1 "$dir/display")"
+export DISPLAY
+# In the background, so a stop signal reaches the command too.
+"$@" &
+child=$!
+wait "$child"
+rc=$?
+child=""
+cleanup
+exit "$rc"
