@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/GameSystems.h"
 #include "core/GameTypes.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
@@ -167,7 +168,7 @@ int Run(const RunOptions& options, const char* argv0) {
     RegisterGameTypes();
     auto assets =
         std::make_shared<Assets>(options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir);
-    RegisterRenderTypes(*assets);
+    RegisterGameAssetLoaders(*assets);
 
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<SdlWindow> window;
@@ -197,9 +198,8 @@ int Run(const RunOptions& options, const char* argv0) {
 
     World world(assets);
     world.SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
-    if (window) world.AddSystem(std::make_unique<SdlEvents>());
-    Graphics* graphics =
-        world.AddSystem(std::make_unique<Graphics>(std::move(device), options.quality));
+    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality);
+    Graphics* graphics = &systems.GetGraphics();
 
     std::string error;
     auto buildList = assets->ReadBuildList(&error);
@@ -240,6 +240,7 @@ int Run(const RunOptions& options, const char* argv0) {
             std::cerr << "furrow: a scene failed to load:\n" << world.LastLoadError() << "\n";
             return 1;
         }
+        systems.DrawInterface();
         if (options.stats) stats.Frame(*graphics);
         if (!options.screenshot.empty() && frame + 1 == frames) {
             if (!graphics->Capture(options.screenshot, &error)) {

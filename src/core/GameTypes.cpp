@@ -1,12 +1,16 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/character/Character.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Graphics.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Ui.h"
+#include "platform/vehicle/Vehicle.h"
 #include "presentation/Presentation.h"
 #include "settings_audio/SoundManager.h"
 
@@ -18,14 +22,24 @@ void RegisterGameTypes() {
     done = true;
     // The runtime's packages first: game types refer to their components.
     RegisterPhysicsTypes();
+    RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterAnimationTypes();
     RegisterInputTypes();
     RegisterServiceTypes();
     RegisterUiTypes();
+    RegisterVehicleTypes();
+    RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
+    RegisterGameplayTypes();
+}
+
+void RegisterGameAssetLoaders(Assets& assets) {
+    RegisterRenderLoaders(assets);
+    RegisterAudioLoaders(assets);
+    RegisterAnimationLoaders(assets);
 }
 
 }  // namespace furrow

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     Log::SetEchoToStderr(false);
     RegisterGameTypes();
     auto assets = std::make_shared<Assets>(argc == 2 ? argv[1] : FURROW_DEFAULT_ASSETS);
+    RegisterGameAssetLoaders(*assets);
     World world(assets);
     std::string error;
     auto scenes = assets->ReadBuildList(&error);

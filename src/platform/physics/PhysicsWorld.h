@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Ray.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -14,11 +15,6 @@ class RigidBody;
 namespace physics {
 class Simulation;
 }
-
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length; zero when no ray could be made
-};
 
 // The ray from a camera through a point of the screen. viewport is {x, y, width, height} in
 // pixels and screenPoint is in pixels, both measured from the bottom-left corner (y up). The ray

@@ -3,16 +3,12 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ray.h"
 #include "platform/render/RenderDevice.h"
 
 namespace furrow {
 
 class World;
-
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit
-};
 
 // Renders the scene from its object, looking along the object's +Z with +Y up and +X to the
 // right of the picture. Every enabled camera renders each frame, lower depth first.

@@ -1,0 +1,78 @@
+#include "app/GameSystems.h"
+
+#include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/backend/sdl_gl/GlRenderDevice.h"
+#include "platform/backend/sdl_gl/ImGuiLayer.h"
+#include "platform/backend/sdl_gl/SdlWindow.h"
+#include "platform/backend/sdl_input/SdlInputBridge.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Screen.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Graphics.h"
+#include "platform/services/Services.h"
+#include "platform/ui/UiSystem.h"
+
+namespace furrow {
+
+GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
+                         std::unique_ptr<RenderDevice> device, int quality) {
+    auto* gl = dynamic_cast<GlRenderDevice*>(device.get());
+    if (window) {
+        SdlEvents* events = world.AddSystem(std::make_unique<SdlEvents>());
+        bridge_ = std::make_unique<SdlInputBridge>(world);  // adds Input, Screen, DeviceInfo
+        bridge_->AttachWindow(window->Handle());
+        events->AddListener(
+            [bridge = bridge_.get()](const SDL_Event& e) { bridge->HandleEvent(e); });
+        if (gl) world.GetSystem<DeviceInfo>()->SetGraphicsDevice(gl->Description(), 0);
+    } else {
+        world.AddSystem(std::make_unique<Input>());
+        world.AddSystem(std::make_unique<Screen>());
+        world.AddSystem(std::make_unique<DeviceInfo>());
+    }
+    ui_ = world.AddSystem(std::make_unique<UiSystem>(world.GetAssets().Root()));
+    // Touches (y down) become interface pointers (y up), before the interface's own hook.
+    Screen* screen = world.GetSystem<Screen>();
+    UiSystem* ui = ui_;
+    world.GetSystem<Input>()->AddLatchListener([ui, screen](const Input& input) {
+        for (const Touch& t : input.Touches()) {
+            PointerSample s;
+            s.id = t.fingerId;
+            s.position = {t.position.x, static_cast<float>(screen->Height()) - t.position.y};
+            switch (t.phase) {
+                case TouchPhase::Began:
+                    s.phase = PointerSample::Phase::Down;
+                    break;
+                case TouchPhase::Moved:
+                    s.phase = PointerSample::Phase::Move;
+                    break;
+                case TouchPhase::Ended:
+                    s.phase = PointerSample::Phase::Up;
+                    break;
+                case TouchPhase::Cancelled:
+                    s.phase = PointerSample::Phase::Cancel;
+                    break;
+                default:
+                    continue;
+            }
+            ui->InjectPointer(s);
+        }
+    });
+    world.AddSystem(std::make_unique<PhysicsWorld>());
+    world.AddSystem(std::make_unique<AnimationSystem>());
+    AddDefaultServices(world, dataDir, window != nullptr);
+    world.AddSystem(AudioSystem::Open());
+    graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
+    if (window && gl) imgui_ = std::make_unique<ImGuiLayer>(*ui_, *gl);
+}
+
+GameSystems::~GameSystems() = default;
+
+void GameSystems::DrawInterface() {
+    if (imgui_) imgui_->Draw();
+}
+
+}  // namespace furrow

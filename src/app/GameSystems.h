@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace furrow {
+
+class World;
+class RenderDevice;
+class SdlWindow;
+class GlRenderDevice;
+class Graphics;
+class UiSystem;
+class ImGuiLayer;
+class SdlInputBridge;
+
+// Everything the game's frame needs, added to a world in the order their hooks must run:
+// window events, input, interface, physics, animation, camera effects and services, audio,
+// rendering. Headless when window is null.
+class GameSystems {
+public:
+    GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
+                std::unique_ptr<RenderDevice> device, int quality);
+    ~GameSystems();
+    GameSystems(const GameSystems&) = delete;
+    GameSystems& operator=(const GameSystems&) = delete;
+
+    Graphics& GetGraphics() const { return *graphics_; }
+    UiSystem& Ui() const { return *ui_; }
+    // Draws the interface over the frame (windowed only); call after World::Step.
+    void DrawInterface();
+
+private:
+    Graphics* graphics_ = nullptr;
+    UiSystem* ui_ = nullptr;
+    std::unique_ptr<SdlInputBridge> bridge_;
+    std::unique_ptr<ImGuiLayer> imgui_;
+};
+
+}  // namespace furrow

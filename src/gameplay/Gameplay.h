@@ -1,0 +1,9 @@
+#pragma once
+
+namespace furrow {
+
+// Registers the level session's component and record types (and the farming and presentation
+// pieces it holds), once.
+void RegisterGameplayTypes();
+
+}  // namespace furrow

@@ -1,0 +1,90 @@
+#include "gameplay/LevelInfo.h"
+
+#include "farming/FarmInteraction.h"
+#include "gameplay/GameManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace furrow {
+
+namespace {
+
+void Show(const Ref<Object>& object, bool active) {
+    if (Object* o = object.Get()) o->SetActive(active);
+}
+
+}  // namespace
+
+GameManager* LevelInfo::Controller() {
+    if (!gameManager) gameManager = GameManager::GetInstance();
+    return gameManager.Get();
+}
+
+void LevelInfo::OnFirstRun() {
+    gameManager = GameManager::GetInstance();
+    GameManager* gm = gameManager.Get();
+    if (!gm) return;
+    // A farming level reveals its field, pick-up point and guidance lines step by step.
+    if (gm->selectedMode == 0) {
+        Show(farmingArea, false);
+        Show(enterParticles, true);
+        if (ToolActivator* tool = toolActivator.Get()) {
+            if (Object* particles = tool->ParticleObj()) particles->SetActive(false);
+            if (Object* trigger = tool->Trigger()) trigger->SetActive(false);
+        } else {
+            Log::Debug("LevelInfo: " + GetObject().Path() + " has no toolActivator");
+        }
+        Show(preToolLR, false);
+        Show(postToolLR, false);
+    }
+    if (const DialogueSO* lines = dialogueSO.Get()) gm->DisplayDialogue(lines->startDialogue);
+}
+
+void LevelInfo::EnableCutScene(Object* csObj, float duration) {
+    if (cutSceneCount > static_cast<int>(levelCutScenes.size())) return;
+    GameManager* gm = Controller();
+    if (!gm) return;
+    Show(cutsceneContainer, true);
+    gm->state = GameplayScreens::CutScene;
+    gm->UpdateGameplayState();
+    if (gm->hasEntered) gm->SetVehicleConstraints(RigidbodyConstraints::FreezeAll);
+    if (csObj) csObj->SetActive(true);
+    StartSequence(DisableCutScene(csObj, duration));
+}
+
+Sequence LevelInfo::DisableCutScene(Ref<Object> csObj, float duration) {
+    co_await Wait(duration);
+    GameManager* gm = Controller();
+    if (gm && gm->hasEntered) gm->SetVehicleConstraints(RigidbodyConstraints::None);
+    Show(csObj, false);
+    if (gm) {
+        gm->state = GameplayScreens::Resume;
+        gm->UpdateGameplayState();
+    }
+    Show(cutsceneContainer, false);
+    cutSceneCount += 1;
+}
+
+void RegisterLevelInfoTypes() {
+    RegisterType<CutSceneSetup>("CutSceneSetup")
+        .Field("cutsceneObj", &CutSceneSetup::cutsceneObj)
+        .Field("duration", &CutSceneSetup::duration);
+    RegisterType<LevelInfo>("LevelInfo")
+        .Field("vehicleSpawnPosition", &LevelInfo::vehicleSpawnPosition)
+        .Field("characterSpawnPosition", &LevelInfo::characterSpawnPosition)
+        .Field("useTimer", &LevelInfo::useTimer)
+        .Field("winDelay", &LevelInfo::winDelay)
+        .Field("enterParticles", &LevelInfo::enterParticles)
+        .Field("farmingArea", &LevelInfo::farmingArea)
+        .Field("toolActivator", &LevelInfo::toolActivator)
+        .Field("preToolLR", &LevelInfo::preToolLR)
+        .Field("postToolLR", &LevelInfo::postToolLR)
+        .Field("dialogueSO", &LevelInfo::dialogueSO)
+        .Field("cutsceneContainer", &LevelInfo::cutsceneContainer)
+        .Field("levelCutScenes", &LevelInfo::levelCutScenes)
+        .Field("cutSceneCount", &LevelInfo::cutSceneCount)
+        .Field("gameManager", &LevelInfo::gameManager);
+}
+
+}  // namespace furrow

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "core/GameData.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/World.h"
+
+namespace furrow {
+
+class GameManager;
+class ToolActivator;
+
+// One cutscene of a level: an object shown for a while during which play is held.
+struct CutSceneSetup {
+    static constexpr bool kIsRecord = true;
+    Ref<Object> cutsceneObj;  // shown for the cutscene
+    float duration = 0.0f;    // seconds, scaled time
+};
+
+// The descriptor on each level object: where the player starts, what the level shows and hides
+// at its start, its objective lines and its cutscenes.
+class LevelInfo : public Component {
+public:
+    static constexpr float kDefaultWinDelay = 5.0f;
+
+    Ref<Object> vehicleSpawnPosition;    // placement given to the vehicle at set-up
+    Ref<Object> characterSpawnPosition;  // optional; without it the farmer is not placed
+    bool useTimer = false;               // the level runs the countdown timer
+    float winDelay = kDefaultWinDelay;   // seconds of scaled time from a win to the win screen
+    Ref<Object> enterParticles;          // optional entry marker, until the farmer gets in
+    Ref<Object> farmingArea;             // optional; the field, shown once the tool is attached
+    Ref<ToolActivator> toolActivator;    // the tool pick-up point (farming levels)
+    Ref<Object> preToolLR;               // optional guidance line before the tool is attached
+    Ref<Object> postToolLR;              // optional guidance line after
+    Asset<DialogueSO> dialogueSO;        // optional objective lines
+    Ref<Object> cutsceneContainer;       // shown while a cutscene plays
+    std::vector<CutSceneSetup> levelCutScenes;  // in playing order
+    int cutSceneCount = 0;                      // cutscenes finished so far
+    Ref<GameManager> gameManager;               // looked up when the level starts
+
+    // Plays one cutscene: holds play (and the vehicle) for duration seconds of scaled time
+    // while csObj is shown, then resumes and counts it.
+    void EnableCutScene(Object* csObj, float duration);
+
+protected:
+    // The level start: hides what a farming level reveals later and shows the start line.
+    void OnFirstRun() override;
+
+private:
+    Sequence DisableCutScene(Ref<Object> csObj, float duration);
+    GameManager* Controller();
+};
+
+void RegisterLevelInfoTypes();
+
+}  // namespace furrow

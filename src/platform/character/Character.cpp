@@ -1,0 +1,29 @@
+#include "platform/character/Character.h"
+
+#include "platform/animation/Animation.h"
+#include "platform/engine/Reflection.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace furrow {
+
+void RegisterCharacterTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterVehicleTypes();
+    RegisterAnimationTypes();
+    using CM = CharacterMovement;
+    RegisterType<CM>("CharacterMovement")
+        .Field("walkSpeed", &CM::walkSpeed)
+        .Field("turnSpeed", &CM::turnSpeed)
+        .Field("cameraTransform", &CM::cameraTransform)
+        .Field("joystick", &CM::joystick)
+        .Field("useKeyboard", &CM::useKeyboard)
+        .Field("animator", &CM::animator)
+        .Field("idleState", &CM::idleState)
+        .Field("walkState", &CM::walkState)
+        .Field("animationFade", &CM::animationFade)
+        .Field("deadZone", &CM::deadZone);
+}
+
+}  // namespace furrow

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/engine/Ref.h"
+#include "platform/ui/Pointer.h"
+#include "platform/vehicle/VehicleBehaviour.h"
+
+namespace furrow {
+
+class Object;
+void RegisterVehicleTypes();
+
+// An on-screen steering wheel: dragging sideways from where the finger went down turns it
+// (right is positive), and once let go it springs back to the centre. Its graphic is turned to
+// show the angle. One pointer holds it at a time.
+class SteeringWheel final : public VehicleBehaviour, public IPointerHandler, public IDragHandler {
+public:
+    SteeringWheel();
+
+    float maximumSteeringAngle = 200.0f;  // degrees the wheel turns to either side
+    // Wheel turn per interface unit (screen pixel without a RectTransform) of sideways drag.
+    float degreesPerPixel = 0.8f;
+    float returnSpeed = 400.0f;  // degrees per second back to the centre; 0: at once
+    Ref<Object> wheelGraphic;    // turned about its z axis; null: the own object
+
+    // -1 (full left) .. 1 (full right).
+    float Value() const;
+    float Angle() const { return angle_; }  // degrees, right positive
+    bool IsPressed() const { return holder_ >= 0; }
+
+    void OnPointerDown(const PointerEvent& event) override;
+    void OnPointerUp(const PointerEvent& event) override;
+    void OnBeginDrag(const PointerEvent& event) override;
+    void OnDrag(const PointerEvent& event) override;
+    void OnEndDrag(const PointerEvent& event) override;
+    bool UseDragThreshold() const override { return false; }
+
+protected:
+    void OnFrame() override;
+    void OnDisabled() override;
+
+private:
+    void ShowAngle();
+
+    float angle_ = 0.0f;
+    float grabAngle_ = 0.0f;  // the angle when the finger went down
+    int holder_ = -1;         // pointer id holding the wheel
+    bool dragging_ = false;
+};
+
+}  // namespace furrow

@@ -1,0 +1,22 @@
+#pragma once
+
+// The vehicle package: controller, camera, scene registry, settings, the shared input record
+// and the on-screen button, steering wheel and joystick.
+#include "platform/vehicle/Joystick.h"
+#include "platform/vehicle/SteeringWheel.h"
+#include "platform/vehicle/TouchButton.h"
+#include "platform/vehicle/VehicleAutoDrive.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleInputs.h"
+#include "platform/vehicle/VehicleKeyboardInput.h"
+#include "platform/vehicle/VehicleSceneRegistry.h"
+#include "platform/vehicle/VehicleSettings.h"
+
+namespace furrow {
+
+// Registers the package's components, records and enums (and the physics types they build
+// on) with the type registry. Safe to call more than once.
+void RegisterVehicleTypes();
+
+}  // namespace furrow

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Ref.h"
+#include "platform/vehicle/VehicleBehaviour.h"
+
+namespace furrow {
+
+class VehicleController;
+void RegisterVehicleTypes();
+
+enum class VehicleCameraMode : std::uint8_t {
+    ThirdPerson = 0,  // behind and above the vehicle
+    Top = 1,          // straight above, looking down
+};
+
+// Moves its object (the camera, or a rig holding it) after the vehicle, in late update. It
+// follows its target, or the active player vehicle when it has none. Headings are yaw angles
+// about +Y; the orbit adds a yaw and a pitch set by drags, and may ease back after a while.
+class VehicleCamera final : public VehicleBehaviour {
+public:
+    VehicleCamera();
+
+    Ref<VehicleController> target;  // null: the active player vehicle
+    VehicleCameraMode cameraMode = VehicleCameraMode::ThirdPerson;
+
+    // ---- third person
+    float tpsDistance = 7.0f;  // metres behind the followed point
+    float tpsHeight = 2.5f;    // metres above it
+    // Metres it actually follows at: pinch zoom changes it, and it takes tpsDistance's value
+    // whenever tpsDistance changes.
+    float tpsFarDistance = 7.0f;
+    // Moves the followed point, metres in the vehicle's heading (x right, y up, z forward).
+    glm::vec3 tpsOffset{0.0f};
+    float tpsLookHeight = 1.0f;  // metres above the followed point the camera looks at
+    // The camera's heading is the vehicle's; off, it swings after it (tpsYawDamping).
+    bool tpsLockY = true;
+    float tpsYawDamping = 4.0f;  // per second: how fast an unlocked heading catches up
+
+    // ---- orbit
+    bool useOrbitInTPSCameraMode = true;
+    bool useOrbitInTopCameraMode = false;
+    bool useOrbitReset = true;      // ease the orbit back to 0 once the drags stop
+    float orbitResetDelay = 2.0f;   // seconds without a drag before it eases back
+    float orbitResetSpeed = 90.0f;  // degrees per second
+    float orbitSensitivity = 0.3f;  // degrees per pixel of drag
+    float minOrbitPitch = -10.0f;   // degrees
+    float maxOrbitPitch = 60.0f;    // degrees
+
+    // ---- top
+    float topHeight = 25.0f;   // metres above the vehicle
+    float topDistance = 0.0f;  // metres behind it
+
+    // ---- win
+    // Looks back at the vehicle from its front and circles it slowly (in real time, so it
+    // turns on while the game stands at time scale 0).
+    bool lookBackAtWin = false;
+    float winOrbitSpeed = 12.0f;  // degrees per second
+
+    // Points the camera at the vehicle: follows it and takes its tpsDistance and tpsHeight.
+    void SetTarget(VehicleController* vehicle);
+    // The vehicle followed now (target or the active player vehicle), or null.
+    VehicleController* Followed() const;
+    void SetCameraMode(VehicleCameraMode mode) { cameraMode = mode; }
+    // A drag on the screen, pixels (y up): turns the orbit where the mode allows it.
+    void Orbit(glm::vec2 dragPixels);
+    void ResetOrbit();
+    float OrbitYaw() const { return orbitYaw_; }      // degrees
+    float OrbitPitch() const { return orbitPitch_; }  // degrees
+
+protected:
+    void OnCreated() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnLateFrame() override;
+
+private:
+    friend void RegisterVehicleTypes();
+    bool OrbitAllowed() const;
+
+    float orbitYaw_ = 0.0f;
+    float orbitPitch_ = 0.0f;
+    double lastOrbitTime_ = -1.0e9;
+    float heading_ = 0.0f;  // degrees, the followed heading (damped when not locked)
+    bool hasHeading_ = false;
+    float winYaw_ = 0.0f;
+    bool winViewOn_ = false;
+    float lastTpsDistance_ = std::numeric_limits<float>::quiet_NaN();
+};
+
+}  // namespace furrow

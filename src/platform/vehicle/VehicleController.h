@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Assets.h"
+#include "platform/vehicle/VehicleBehaviour.h"
+#include "platform/vehicle/VehicleInputs.h"
+
+namespace furrow {
+
+class AudioSource;
+class Object;
+class RigidBody;
+void RegisterVehicleTypes();
+namespace vehicle {
+class Rig;
+}
+
+// Which wheels the engine turns.
+enum class WheelDrive : std::uint8_t { Front, Rear, All };
+
+// A four-wheeled vehicle on the dynamic RigidBody of its object: ray-cast wheels with
+// suspension, an engine with a torque curve and automatic gears, brakes, a handbrake,
+// speed-sensitive steering, boost, a looped engine sound and the camera distances the vehicle
+// camera takes from it.
+//
+// Wheels are numbered front left, front right, rear left, rear right. A wheel's rest centre is
+// where its model sits when the vehicle is created (the model's pose relative to the vehicle),
+// or, without a model, the point given by wheelbase, trackWidth and wheelHeight; the vehicle
+// rests on the ground with the wheels suspensionRestLength below their mounts. +Z is forward,
+// +X right, +Y up. The body's mass, centre of mass and constraints stay the RigidBody's.
+//
+// The active player vehicle (see VehicleSceneRegistry) drives from the shared VehicleInputs
+// record, while canControl is set and the engine runs; other vehicles get no controls. With
+// the brake held at a standstill (a moment, so a stop stays a stop) it drives backwards, and
+// the throttle then brakes. With the engine off the handbrake holds it. A driven vehicle is
+// kept awake; an explicit Sleep holds until the controls ask for motion. The fields are read
+// at each fixed step, so they may change at run time; only the wheel models' rest poses and
+// runEngineAtStart are taken once, when the vehicle is created.
+class VehicleController final : public VehicleBehaviour {
+public:
+    VehicleController();
+    ~VehicleController() override;
+
+    // ---- control
+    bool canControl = true;        // the driving-input switch: off, the vehicle ignores controls
+    bool isPlayerVehicle = true;   // becomes the active player vehicle when enabled
+    bool runEngineAtStart = true;  // the engine runs from the start (else StartEngine)
+
+    // ---- engine and gears
+    float maxEngineTorque = 250.0f;  // N·m, the peak of the torque curve, 0 or more
+    // rpm at which maxEngineTorque is reached; taken within minEngineRPM..maxEngineRPM.
+    float maxEngineTorqueAtRPM = 1800.0f;
+    float minEngineRPM = 800.0f;   // rpm at idle
+    float maxEngineRPM = 3000.0f;  // rpm where the limiter cuts the torque
+    float engineStartTime = 1.0f;  // seconds from StartEngine to a running engine (not instant)
+    std::vector<float> gearRatios{9.8f, 6.6f, 4.45f, 3.0f};  // forward gears, first to top
+    float reverseGearRatio = 9.8f;
+    float finalDriveRatio = 4.0f;
+    float gearShiftUpRPM = 2700.0f;    // rpm at which the next gear is taken
+    float gearShiftDownRPM = 1300.0f;  // rpm below which the gear before is taken
+    float gearShiftTime = 0.2f;        // seconds without drive while shifting
+    WheelDrive wheelDrive = WheelDrive::All;
+    float maxSpeed = 40.0f;         // km/h forwards; the engine stops pushing there
+    float maxReverseSpeed = 12.0f;  // km/h backwards
+
+    // ---- brakes and steering
+    float brakeTorque = 1200.0f;      // N·m at each wheel at full brake
+    float handbrakeTorque = 5000.0f;  // N·m at each rear wheel at full handbrake
+    float handbrakeGrip = 0.5f;       // share of grip the rear wheels keep at full handbrake, 0..1
+    // m/s² of slowing with neither throttle nor brake (rolling resistance, engine braking).
+    float coastDeceleration = 1.0f;
+    float steerAngle = 35.0f;           // degrees of the front wheels at full lock, at rest
+    float highSpeedSteerAngle = 12.0f;  // degrees at full lock from highSpeedSteerAngleAtSpeed on
+    float highSpeedSteerAngleAtSpeed = 40.0f;  // km/h
+    float steerSpeed = 120.0f;                 // degrees per second the front wheels turn
+
+    // ---- boost
+    bool useBoost = false;               // whether this vehicle can boost
+    float boostTorqueMultiplier = 1.6f;  // engine torque while boosting
+    float boostSpeedMultiplier = 1.25f;  // maxSpeed while boosting
+
+    // ---- wheels and suspension
+    Ref<Object> frontLeftWheel;  // wheel models, optional: placed and turned each frame
+    Ref<Object> frontRightWheel;
+    Ref<Object> rearLeftWheel;
+    Ref<Object> rearRightWheel;
+    float wheelbase = 2.6f;    // metres between the axles (wheels without a model)
+    float trackWidth = 1.7f;   // metres between left and right wheels (wheels without a model)
+    float wheelHeight = 0.0f;  // metres: height of the wheel centres in the vehicle's frame
+    float wheelRadius = 0.5f;  // metres
+    float suspensionRestLength = 0.3f;   // metres from the mount to the wheel centre at rest
+    float suspensionTravel = 0.2f;       // metres the wheel may move either way from rest
+    float suspensionStiffness = 30.0f;   // spring per metre of compression, per kg of the body
+    float suspensionCompression = 4.4f;  // damping while compressing, per kg
+    float suspensionDamping = 2.3f;      // damping while extending, per kg
+    float frictionSlip = 1.5f;   // tyre grip: the most the ground pushes over the wheel load
+    float rollInfluence = 0.1f;  // 0..1: how much cornering forces roll the body
+
+    // ---- engine sound (the clip loops; without one a synthesized engine plays)
+    Asset<AudioClip> engineSound;
+    Ref<AudioSource> engineSoundSource;  // null: one is made on a child "Engine Sound"
+    float engineIdleVolume = 0.35f;      // 0..1 with the throttle closed
+    float engineMinVolume = 0.5f;        // 0..1 with the throttle open at idle speed
+    float engineMaxVolume = 1.0f;        // 0..1 with the throttle open at maxEngineRPM
+    float engineMinPitch = 0.7f;         // pitch at minEngineRPM
+    float engineMaxPitch = 1.6f;         // pitch at maxEngineRPM
+
+    // ---- what the vehicle camera takes when pointed at this vehicle
+    float tpsDistance = 7.0f;  // metres behind
+    float tpsHeight = 2.5f;    // metres above
+
+    // ---- operations
+    // Starts the engine: at once, or after engineStartTime seconds (scaled). Nothing when it
+    // runs or is starting.
+    void StartEngine(bool instant = false);
+    void KillEngine();
+    bool EngineRunning() const { return engineRunning_; }
+    bool EngineStarting() const { return engineStarting_; }
+    void SetCanControl(bool enabled) { canControl = enabled; }
+
+    // The RigidBody on the vehicle's object (null when there is none).
+    RigidBody* Rigid() const;
+
+    // km/h along the vehicle's forward axis, negative backwards.
+    float Speed() const;
+    float EngineRPM() const { return engineRPM_; }
+    // 1 for first gear upwards; -1 while reversing.
+    int CurrentGear() const { return reversing_ ? -1 : gear_ + 1; }
+    // N·m the engine gives at full throttle at that engine speed.
+    float EngineTorqueAt(float rpm) const;
+    // The controls used at the last fixed step (after the switch and the clamps).
+    const VehicleInputs& AppliedInputs() const { return applied_; }
+    bool Boosting() const { return boosting_; }
+
+    int WheelCount() const { return 4; }
+    // Whether the wheel's ray touched the ground at the last fixed step; false out of range.
+    bool WheelGrounded(int wheel) const;
+    int GroundedWheelCount() const;
+
+protected:
+    void OnCreated() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFixedStep() override;
+    void OnFrame() override;
+
+private:
+    friend void RegisterVehicleTypes();
+    friend class vehicle::Rig;
+
+    struct WheelPose {
+        glm::vec3 centre{0.0f};                      // rest centre, vehicle frame (unscaled)
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // model's rest rotation in that frame
+        bool fromModel = false;
+    };
+
+    bool EnsureRig();
+    void DropRig();
+    void Drive(float dt);
+    void UpdateWheelModels();
+    void UpdateEngineSound();
+    Sequence StartAfterDelay(float seconds);
+    glm::vec3 WheelCentre(int wheel) const;
+    void ReportOnce(int what, const std::string& message);
+
+    std::unique_ptr<vehicle::Rig> rig_;
+    WheelPose wheels_[4];
+    bool engineRunning_ = false;
+    bool engineStarting_ = false;
+    bool reversing_ = false;
+    bool boosting_ = false;
+    int gear_ = 0;
+    float shiftTimer_ = 0.0f;
+    float standstill_ = 0.0f;  // seconds stopped with the brake held
+    float engineRPM_ = 0.0f;
+    float steerAngle_ = 0.0f;   // degrees, current front wheel angle
+    float driveAmount_ = 0.0f;  // 0..1 throttle in the direction of travel, for the sound
+    VehicleInputs applied_;
+    unsigned reported_ = 0;  // bits of ReportOnce
+};
+
+}  // namespace furrow

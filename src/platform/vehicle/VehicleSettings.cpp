@@ -1,0 +1,24 @@
+#include "platform/vehicle/VehicleSettings.h"
+
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace furrow {
+
+VehicleSettings& VehicleSettings::Instance() {
+    static VehicleSettings settings;
+    return settings;
+}
+
+void VehicleSettings::SetMobileController(MobileController controller) {
+    const auto n = static_cast<int>(controller);
+    if (n < 0 || n > static_cast<int>(MobileController::Joystick)) {
+        Log::Debug("VehicleSettings: no mobile controller " + std::to_string(n) +
+                   "; the choice stays as it was");
+        return;
+    }
+    Instance().mobileController = controller;
+}
+
+}  // namespace furrow

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "gameplay/GameplayRig.h"
+#include "presentation/TypeWriterUI.h"
+
+namespace furrow {
+namespace {
+
+// An objective box with a typed text, and a bare controller that owns the box.
+struct TypeWriterRig {
+    static constexpr float kDt = 0.25f;  // one character per frame with the delays below
+
+    TypeWriterRig() {
+        test::RegisterEverything(*assets);
+        auto backend = std::make_unique<NullAudioBackend>();
+        audio = backend.get();
+        world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+        test::MakeSoundService(world);
+        box = world.CreateObject("Box");
+        box->SetActive(false);
+        text = world.CreateObject("Text", box)->AddComponent<Text>();
+        writer = text->GetObject().AddComponent<TypeWriterUI>();
+        writer->delayBeforeStart = kDt;
+        writer->timeBtwChars = kDt;
+        Object* controller = world.CreateObject("GameManager");
+        controller->SetActive(false);
+        gm = controller->AddComponent<GameManager>();
+        gm->objectiveContainer = box;
+        controller->SetActive(true);
+    }
+    // The element's text right after the box opens and after each following frame.
+    std::vector<std::string> Type(const std::string& content, int frames) {
+        text->text = content;
+        box->SetActive(true);
+        std::vector<std::string> shown{text->text};
+        for (int i = 0; i < frames; ++i) {
+            world.Step(kDt);
+            if (shown.back() != text->text) shown.push_back(text->text);
+        }
+        return shown;
+    }
+
+    std::shared_ptr<Assets> assets = std::make_shared<Assets>(".");
+    World world{assets};
+    NullAudioBackend* audio = nullptr;
+    Object* box = nullptr;
+    Text* text = nullptr;
+    TypeWriterUI* writer = nullptr;
+    GameManager* gm = nullptr;
+};
+
+TEST(TypeWriterUI, TextFramesWithAndWithoutTheLeadingCursor) {
+    struct Case {
+        const char* name;
+        std::string content, cursor;
+        bool cursorBeforeDelay;
+        std::vector<std::string> frames;
+        int sounds;
+    } cases[] = {
+        {"cursor shown in the delay", "ab", "_", true, {"_", "a_", "ab_", "ab"}, 2},
+        {"cursor after the delay", "ab", "_", false, {"", "a_", "ab_", "ab"}, 1},
+        {"no cursor", "ab", "", false, {"", "a", "ab"}, 1},
+        {"a two-unit cursor", "ab", "<>", true, {"<>", "a<>", "ab<>", "ab"}, 2},
+        // Two 16-bit units: the character shows once both are typed.
+        {"a character outside the basic plane",
+         "a\xF0\x9F\x98\x80",
+         "_",
+         false,
+         {"", "a_", "a\xF0\x9F\x98\x80_", "a\xF0\x9F\x98\x80"},
+         2},
+        {"an empty text", "", "_", false, {""}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeWriterRig rig;
+        rig.writer->leadingChar = c.cursor;
+        rig.writer->leadingCharBeforeDelay = c.cursorBeforeDelay;
+        EXPECT_EQ(rig.Type(c.content, 6), c.frames);
+        EXPECT_EQ(test::Plays(*rig.audio, "type"), c.sounds);
+        EXPECT_FALSE(rig.box->ActiveSelf()) << "the box closes half a second after typing";
+        EXPECT_EQ(rig.writer->writer, c.content);
+    }
+}
+
+TEST(TypeWriterUI, TheBoxStaysOpenInACutsceneAndTypingStopsAtTimeScaleZero) {
+    TypeWriterRig rig;
+    rig.gm->state = GameplayScreens::CutScene;
+    EXPECT_EQ(rig.Type("ok", 8).back(), "ok");
+    EXPECT_TRUE(rig.box->ActiveSelf());
+
+    TypeWriterRig paused;
+    paused.world.GetTime().SetTimeScale(0.0f);
+    EXPECT_EQ(paused.Type("ok", 8), (std::vector<std::string>{""}));
+    paused.world.GetTime().SetTimeScale(1.0f);
+    paused.world.Step(TypeWriterRig::kDt);
+    EXPECT_EQ(paused.text->text, "o");
+}
+
+TEST(TypeWriterUI, ReopeningTypesWhatWasShownWhenItClosed) {
+    TypeWriterRig rig;
+    rig.writer->leadingChar = "_";
+    rig.Type("abc", 2);
+    ASSERT_EQ(rig.text->text, "ab_");
+    rig.box->SetActive(false);
+    EXPECT_EQ(rig.Type(rig.text->text, 4),
+              (std::vector<std::string>{"", "a_", "ab_", "ab__", "ab_"}));
+    EXPECT_EQ(rig.writer->writer, "ab_");
+}
+
+}  // namespace
+}  // namespace furrow

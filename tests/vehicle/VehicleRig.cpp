@@ -1,0 +1,19 @@
+#include "VehicleRig.h"
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace furrow::test {
+
+VehicleRig::VehicleRig(std::shared_ptr<Assets> assets) : world(std::move(assets)) {
+    Log::SetEchoToStderr(false);
+    RegisterVehicleTypes();
+    // Process-wide package state starts clean in every test.
+    VehicleInputManager::Instance().Reset();
+    VehicleSettings::Instance() = VehicleSettings{};
+    physics = world.AddSystem(std::make_unique<PhysicsWorld>());
+    ground = world.CreateObject("Ground");
+    ground->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
+}
+
+}  // namespace furrow::test
