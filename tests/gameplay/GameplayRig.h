@@ -18,6 +18,7 @@
 #include "platform/device/Network.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
@@ -28,10 +29,6 @@
 #include "settings_audio/SoundManager.h"
 
 namespace furrow::test {
-
-// Adds the physics world. Its own translation unit: physics and rendering both declare a Ray,
-// so their headers cannot meet in one file.
-void AddPhysicsWorld(World& world);
 
 inline Clip NamedClip(const std::string& name) {
     // Long enough that no one-shot ends during a test, so live voices count the plays.
@@ -90,7 +87,7 @@ struct GameplayRig {
             world.AddSystem<Analytics>(std::make_unique<RecordingAnalytics>()));
         network = world.AddSystem(std::make_unique<Network>());
         network->SetOverride(online);
-        AddPhysicsWorld(world);
+        world.AddSystem(std::make_unique<PhysicsWorld>());
         auto backend = std::make_unique<NullAudioBackend>();
         audio = backend.get();
         world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));

@@ -1,0 +1,104 @@
+// The objective box and the colour splash.
+#include "gameplay/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/MovePathUpdateManager.h"
+#include "core/PrefKeys.h"
+#include "farming/FarmInteraction.h"
+#include "gameplay/GameManagerDetail.h"
+#include "gameplay/LevelInfo.h"
+#include "gameplay/TimerController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/device/Network.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/Reflection.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Advertising.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/CameraShaker.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Slider.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSceneRegistry.h"
+#include "settings_audio/SoundManager.h"
+
+namespace furrow {
+
+using gameplay_detail::Show;
+using gameplay_detail::Sounds;
+
+// ---------------------------------------------------------------- objectives
+
+void GameManager::DisplayDialogue(std::string dialogue) {
+    if (objectiveContainer && objectiveContainer->ActiveSelf()) OnObjectiveOKButton();
+    StartSequence(Dialogue(std::move(dialogue)));
+}
+
+Sequence GameManager::Dialogue(std::string dialogue) {
+    co_await Wait(0.0);
+    if (objectiveText)
+        objectiveText->text = dialogue;
+    else
+        Missing("objectiveText");
+    Show(objectiveContainer, true);
+    Show(characterCanvas, false);
+    Show(vehicleCanvas, false);
+    Show(dialogueCanvas, true);
+    Show(inGameScreen, false);
+    LevelInfo* level = levelInfo.Get();
+    if (!hasEntered || !level) co_return;
+    const int next = level->cutSceneCount;
+    if (next < 0) {
+        Log::Debug("GameManager: cutscene " + std::to_string(next) + " is outside the " +
+                   std::to_string(level->levelCutScenes.size()) + " cutscenes");
+        co_return;
+    }
+    if (next < static_cast<int>(level->levelCutScenes.size())) {
+        const CutSceneSetup& cutscene = level->levelCutScenes[static_cast<std::size_t>(next)];
+        level->EnableCutScene(cutscene.cutsceneObj.Get(), cutscene.duration);
+    }
+}
+
+void GameManager::OnObjectiveOKButton() {
+    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (!objectiveContainer || !objectiveContainer->ActiveSelf()) return;
+    objectiveContainer->SetActive(false);
+    Show(inGameScreen, true);
+    if (state != GameplayScreens::CutScene) {
+        if (hasEntered) {
+            SetVehicleConstraints(RigidbodyConstraints::None);
+            Show(vehicleCanvas, true);
+        } else {
+            Show(characterCanvas, true);
+        }
+    }
+    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
+        ads->HideBanner(Banner::SmallTop);
+        ads->ShowBanner(Banner::SmallTopLeft);
+    }
+}
+
+void GameManager::DisplayVintage(const Asset<Texture>& _color) {
+    UiImage* image = vintageImage.Get();
+    if (!image) return Missing("vintageImage");
+    Object& splash = image->GetObject();
+    if (splash.ActiveSelf()) return;  // one splash at a time
+    if (SoundManager* sm = Sounds()) sm->PlayCoinPickupSound();
+    image->sprite = _color;
+    splash.SetActive(true);
+    if (splash.ActiveInHierarchy()) StartSequence(DisableVintageScreen());
+}
+
+Sequence GameManager::DisableVintageScreen() {
+    co_await Wait(0.25);
+    if (vintageImage) vintageImage->GetObject().SetActive(false);
+}
+
+}  // namespace furrow
