@@ -1,7 +1,9 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/World.h"
+#include "platform/input/Input.h"
 #include "platform/render/Graphics.h"
 
 namespace furrow {
@@ -24,8 +27,38 @@ namespace fs = std::filesystem;
 const char* Usage() {
     return "usage: furrow [--headless] [--frames N] [--fixed-dt SECONDS] [--scene INDEX]\n"
            "              [--scene-file FILE] [--data-dir DIR] [--assets DIR] [--stats]\n"
-           "              [--screenshot FILE] [--quality 0|1|2]\n";
+           "              [--screenshot FILE] [--quality 0|1|2] [--tap FRAME:X,Y]...\n"
+           "  --tap FRAME:X,Y  a finger down at frame FRAME (from 0) on window pixel X,Y (from\n"
+           "                   the top left) and up two frames later; may be repeated\n";
 }
+
+namespace {
+
+template <class T>
+bool WholeText(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// FRAME:X,Y, a frame number and a point of the window; nullopt when the text is not that.
+std::optional<ScriptedTap> ParseTap(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto comma = text.find(',', colon);
+    if (comma == std::string_view::npos) return std::nullopt;
+    ScriptedTap tap;
+    if (!WholeText(text.substr(0, colon), tap.frame) ||
+        !WholeText(text.substr(colon + 1, comma - colon - 1), tap.x) ||
+        !WholeText(text.substr(comma + 1), tap.y))
+        return std::nullopt;
+    if (tap.frame < 0 || !std::isfinite(tap.x) || !std::isfinite(tap.y) || tap.x < 0.0f ||
+        tap.y < 0.0f)
+        return std::nullopt;
+    return tap;
+}
+
+}  // namespace
 
 std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::string* error) {
     RunOptions o;
@@ -94,6 +127,17 @@ std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.quality = static_cast<int>(q);
+        } else if (a == "--tap") {
+            auto v = value("FRAME:X,Y");
+            if (!v) return std::nullopt;
+            auto tap = ParseTap(*v);
+            if (!tap) {
+                *error = "--tap: \"" + *v +
+                         "\" is not FRAME:X,Y (a frame number from 0, then window pixels from the "
+                         "top left, e.g. 30:640,360)";
+                return std::nullopt;
+            }
+            o.taps.push_back(*tap);
         } else if (a == "--help" || a == "-h") {
             *error = "";
             return std::nullopt;
@@ -102,10 +146,24 @@ std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    // A tap whose lift falls after the last frame would never click. A screenshot without
+    // --frames is of the first frame.
+    const long long frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 1);
+    for (const ScriptedTap& tap : o.taps)
+        if (frames >= 0 && tap.frame + 2 >= frames) {
+            *error = "--tap at frame " + std::to_string(tap.frame) + " lifts at frame " +
+                     std::to_string(tap.frame + 2) + ", after the run's last frame (" +
+                     std::to_string(frames - 1) + ")";
+            return std::nullopt;
+        }
     return o;
 }
 
 namespace {
+
+// The touch device the scripted taps come from; SDL numbers its own devices from 0 and uses -1
+// for the mouse.
+constexpr std::int64_t kScriptedTouchDevice = -100;
 
 fs::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -225,7 +283,16 @@ int Run(const RunOptions& options, const char* argv0) {
     const long long frames =
         options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
     StatsLine stats;
+    Input* input = world.GetSystem<Input>();
     for (long long frame = 0; frames < 0 || frame < frames; ++frame) {
+        // Scripted taps go in as fingers, ahead of the frame, as the window's events do.
+        for (std::size_t i = 0; i < options.taps.size(); ++i) {
+            const ScriptedTap& tap = options.taps[i];
+            const glm::vec2 at(tap.x, tap.y);
+            const auto finger = static_cast<std::int64_t>(i);
+            if (frame == tap.frame) input->PressFinger(kScriptedTouchDevice, finger, at);
+            if (frame == tap.frame + 2) input->ReleaseFinger(kScriptedTouchDevice, finger, at);
+        }
         float dt = options.fixedDt;
         if (dt <= 0.0f) {
             // Real time, paced to 60 frames a second when nothing else (vsync) paces us.

@@ -7,6 +7,13 @@
 
 namespace furrow {
 
+// A finger put down on the window at a frame and lifted two frames later, as a player taps.
+struct ScriptedTap {
+    long long frame = 0;  // the press is seen in this frame (counted from 0)
+    float x = 0.0f;       // window pixels from the left
+    float y = 0.0f;       // window pixels from the top
+};
+
 // What the command line asks for.
 struct RunOptions {
     bool headless = false;
@@ -19,6 +26,7 @@ struct RunOptions {
     bool stats = false;
     std::string screenshot;  // PNG of the last frame (--frames N, else the first)
     int quality = 1;         // graphics quality level 0..2
+    std::vector<ScriptedTap> taps;
 };
 
 // Parses argv; an error message instead when the line is wrong.

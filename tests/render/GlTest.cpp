@@ -1,21 +1,27 @@
 // The GL renderer in a real window, under a virtual X server (see with-xvfb.sh): quality
 // levels change what GL has set up, draws are counted as issued, and the sandbox screenshot
-// shows the ground, the sky and each side where it belongs.
+// shows the ground, the sky, each side and the interface where they belong, and a scripted tap
+// on its button changes the text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Image.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Ui.h"
 
 namespace furrow::test {
 namespace {
@@ -147,34 +153,88 @@ struct Counts {
     glm::dvec3 Mean() const { return n ? sum / static_cast<double>(n) : glm::dvec3(0.0); }
 };
 
-TEST(RenderScreenshot, SandboxShowsGroundSkyAndBothSidesAtQualityLowAndHigh) {
-    if (!HasDisplay()) GTEST_SKIP() << "needs a display: run through tests/render/with-xvfb.sh";
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("furrow-screenshot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+// Window pixels, x right and y down, from x0,y0 up to (not including) x1,y1.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Where the sandbox canvas puts its elements in the runner's 1280x720 window, from the layout
+// itself rather than numbers copied from it.
+std::map<std::string, PixelRect> SandboxCanvasLayout() {
+    RegisterUiTypes();
+    World world(std::make_shared<Assets>(std::string(FURROW_SOURCE_DIR) + "/assets"));
+    auto* ui = world.AddSystem(std::make_unique<UiSystem>(world.GetAssets().Root()));
+    ui->SetScreenSize({1280, 720});
+    std::vector<std::string> errors;
+    const Prefab prefab = world.GetAssets().LoadPrefab("ui/sandbox-canvas.prefab.json", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    if (!errors.empty() || !Instantiate(world, prefab)) return {};
+    world.Step(1.0f / 60.0f);
+    std::map<std::string, PixelRect> rects;
+    for (const char* name : {"Button", "Status"}) {
+        const Object* o = world.FindObject(name);
+        if (!o) continue;
+        const UiRect r = o->GetComponent<RectTransform>()->ScreenRect();
+        rects[name] = {
+            static_cast<int>(std::ceil(r.min.x)), static_cast<int>(std::ceil(720 - r.max.y)),
+            static_cast<int>(std::floor(r.max.x)), static_cast<int>(std::floor(720 - r.min.y))};
+    }
+    return rects;
+}
+
+// Runs the sandbox in a window for a dozen frames of fixed length and reads the last one.
+std::optional<Image> RunSandbox(const std::filesystem::path& dir, const std::string& name,
+                                int quality, const std::string& extra = "") {
+    const auto png = dir / (name + ".png");
+    const std::string command =
+        std::string("'") + FURROW_EXE + "' --frames 12 --fixed-dt 0.0166 --quality " +
+        std::to_string(quality) + " --scene-file scenes/sandbox.scene.json --assets '" +
+        FURROW_SOURCE_DIR + "/assets' --data-dir '" + dir.string() + "' --screenshot '" +
+        png.string() + "' " + extra;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string error;
+    auto image = ReadImageFile(png, &error);
+    EXPECT_TRUE(image) << error;
+    if (image) {
+        EXPECT_EQ(image->width, 1280);
+        EXPECT_EQ(image->height, 720);
+        if (image->width != 1280 || image->height != 720) return std::nullopt;
+    }
+    return image;
+}
+
+class RenderScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HasDisplay()) GTEST_SKIP() << "needs a display: run through tests/render/with-xvfb.sh";
+        Log::SetEchoToStderr(false);
+        dir = std::filesystem::temp_directory_path() /
+              ("furrow-screenshot-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        layout = SandboxCanvasLayout();
+        ASSERT_EQ(layout.size(), 2u);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    std::map<std::string, PixelRect> layout;
+};
+
+TEST_F(RenderScreenshot, SandboxShowsGroundSkyBothSidesAndTheButtonAtQualityLowAndHigh) {
     for (int quality : {0, 2}) {
         SCOPED_TRACE("quality " + std::to_string(quality));
-        const auto png = dir / ("sandbox-q" + std::to_string(quality) + ".png");
-        const std::string command =
-            std::string("'") + FURROW_EXE + "' --frames 20 --quality " + std::to_string(quality) +
-            " --scene-file scenes/sandbox.scene.json" + " --assets '" + FURROW_SOURCE_DIR +
-            "/assets' --data-dir '" + dir.string() + "' --screenshot '" + png.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::string error;
-        auto image = ReadImageFile(png, &error);
-        ASSERT_TRUE(image) << error;
-        ASSERT_EQ(image->width, 1280);
-        ASSERT_EQ(image->height, 720);
+        auto image = RunSandbox(dir, "sandbox-q" + std::to_string(quality), quality);
+        ASSERT_TRUE(image);
 
-        // The lower half is mostly lit grass: its texture (0.30..0.40, 0.52..0.63, 0.18..0.24)
-        // times ambient plus sun, about 1.1 here.
+        // The lower half is mostly lit grass, around the tractor and the driving controls: its
+        // texture (0.30..0.40, 0.52..0.63, 0.18..0.24) times ambient plus sun, about 1.1 here.
         Counts grass;
         for (int y = 360; y < 720; ++y)
             for (int x = 0; x < 1280; ++x) {
                 const std::uint8_t* p = image->At(x, y);
                 grass.Add(p, p[1] > p[0] + 30 && p[1] > p[2] + 60);
             }
-        EXPECT_GT(grass.Share(), 0.9);
+        EXPECT_GT(grass.Share(), 0.6);
         const glm::dvec3 mean = grass.Mean();
         EXPECT_NEAR(mean.r, 98, 20);
         EXPECT_NEAR(mean.g, 161, 20);
@@ -190,21 +250,58 @@ TEST(RenderScreenshot, SandboxShowsGroundSkyAndBothSidesAtQualityLowAndHigh) {
             }
         EXPECT_GT(sky.Share(), 0.99);
 
-        // The red barn stands at +X, the blue silo at -X: right and left of the picture.
+        // The red barn stands at +X, the blue silo at -X: right and left of the tractor, in a
+        // band clear of the interface.
         int redLeft = 0, redRight = 0, blueLeft = 0, blueRight = 0;
-        for (int y = 230; y < 360; ++y)
-            for (int x = 0; x < 1280; ++x) {
+        for (int y = 150; y < 250; ++y)
+            for (int x = 330; x < 1280; ++x) {
                 const std::uint8_t* p = image->At(x, y);
                 const bool right = x >= 640;
                 if (p[0] > 110 && p[1] < 70 && p[2] < 70) ++(right ? redRight : redLeft);
-                if (p[2] > p[0] + 80 && p[2] > p[1] + 40) ++(right ? blueRight : blueLeft);
+                const bool sky =
+                    std::abs(p[0] - 140) + std::abs(p[1] - 184) + std::abs(p[2] - 230) < 40;
+                if (!sky && p[2] > p[0] + 80 && p[2] > p[1] + 40) ++(right ? blueRight : blueLeft);
             }
         EXPECT_GT(redRight, 2000);
         EXPECT_LT(redLeft, 20);
         EXPECT_GT(blueLeft, 2000);
         EXPECT_LT(blueRight, 20);
+
+        // The button is drawn over the scene in its colour (0.16, 0.42, 0.86), round corners and
+        // its white label aside.
+        const PixelRect b = layout["Button"];
+        Counts button;
+        for (int y = b.y0 + 16; y < b.y1 - 16; ++y)
+            for (int x = b.x0 + 16; x < b.x1 - 16; ++x) {
+                const std::uint8_t* p = image->At(x, y);
+                button.Add(p, std::abs(p[0] - 41) <= 3 && std::abs(p[1] - 107) <= 3 &&
+                                  std::abs(p[2] - 219) <= 3);
+            }
+        EXPECT_GT(button.Share(), 0.7);
     }
-    std::filesystem::remove_all(dir);
+}
+
+// A tap scripted on the button's centre goes through the window's input path to the button,
+// whose click changes the status text; the rest of the picture is the same frame.
+TEST_F(RenderScreenshot, ATapOnTheSandboxButtonChangesTheStatusText) {
+    const PixelRect b = layout["Button"];
+    const std::string at =
+        std::to_string((b.x0 + b.x1) / 2) + "," + std::to_string((b.y0 + b.y1) / 2);
+    auto before = RunSandbox(dir, "untapped", 0);
+    auto after = RunSandbox(dir, "tapped", 0, "--tap 4:" + at);
+    ASSERT_TRUE(before && after);
+    auto differing = [&](const PixelRect& r) {
+        int n = 0;
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) {
+                const std::uint8_t* p = before->At(x, y);
+                const std::uint8_t* q = after->At(x, y);
+                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(differing(layout["Status"]), 300) << "\"Tap the button\" became \"Button pressed\"";
+    EXPECT_EQ(differing({0, 360, 1280, 720}), 0) << "nothing else changed: the lower half";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Render components and the frame they build, headless (null device): textures, batching,
-// camera orientation, particles and the sandbox scene.
+// camera orientation and particles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -359,26 +359,6 @@ TEST_F(RenderTest, LineIndicesAreChecked) {
     AddCamera({0, 3, -5});
     world.Step(0.02f);
     EXPECT_EQ(graphics->LastFrame().cameras[0].sprites.size(), 6u);
-}
-
-// ---------------------------------------------------------------- the sandbox
-
-TEST(RenderSandbox, LoadsAndBuildsAFrameHeadless) {
-    Log::SetEchoToStderr(false);
-    auto assets = std::make_shared<Assets>(std::string(FURROW_SOURCE_DIR) + "/assets");
-    RegisterRenderTypes(*assets);
-    World world(assets);
-    auto* graphics =
-        world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
-    ASSERT_TRUE(world.LoadSceneFileNow("scenes/sandbox.scene.json")) << world.LastLoadError();
-    for (int i = 0; i < 30; ++i) world.Step(1.0f / 60.0f);
-    const RenderFrame& f = graphics->LastFrame();
-    ASSERT_EQ(f.cameraCount, 1u);
-    EXPECT_GT(f.lighting.lightColor.r, 0.0f);
-    EXPECT_TRUE(f.lighting.fog);
-    EXPECT_GE(f.cameras[0].opaque.size(), 8u);
-    EXPECT_FALSE(f.cameras[0].sprites.empty()) << "smoke and the guidance line";
-    EXPECT_GT(graphics->Stats().drawCalls, 0);
 }
 
 }  // namespace

@@ -199,6 +199,62 @@ TEST(UiDraw, ImageFillsAndShapes) {
     }
 }
 
+// Each point well inside a round shape is covered by exactly one triangle: a point covered
+// twice shows as a seam through a translucent shape, one covered by none as a hole.
+TEST(UiDraw, RoundShapesCoverTheirInsideOnce) {
+    struct Case {
+        const char* name;
+        glm::vec2 size;
+        float radius;
+    } cases[] = {
+        {"circle", {340, 340}, 170},
+        {"pill", {300, 34}, 17},
+        {"rounded rect", {400, 200}, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiRig r;
+        Object* o = r.Element("Shape", nullptr, {0, 0}, c.size);
+        auto* image = o->AddComponent<UiImage>();
+        image->color = {0.1f, 0.1f, 0.1f, 0.5f};
+        image->cornerRadius = c.radius;
+        r.Step();
+        const ImDrawList& list = *r.ui->CanvasDrawLists()[0];
+        ASSERT_GT(list.IdxBuffer.Size, 0);
+        // Inside by more than 2 px: the signed distance of a rounded box.
+        const glm::vec2 half = c.size * 0.5f;
+        auto inside = [&](glm::vec2 p) {
+            const glm::vec2 q = glm::abs(p - glm::vec2(960, 540)) - (half - c.radius);
+            const float d = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f);
+            return d - c.radius < -2.0f;
+        };
+        auto cross = [](ImVec2 a, ImVec2 b, glm::vec2 p) {
+            return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        };
+        int twice = 0, never = 0, points = 0;
+        // Odd offsets keep the samples off the triangles' shared edges.
+        for (float y = 540 - half.y + 0.31f; y < 540 + half.y; y += 2.0f)
+            for (float x = 960 - half.x + 0.67f; x < 960 + half.x; x += 2.0f) {
+                const glm::vec2 p(x, y);
+                if (!inside(p)) continue;
+                ++points;
+                int covered = 0;
+                for (int i = 0; i + 2 < list.IdxBuffer.Size; i += 3) {
+                    const ImVec2 a = list.VtxBuffer[list.IdxBuffer[i]].pos;
+                    const ImVec2 b = list.VtxBuffer[list.IdxBuffer[i + 1]].pos;
+                    const ImVec2 d = list.VtxBuffer[list.IdxBuffer[i + 2]].pos;
+                    const float e0 = cross(a, b, p), e1 = cross(b, d, p), e2 = cross(d, a, p);
+                    if ((e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0)) ++covered;
+                }
+                twice += covered > 1;
+                never += covered == 0;
+            }
+        EXPECT_GT(points, 0);
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(never, 0);
+    }
+}
+
 TEST(UiDraw, HiddenThingsDrawNothing) {
     struct Case {
         const char* name;

@@ -154,6 +154,48 @@ TEST(VehicleWidgets, TheKeyboardAddsToTheScreenControlsAndClearsOnlyWhatItWrote)
     EXPECT_EQ(r.Controls().handbrake, 0.0f);
 }
 
+TEST(VehicleWidgets, TheWidgetReaderWritesWhileHeldAndLetsGoOnce) {
+    VehicleRig r;
+    Object* panel = r.world.CreateObject("Controls");
+    auto* reader = panel->AddComponent<VehicleWidgetInput>();
+    auto* gas = r.world.CreateObject("Gas", panel)->AddComponent<TouchButton>();
+    auto* left = r.world.CreateObject("Left", panel)->AddComponent<TouchButton>();
+    auto* wheel = r.world.CreateObject("Wheel", panel)->AddComponent<SteeringWheel>();
+    Object* stick = r.world.CreateObject("Stick", panel);
+    auto* joystick = stick->AddComponent<Joystick>();
+    joystick->knob = r.world.CreateObject("Knob", stick);
+    reader->throttleButton = gas;
+    reader->leftButton = left;
+    reader->steeringWheel = wheel;
+    reader->joystick = joystick;
+
+    gas->OnPointerDown(At(1, {}, {}));
+    Drag(*wheel, 2, {500, 200}, {{750, 200}});  // full right
+    left->OnPointerDown(At(3, {}, {}));
+    r.Steps(1);
+    EXPECT_EQ(r.Controls().throttle, 1.0f);
+    EXPECT_NEAR(r.Controls().steer, 0.0f, 1e-5f) << "the wheel right and the arrow left";
+    Drag(*joystick, 4, {200, 200}, {{230, 150}});
+    r.Steps(1);
+    EXPECT_NEAR(r.Controls().brake, 0.5f, 1e-5f) << "the stick down brakes";
+    EXPECT_NEAR(r.Controls().steer, 0.3f, 1e-5f) << "steering from every control adds up";
+
+    gas->OnPointerUp(At(1, {}, {}));
+    left->OnPointerUp(At(3, {}, {}));
+    wheel->GetObject().SetActive(false);
+    joystick->OnEndDrag(At(4, {200, 200}, {230, 150}));
+    r.Steps(1);
+    EXPECT_EQ(r.Controls(), VehicleInputs{});
+    r.Controls().throttle = 0.3f;  // a script drives
+    r.Steps(5);
+    EXPECT_EQ(r.Controls().throttle, 0.3f) << "controls at rest leave other writers alone";
+
+    VehicleSettings::Instance().mobileControllerEnabled = false;
+    gas->OnPointerDown(At(1, {}, {}));
+    r.Steps(2);
+    EXPECT_EQ(r.Controls().throttle, 0.3f) << "switched off, the screen controls write nothing";
+}
+
 TEST(VehicleSettings, SettingTheMobileControllerChecksTheNumber) {
     VehicleRig r;
     LogCapture log;

@@ -31,13 +31,21 @@ Poly Outline(const UiRect& r, float radius, float pixelsPerUnit) {
                                   {r.min.x + radius, r.min.y + radius}};
     Poly out;
     out.reserve(4 * (steps + 1));
+    // Where the radius is half a side, neighbouring arcs meet in one point: a repeated point
+    // would bend the anti-aliased fill's inner edge and overlap its triangles, which shows as a
+    // seam through a translucent circle.
+    const float same = radius * 1e-4f;
+    auto add = [&](glm::vec2 p) {
+        if (out.empty() || glm::distance(out.back(), p) > same) out.push_back(p);
+    };
     for (int c = 0; c < 4; ++c) {
         const float a0 = -0.5f * kPi + 0.5f * kPi * static_cast<float>(c);
         for (int i = 0; i <= steps; ++i) {
             const float a = a0 + 0.5f * kPi * static_cast<float>(i) / static_cast<float>(steps);
-            out.push_back(centres[c] + radius * glm::vec2(std::cos(a), std::sin(a)));
+            add(centres[c] + radius * glm::vec2(std::cos(a), std::sin(a)));
         }
     }
+    if (out.size() > 1 && glm::distance(out.back(), out.front()) <= same) out.pop_back();
     return out;
 }
 

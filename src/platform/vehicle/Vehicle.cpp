@@ -128,6 +128,16 @@ void RegisterVehicleTypes() {
         .Field("radius", &Joystick::radius)
         .Field("knob", &Joystick::knob);
     RegisterType<VehicleKeyboardInput>("VehicleKeyboardInput");
+    using VWI = VehicleWidgetInput;
+    RegisterType<VWI>("VehicleWidgetInput")
+        .Field("throttleButton", &VWI::throttleButton)
+        .Field("brakeButton", &VWI::brakeButton)
+        .Field("leftButton", &VWI::leftButton)
+        .Field("rightButton", &VWI::rightButton)
+        .Field("handbrakeButton", &VWI::handbrakeButton)
+        .Field("boostButton", &VWI::boostButton)
+        .Field("steeringWheel", &VWI::steeringWheel)
+        .Field("joystick", &VWI::joystick);
     RegisterType<VehicleAutoDrive>("VehicleAutoDrive")
         .Field("throttle", &VehicleAutoDrive::throttle)
         .Field("steer", &VehicleAutoDrive::steer)

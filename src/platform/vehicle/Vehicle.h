@@ -1,7 +1,7 @@
 #pragma once
 
 // The vehicle package: controller, camera, scene registry, settings, the shared input record
-// and the on-screen button, steering wheel and joystick.
+// and the on-screen button, steering wheel and joystick with their reader.
 #include "platform/vehicle/Joystick.h"
 #include "platform/vehicle/SteeringWheel.h"
 #include "platform/vehicle/TouchButton.h"
@@ -12,6 +12,7 @@
 #include "platform/vehicle/VehicleKeyboardInput.h"
 #include "platform/vehicle/VehicleSceneRegistry.h"
 #include "platform/vehicle/VehicleSettings.h"
+#include "platform/vehicle/VehicleWidgetInput.h"
 
 namespace furrow {
 
