@@ -94,6 +94,16 @@ std::vector<std::unique_ptr<Object>>& World::RootsOf(const Object& object) {
     return root->survivor_ ? survivors_.roots : activeScene_->roots;
 }
 
+void World::MarkLive(Object& root) {
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        o->live_ = true;
+        for (auto& c : o->children_) stack.push_back(c.get());
+    }
+}
+
 void World::Attach(std::unique_ptr<Object> root, Object* parent) {
     Object* raw = root.get();
     raw->parent_ = parent;
@@ -104,13 +114,7 @@ void World::Attach(std::unique_ptr<Object> root, Object* parent) {
     raw->worldDirty_ = false;
     raw->MarkTransformDirty();
     if (parent && !parent->live_) return;
-    std::vector<Object*> stack{raw};
-    while (!stack.empty()) {
-        Object* o = stack.back();
-        stack.pop_back();
-        o->live_ = true;
-        for (auto& c : o->children_) stack.push_back(c.get());
-    }
+    MarkLive(*raw);
     RefreshActivation(*raw);
 }
 
@@ -704,13 +708,7 @@ void World::SwitchToScene(std::unique_ptr<Scene> scene) {
     for (auto& r : scene->roots) {
         Object* raw = r.get();
         activeScene_->roots.push_back(std::move(r));
-        std::vector<Object*> stack{raw};
-        while (!stack.empty()) {
-            Object* o = stack.back();
-            stack.pop_back();
-            o->live_ = true;
-            for (auto& c : o->children_) stack.push_back(c.get());
-        }
+        MarkLive(*raw);
     }
     for (Object* r : roots)
         if (Ref<Object>(r)) RefreshActivation(*r);

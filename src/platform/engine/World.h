@@ -197,6 +197,7 @@ private:
     void StartRunning(Component& c);
     void StopRunning(Component& c, bool objectDeactivated);
     void SetHierarchyActive(Object& object, bool active);
+    void MarkLive(Object& root);  // the tree now belongs to a running scene
     void DestroyTree(Object& object);
     void AddTick(Component& c, int list);
     void RemoveTick(Component& c, int list);
