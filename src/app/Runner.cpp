@@ -185,6 +185,18 @@ fs::path FindAssets(const char* argv0) {
     return fs::path(FURROW_DEFAULT_ASSETS);
 }
 
+// A scene named by a path on disk inside the assets folder ("assets/scenes/x.scene.json" from the
+// source tree) becomes the assets-relative name the loader takes; anything else is passed on
+// as it is, and the loader judges it.
+std::string AssetsRelative(const std::string& scene, const Assets& assets) {
+    std::error_code ec;
+    if (!fs::is_regular_file(scene, ec)) return scene;
+    const fs::path full = fs::weakly_canonical(fs::absolute(scene, ec), ec);
+    const fs::path rel = full.lexically_relative(assets.Root());
+    if (ec || rel.empty() || *rel.begin() == "..") return scene;
+    return rel.generic_string();
+}
+
 // Prints frame time, draw calls and triangles about once a second of real time.
 class StatsLine {
 public:
@@ -269,8 +281,9 @@ int Run(const RunOptions& options, const char* argv0) {
     bool sceneFailed = false;
     world.onSceneLoadFailed = [&](const std::string&) { sceneFailed = true; };
 
-    const bool loaded = options.sceneFile.empty() ? world.LoadSceneNow(options.scene)
-                                                  : world.LoadSceneFileNow(options.sceneFile);
+    const bool loaded = options.sceneFile.empty()
+                            ? world.LoadSceneNow(options.scene)
+                            : world.LoadSceneFileNow(AssetsRelative(options.sceneFile, *assets));
     if (!loaded) {
         std::cerr << "furrow: the scene failed to load:\n" << world.LastLoadError() << "\n";
         return 1;
