@@ -285,39 +285,7 @@ int DispatchAnimationEvent(Object& object, const AnimationEventKey& key, float w
     record.stringParameter = key.stringParameter;
     record.weight = weight;
     record.time = key.time;
-    // Collect first: an operation may add or remove components of this object.
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : object.Components()) targets.emplace_back(c.get());
-    int called = 0;
-    for (auto& ref : targets) {
-        Component* c = ref.Get();
-        if (!c) continue;
-        const TypeInfo* type = c->Type();
-        const OpInfo* op = type ? type->FindOp(key.functionName) : nullptr;
-        if (!op) continue;
-        MessageArg arg;
-        switch (op->arg) {
-            case ArgKind::Int:
-                arg = key.intParameter;
-                break;
-            case ArgKind::Float:
-                arg = key.floatParameter;
-                break;
-            case ArgKind::Bool:
-                arg = key.intParameter != 0;
-                break;
-            case ArgKind::Text:
-                arg = key.stringParameter;
-                break;
-            case ArgKind::AnimationEvent:
-                arg = record;
-                break;
-            default:
-                break;
-        }
-        op->call(c, arg);
-        ++called;
-    }
+    const int called = SendMessage(object, key.functionName, record);
     if (called == 0 && reported.insert(key.functionName).second)
         Log::Debug(who + ": no component of \"" + object.Path() + "\" has the operation \"" +
                    key.functionName + "\" that an animation event calls");

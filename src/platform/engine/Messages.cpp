@@ -45,6 +45,31 @@ const char* ArgKindName(ArgKind kind) {
     return "?";
 }
 
+namespace {
+
+// An animation event hands each operation the parameter of its kind, like the designer's
+// event record: its int, float, int as bool, text, or the whole record.
+MessageArg ArgFor(const OpInfo& op, const MessageArg& arg) {
+    const auto* ev = std::get_if<AnimationEvent>(&arg);
+    if (!ev) return arg;
+    switch (op.arg) {
+        case ArgKind::Int:
+            return ev->intParameter;
+        case ArgKind::Float:
+            return ev->floatParameter;
+        case ArgKind::Bool:
+            return ev->intParameter != 0;
+        case ArgKind::Text:
+            return ev->stringParameter;
+        case ArgKind::AnimationEvent:
+            return arg;
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 int SendMessage(Object& object, std::string_view operation, const MessageArg& arg) {
     int called = 0;
     // Collect first: an operation may add or remove components of this object.
@@ -55,7 +80,7 @@ int SendMessage(Object& object, std::string_view operation, const MessageArg& ar
         if (!c) continue;
         const TypeInfo* type = c->Type();
         if (const OpInfo* op = type ? type->FindOp(operation) : nullptr) {
-            op->call(c, arg);
+            op->call(c, ArgFor(*op, arg));
             ++called;
         }
     }

@@ -30,7 +30,8 @@ using MessageArg =
 ArgKind KindOf(const MessageArg& arg);
 const char* ArgKindName(ArgKind kind);
 
-// Calls the operation on every component of the object that has it; returns how many did.
+// Calls the operation on every component of the object that has it; returns how many did. An
+// AnimationEvent argument reaches each operation as the parameter of the kind it takes.
 int SendMessage(Object& object, std::string_view operation, const MessageArg& arg = {});
 
 // An ordered list of calls a designer sets in a file (target, operation, fixed argument), then
