@@ -13,10 +13,44 @@
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Graphics.h"
+#include "platform/services/Advertising.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
+namespace {
+
+// The house advertising's placeholders: grey banners at the top and a full-screen card while
+// an interstitial is up. They only show; they never take a touch.
+void DrawHouseAds(const Advertising& ads, UiPainter& p) {
+    const glm::vec2 screen = p.Rect().max;
+    const float u = screen.y / 1080.0f;  // reference pixels to screen pixels
+    const glm::vec4 panel{0.82f, 0.84f, 0.86f, 0.95f};
+    const glm::vec4 ink{0.25f, 0.27f, 0.3f, 1.0f};
+    TextStyle label;
+    label.fontSize = 34.0f * u;
+    label.alignment = TextAnchor::MiddleCenter;
+    label.wrap = false;
+    const glm::vec2 small{640.0f * u, 100.0f * u};
+    auto banner = [&](UiRect r) {
+        p.FillRect(r, panel, 8.0f * u);
+        p.DrawText(r, "Ad", label, ink);
+    };
+    if (ads.IsBannerShowing(Banner::AdaptiveTop)) banner({{0.0f, screen.y - small.y}, screen});
+    if (ads.IsBannerShowing(Banner::SmallTop))
+        banner({{(screen.x - small.x) * 0.5f, screen.y - small.y},
+                {(screen.x + small.x) * 0.5f, screen.y}});
+    if (ads.IsBannerShowing(Banner::SmallTopLeft))
+        banner({{0.0f, screen.y - small.y}, {small.x, screen.y}});
+    if (ads.IsInterstitialShowing()) {
+        p.FillRect({{0.0f, 0.0f}, screen}, {0.08f, 0.09f, 0.1f, 0.94f});
+        TextStyle big = label;
+        big.fontSize = 72.0f * u;
+        p.DrawText({{0.0f, 0.0f}, screen}, "Advertisement", big, {0.9f, 0.9f, 0.9f, 1.0f});
+    }
+}
+
+}  // namespace
 
 GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
                          std::unique_ptr<RenderDevice> device, int quality) {
@@ -64,6 +98,8 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Sdl
     world.AddSystem(std::make_unique<PhysicsWorld>());
     world.AddSystem(std::make_unique<AnimationSystem>());
     AddDefaultServices(world, dataDir, window != nullptr);
+    if (Advertising* ads = world.GetSystem<Advertising>())
+        ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
     world.AddSystem(AudioSystem::Open());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
     if (window && gl) imgui_ = std::make_unique<ImGuiLayer>(*ui_, *gl);

@@ -17,6 +17,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/services/Advertising.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -156,6 +157,22 @@ TEST_F(Sandbox, ATapOnTheButtonChangesTheStatusText) {
     world->Step(kDt);
     EXPECT_EQ(status->text, "Button pressed");
     EXPECT_NEAR(tractor->Speed(), 0.0f, 0.5f) << "the button drives nothing";
+}
+
+// The house advertising draws its placeholders over the game and takes them away again.
+TEST_F(Sandbox, HouseAdsDrawOverTheInterfaceWhileShown) {
+    auto* ads = world->GetSystem<Advertising>();
+    ASSERT_NE(ads, nullptr);
+    Seconds(0.1f);
+    const int plain = systems->Ui().DrawData()->TotalVtxCount;
+    ads->ShowBanner(Banner::SmallTop);
+    ads->ShowBanner(Banner::AdaptiveTop);
+    Seconds(0.1f);
+    const int withBanners = systems->Ui().DrawData()->TotalVtxCount;
+    EXPECT_GT(withBanners, plain);
+    ads->HideAllBanners();
+    Seconds(0.1f);
+    EXPECT_EQ(systems->Ui().DrawData()->TotalVtxCount, plain);
 }
 
 }  // namespace

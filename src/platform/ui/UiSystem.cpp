@@ -355,14 +355,15 @@ void UiSystem::BuildDrawData() {
                             ImDrawListFlags_AntiAliasedLinesUseTex |
                             ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
 
-    while (d.lists.size() < ordered_.size())
-        d.lists.push_back(std::make_unique<ImDrawList>(&d.shared));
-    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+    // One list per canvas, then one for the overlays.
+    const std::size_t listCount = ordered_.size() + (overlays_.empty() ? 0 : 1);
+    while (d.lists.size() < listCount) d.lists.push_back(std::make_unique<ImDrawList>(&d.shared));
+    for (std::size_t i = 0; i < listCount; ++i) {
         ImDrawList* list = d.lists[i].get();
         list->_ResetForNewFrame();
         list->PushTextureID(atlas->TexID);
         list->PushClipRectFullScreen();
-        drawn_.push_back(list);
+        if (i < ordered_.size()) drawn_.push_back(list);
     }
     int canvas = -1;
     UiRect clip;
@@ -377,7 +378,23 @@ void UiSystem::BuildDrawData() {
         }
         DrawNode(n, *list);
     }
-    for (ImDrawList* list : drawn_) {
+    ImDrawList* overlayList = overlays_.empty() ? nullptr : d.lists[ordered_.size()].get();
+    if (overlayList) {
+        ImDrawList* list = overlayList;
+        UiPainter::Target target;
+        target.list = list;
+        target.fonts = fonts_.get();
+        target.screenHeight = screen.y;
+        target.fontTexture = atlas->TexID;
+        target.resolve = resolver_ ? &resolver_ : nullptr;
+        UiPlacement whole;
+        whole.rect = UiRect{{0.0f, 0.0f}, screen};
+        UiPainter painter(target, whole, 1.0f);
+        for (const Overlay& overlay : overlays_) overlay(painter);
+    }
+    std::vector<ImDrawList*> all = drawn_;
+    if (overlayList) all.push_back(overlayList);
+    for (ImDrawList* list : all) {
         list->_PopUnusedDrawCmd();
         if (list->CmdBuffer.Size == 0) continue;
         d.nonEmpty.push_back(list);

@@ -63,6 +63,11 @@ public:
     ImDrawData* DrawData() const;
     // Draw lists by canvas, in drawing order.
     const std::vector<ImDrawList*>& CanvasDrawLists() const { return drawn_; }
+
+    // Something drawn over every canvas that belongs to no scene (the house advertising, for
+    // instance): the painter's units are screen pixels, origin bottom left. It takes no touches.
+    using Overlay = std::function<void(UiPainter&)>;
+    void AddOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
     ImGuiContext* Context() const { return context_; }
     ImFontAtlas* FontAtlas() const;
     const UiFonts& Fonts() const { return *fonts_; }
@@ -124,6 +129,7 @@ private:
     struct DrawState;
     std::unique_ptr<DrawState> draw_;
     std::vector<ImDrawList*> drawn_;
+    std::vector<Overlay> overlays_;
     TextureResolver resolver_;
 };
 
