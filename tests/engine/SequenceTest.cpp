@@ -159,3 +159,22 @@ TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
 
 }  // namespace
 }  // namespace furrow::test
+
+namespace furrow::test {
+namespace {
+
+TEST(WorldCurrent, FollowsTheWorldsThatAreStillAlive) {
+    auto a = std::make_unique<World>();
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(World::Current(), b.get());
+    a->Step(0.1f);
+    EXPECT_EQ(World::Current(), a.get()) << "the world that steps is the current one";
+    b->Step(0.1f);
+    a.reset();  // destroyed out of order
+    EXPECT_EQ(World::Current(), b.get());
+    b.reset();
+    EXPECT_EQ(World::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace furrow::test

@@ -12,6 +12,11 @@
 namespace furrow {
 namespace {
 
+// Every live world, oldest first; the current one is the one that stepped last, else the newest.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-7;  // float frame times summed in doubles
 enum TickList { kFrame = 0, kFixed = 1, kLate = 2 };
@@ -39,7 +44,7 @@ World::World() : World(std::make_shared<Assets>(".")) {}
 
 World::World(std::shared_ptr<Assets> assets)
     : assets_(std::move(assets)), activeScene_(std::make_unique<Scene>()) {
-    previousCurrent_ = g_current;
+    LiveWorlds().push_back(this);
     g_current = this;
     SetSequenceClock();
 }
@@ -56,7 +61,8 @@ World::~World() {
     activeScene_->roots.clear();
     survivors_.roots.clear();
     while (!systems_.empty()) systems_.pop_back();  // newest first: later systems use earlier ones
-    if (g_current == this) g_current = previousCurrent_;
+    std::erase(LiveWorlds(), this);
+    if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World* World::Current() {

@@ -67,7 +67,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world of this process (the newest one alive); game code reaches it through components.
+    // The world of this process: the one that stepped last, else the newest alive; game code
+    // reaches it through components.
     static World* Current();
 
     Time& GetTime() { return time_; }
@@ -227,7 +228,6 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool quitRequested_ = false;
-    World* previousCurrent_ = nullptr;
     std::vector<Ref<Object>> transformChanges_;
 };
 
