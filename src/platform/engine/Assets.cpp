@@ -88,18 +88,18 @@ std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& rela
     return loaded;
 }
 
-std::shared_ptr<void> Assets::LoadRecord(std::type_index type, const std::string& relative,
-                                         std::vector<std::string>& errors) {
+bool Assets::ReadRecordFile(const std::string& relative, std::type_index type, void* record,
+                            std::vector<std::string>& errors) {
     const TypeInfo* info = TypeRegistry::Global().Find(type);
-    if (!info || !info->makeRecord) {
-        errors.push_back(relative + ": no loader for this kind of asset");
-        return nullptr;
+    if (!info) {
+        errors.push_back(relative + ": the record type is not registered");
+        return false;
     }
     std::string error;
     auto j = ReadJson(relative, &error);
     if (!j) {
         errors.push_back(error);
-        return nullptr;
+        return false;
     }
     LoadContext ctx;
     ctx.file = relative;
@@ -107,20 +107,30 @@ std::shared_ptr<void> Assets::LoadRecord(std::type_index type, const std::string
     ctx.assets = this;
     if (!j->is_object() || !j->contains("type") || !(*j)["type"].is_string()) {
         ctx.Error("expected {\"type\": \"" + info->name + "\", \"fields\": {...}}");
-        return nullptr;
+        return false;
     }
     if ((*j)["type"].get<std::string>() != info->name) {
         ctx.Error("expected an asset of type " + info->name + ", the file holds a " +
                   (*j)["type"].get<std::string>());
-        return nullptr;
+        return false;
     }
     ctx.component = info->name;
     const std::size_t before = errors.size();
-    std::shared_ptr<void> record = info->makeRecord();
-    if (j->contains("fields")) info->ReadFields(record.get(), (*j)["fields"], ctx);
+    if (j->contains("fields")) info->ReadFields(record, (*j)["fields"], ctx);
     for (const auto& [k, v] : j->items())
         if (k != "type" && k != "fields") ctx.Error("unknown key \"" + k + "\"");
-    return errors.size() == before ? record : nullptr;
+    return errors.size() == before;
+}
+
+std::shared_ptr<void> Assets::LoadRecord(std::type_index type, const std::string& relative,
+                                         std::vector<std::string>& errors) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info || !info->makeRecord) {
+        errors.push_back(relative + ": no loader for this kind of asset");
+        return nullptr;
+    }
+    std::shared_ptr<void> record = info->makeRecord();
+    return ReadRecordFile(relative, type, record.get(), errors) ? record : nullptr;
 }
 
 Prefab Assets::LoadPrefab(const std::string& relative, std::vector<std::string>& errors) {

@@ -87,6 +87,11 @@ public:
             });
     }
 
+    // Reads {"type": <registered name of type>, "fields": {...}} from a file into record (an
+    // instance of that type). False with every error appended (file, field, what was expected).
+    bool ReadRecordFile(const std::string& relative, std::type_index type, void* record,
+                        std::vector<std::string>& errors);
+
     // Loads (once) and returns the asset; null with errors appended.
     std::shared_ptr<void> Load(std::type_index type, const std::string& relative,
                                std::vector<std::string>& errors);

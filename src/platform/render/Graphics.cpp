@@ -10,7 +10,6 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
-#include "platform/render/AssetFiles.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -529,7 +528,7 @@ void RegisterRenderLoaders(Assets& assets) {
     assets.RegisterLoader<Material>([](Assets& a, const std::string& relative,
                                        std::vector<std::string>& errors) -> std::shared_ptr<void> {
         auto m = std::make_shared<Material>();
-        if (!ReadRecordFile(a, relative, typeid(Material), m.get(), errors)) return nullptr;
+        if (!a.ReadRecordFile(relative, typeid(Material), m.get(), errors)) return nullptr;
         return m;
     });
 }

@@ -7,7 +7,6 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Reflection.h"
-#include "platform/render/AssetFiles.h"
 #include "platform/render/Image.h"
 
 namespace furrow {
@@ -115,7 +114,7 @@ std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relati
     if (lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".tga")) {
         texture->kind = Texture::Kind::Image;
         texture->image = relative;
-    } else if (!ReadRecordFile(assets, relative, typeid(Texture), texture.get(), errors)) {
+    } else if (!assets.ReadRecordFile(relative, typeid(Texture), texture.get(), errors)) {
         return nullptr;
     }
     if (texture->kind != Texture::Kind::Image) {
