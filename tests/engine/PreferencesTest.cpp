@@ -276,6 +276,49 @@ TEST_F(PreferencesTest, CommittedWriteSurvivesKill) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
+// A batch that the kill interrupts leaves every key as it was; one that ended leaves all new.
+TEST_F(PreferencesTest, ABatchIsKeptWholeOrNotAtAll) {
+    {
+        auto prefs = Preferences::Open(file_);
+        prefs->SetInt("TotalCoins", 500);
+    }
+    KillAfter(file_, [](Preferences& p) {
+        Preferences::Batch together(p);
+        p.SetInt("TotalCoins", 100);
+        p.SetInt("Vehicles3", 1);
+        EXPECT_EQ(p.GetInt("TotalCoins", 0), 100);  // reads see the batch at once
+    });
+    {
+        auto prefs = Preferences::Open(file_);
+        EXPECT_EQ(prefs->GetInt("TotalCoins", 0), 100);
+        EXPECT_EQ(prefs->GetInt("Vehicles3", 0), 1);
+    }
+    // Killed inside the batch, after both writes: the file still holds the old pair.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        auto p = Preferences::Open(file_);
+        Preferences::Batch together(*p);
+        p->SetInt("TotalCoins", 0);
+        p->SetInt("Vehicles4", 1);
+        const char ok = 'y';
+        if (write(fds[1], &ok, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char got = 0;
+    ASSERT_EQ(read(fds[0], &got, 1), 1);
+    close(fds[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    auto prefs = Preferences::Open(file_);
+    EXPECT_EQ(prefs->GetInt("TotalCoins", 0), 100);
+    EXPECT_FALSE(prefs->HasKey("Vehicles4"));
+}
+
 // Table leaf pages (type 13) after the first, with their cell counts, read from a main file.
 struct Leaf {
     std::size_t page;

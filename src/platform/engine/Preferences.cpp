@@ -504,7 +504,13 @@ void Preferences::Set(const std::string& key, Value v) {
     }
     if (!db_) return;
     unsaved_.insert(key);
-    Flush("\"" + key + "\"");
+    if (batchDepth_ == 0) Flush("\"" + key + "\"");
+}
+
+void Preferences::EndBatch() {
+    if (--batchDepth_ > 0 || !db_) return;
+    if (!unsaved_.empty() || unsavedClear_)
+        Flush("a batch of " + std::to_string(unsaved_.size()) + " key(s)");
 }
 
 void Preferences::DeleteAll() {
@@ -512,7 +518,7 @@ void Preferences::DeleteAll() {
     if (!db_) return;
     unsaved_.clear();
     unsavedClear_ = true;
-    Flush("DeleteAll");
+    if (batchDepth_ == 0) Flush("DeleteAll");
 }
 
 int Preferences::UnsavedChanges() const {

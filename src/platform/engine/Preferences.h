@@ -42,6 +42,20 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteAll();
 
+    // Values that belong together (coins and ownership, coins and progress): every write made
+    // while a Batch lives is committed in one transaction when the last open Batch ends, so a
+    // killed process keeps all of them or none. Reads see the new values at once.
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(Preferences& prefs) : prefs_(prefs) { ++prefs_.batchDepth_; }
+        ~Batch() { prefs_.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Preferences& prefs_;
+    };
+
     const OpenInfo& Info() const { return info_; }
 
     // Changes kept in memory that the file lacks because a write failed (disk full, read-only
@@ -68,6 +82,7 @@ private:
     void Set(const std::string& key, Value v);
     bool Flush(const std::string& what);
     void RecoverDamaged(const std::string& reason);
+    void EndBatch();
 
     std::filesystem::path file_;
     OpenInfo info_;
@@ -75,6 +90,7 @@ private:
     std::unique_ptr<Db> db_;  // null for an in-memory store
     std::unordered_set<std::string> unsaved_;
     bool unsavedClear_ = false;  // a DeleteAll the file has not seen yet
+    int batchDepth_ = 0;         // open Batches; writes wait for the last to end
 };
 
 }  // namespace furrow
