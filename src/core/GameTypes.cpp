@@ -1,6 +1,7 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "frontend/Frontend.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -34,6 +35,7 @@ void RegisterGameTypes() {
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
+    RegisterFrontendTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {
