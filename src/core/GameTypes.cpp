@@ -1,6 +1,7 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "farming/Farming.h"
 #include "frontend/Frontend.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
+    RegisterFarmingTypes();
     RegisterFrontendTypes();
 }
 
