@@ -1,5 +1,6 @@
 #include "settings_audio/SettingsControls.h"
 
+#include "settings_audio/MobileControlButtons.h"
 #include "settings_audio/Settings.h"
 
 namespace furrow {
@@ -9,6 +10,7 @@ void RegisterSettingsAndControlsTypes() {
     if (done) return;
     done = true;
     RegisterSettingsTypes();
+    RegisterMobileControlTypes();
 }
 
 }  // namespace furrow
