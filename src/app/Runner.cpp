@@ -20,6 +20,7 @@
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Graphics.h"
+#include "presentation/ProfileReader.h"
 
 namespace furrow {
 namespace fs = std::filesystem;
@@ -288,6 +289,8 @@ int Run(const RunOptions& options, const char* argv0) {
         std::cerr << "furrow: the scene failed to load:\n" << world.LastLoadError() << "\n";
         return 1;
     }
+    // The overlay keeps itself across scene loads.
+    if (options.stats) world.CreateObject("Profiler")->AddComponent<ProfileReader>();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

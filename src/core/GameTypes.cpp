@@ -14,6 +14,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
+#include "presentation/Helpers.h"
 #include "presentation/Presentation.h"
 #include "settings_audio/SettingsControls.h"
 #include "settings_audio/SoundManager.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes() {
     RegisterSettingsAudioTypes();
     RegisterSettingsAndControlsTypes();
     RegisterPresentationTypes();
+    RegisterPresentationHelperTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
     RegisterFrontendTypes();
