@@ -1,6 +1,7 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "farming/Farming.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -34,6 +35,7 @@ void RegisterGameTypes() {
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
+    RegisterFarmingTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {
