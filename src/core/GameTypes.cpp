@@ -1,6 +1,8 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "farming/Farming.h"
+#include "frontend/Frontend.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -34,6 +36,8 @@ void RegisterGameTypes() {
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
+    RegisterFarmingTypes();
+    RegisterFrontendTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {
