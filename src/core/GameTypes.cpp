@@ -2,6 +2,7 @@
 
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
+#include "frontend/Frontend.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
     RegisterPresentationTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
+    RegisterFrontendTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {

@@ -12,16 +12,16 @@ void RegisterPhysicsTypes() {
     RegisterEnum<CapsuleDirection>(
         {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
     using RC = RigidbodyConstraints;
-    RegisterEnum<RC>({{"None", RC::None},
-                      {"FreezePositionX", RC::FreezePositionX},
-                      {"FreezePositionY", RC::FreezePositionY},
-                      {"FreezePositionZ", RC::FreezePositionZ},
-                      {"FreezeRotationX", RC::FreezeRotationX},
-                      {"FreezeRotationY", RC::FreezeRotationY},
-                      {"FreezeRotationZ", RC::FreezeRotationZ},
-                      {"FreezePosition", RC::FreezePosition},
-                      {"FreezeRotation", RC::FreezeRotation},
-                      {"FreezeAll", RC::FreezeAll}});
+    RegisterFlags<RC>({{"None", RC::None},
+                       {"FreezePositionX", RC::FreezePositionX},
+                       {"FreezePositionY", RC::FreezePositionY},
+                       {"FreezePositionZ", RC::FreezePositionZ},
+                       {"FreezeRotationX", RC::FreezeRotationX},
+                       {"FreezeRotationY", RC::FreezeRotationY},
+                       {"FreezeRotationZ", RC::FreezeRotationZ},
+                       {"FreezePosition", RC::FreezePosition},
+                       {"FreezeRotation", RC::FreezeRotation},
+                       {"FreezeAll", RC::FreezeAll}});
 
     RegisterType<Collider>("Collider")
         .Field("isTrigger", &Collider::isTrigger_)
