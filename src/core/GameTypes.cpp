@@ -3,6 +3,7 @@
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
 #include "frontend/Frontend.h"
+#include "garage/Garage.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes() {
     RegisterGameplayTypes();
     RegisterFarmingTypes();
     RegisterFrontendTypes();
+    RegisterGarageTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {
