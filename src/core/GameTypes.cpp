@@ -1,6 +1,9 @@
 #include "core/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "farming/Farming.h"
+#include "frontend/Frontend.h"
+#include "garage/Garage.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -34,6 +37,9 @@ void RegisterGameTypes() {
     RegisterSettingsAudioTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
+    RegisterFarmingTypes();
+    RegisterFrontendTypes();
+    RegisterGarageTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {

@@ -1,6 +1,5 @@
 #include "gameplay/Gameplay.h"
 
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
@@ -14,7 +13,6 @@ void RegisterGameplayTypes() {
     if (done) return;
     done = true;
     RegisterVehicleTypes();  // the controller's fields name the package's components
-    RegisterFarmInteractionTypes();
     RegisterLevelInfoTypes();
     RegisterTimerControllerTypes();
     RegisterGameManagerTypes();

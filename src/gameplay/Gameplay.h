@@ -2,7 +2,7 @@
 
 namespace furrow {
 
-// Registers the level session's component and record types (and the farming and presentation
+// Registers the level session's component and record types (and the presentation
 // pieces it holds), once.
 void RegisterGameplayTypes();
 

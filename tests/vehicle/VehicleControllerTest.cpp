@@ -105,6 +105,49 @@ TEST(VehicleDriving, NoDrivingWithoutARunningEngineTheSwitchOnOrThePlayersSeat) 
     }
 }
 
+TEST(VehicleDriving, AVehicleThatIsNoPlayersDrivesFromItsOwnInputs) {
+    VehicleRig r;
+    VehicleController* player = r.Vehicle();
+    VehicleController* opponent = r.Vehicle("Opponent", {10, 0.45f, 0});
+    opponent->isPlayerVehicle = false;
+    opponent->GetObject().SetActive(false);  // registered again as what it now is
+    opponent->GetObject().SetActive(true);
+    ASSERT_EQ(VehicleSceneRegistry::Of(r.world).ActivePlayerVehicle(), player);
+    r.Seconds(0.5f);
+    r.Controls().throttle = 1.0f;  // the player's
+    opponent->driverInputs.handbrake = 1.0f;
+    r.Seconds(1.0f);
+    EXPECT_GT(player->Speed(), 3.0f);
+    EXPECT_NEAR(opponent->Speed(), 0.0f, 0.3f) << "the shared record is not the opponent's";
+    opponent->driverInputs = VehicleInputs{};
+    opponent->driverInputs.throttle = 1.0f;
+    player->driverInputs.brake = 1.0f;  // means nothing to a player vehicle
+    r.Seconds(1.0f);
+    EXPECT_GT(opponent->Speed(), 3.0f);
+    EXPECT_EQ(player->AppliedInputs().brake, 0.0f);
+}
+
+TEST(VehicleDriving, AGripZoneTakesTractionAwayWhileTheVehicleIsInIt) {
+    auto speedAfter = [](float grip) {
+        VehicleRig r;
+        VehicleController* v = r.Vehicle();
+        v->maxEngineTorque = 900.0f;  // more than the tyres can hold on wet ground
+        Object* zone = r.world.CreateObject("Wet Patch");
+        zone->AddComponent<BoxCollider>()->SetSize({20, 4, 20});
+        zone->GetComponent<BoxCollider>()->SetTrigger(true);
+        zone->AddComponent<GripZone>()->grip = grip;
+        r.Seconds(0.5f);
+        EXPECT_NEAR(v->GroundGrip(), grip, 1e-6f);
+        r.Controls().throttle = 1.0f;
+        r.Seconds(1.0f);
+        return v->Speed();
+    };
+    const float dry = speedAfter(1.0f);
+    const float wet = speedAfter(0.15f);
+    EXPECT_LT(wet, dry * 0.6f);
+    EXPECT_GT(wet, 0.5f);
+}
+
 TEST(VehicleDriving, StartEngineWaitsItsStartTimeUnlessInstant) {
     VehicleRig r;
     VehicleController* v = r.Vehicle();

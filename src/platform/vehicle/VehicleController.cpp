@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/physics/BulletAccess.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/VehicleSceneRegistry.h"
@@ -180,6 +181,7 @@ void VehicleController::OnDisabled() {
     DropRig();
     engineStarting_ = false;
     if (AudioSource* source = engineSoundSource.Get()) source->Stop();
+    zones_.clear();  // no leave comes for a zone left while switched off
     SceneRegistry().VehicleDisabled(*this);
 }
 
@@ -322,14 +324,20 @@ void VehicleController::Drive(float dt) {
 
     // ---- controls
     VehicleInputs in;
-    const bool controlled = canControl && SceneRegistry().ActivePlayerVehicle() == this;
-    if (controlled) {
-        const VehicleInputs& shared = VehicleInputs::Shared();
-        in.throttle = vehicle::Finite01(shared.throttle);
-        in.brake = vehicle::Finite01(shared.brake);
-        in.steer = std::isfinite(shared.steer) ? std::clamp(shared.steer, -1.0f, 1.0f) : 0.0f;
-        in.handbrake = vehicle::Finite01(shared.handbrake);
-        in.boost = vehicle::Finite01(shared.boost);
+    const VehicleInputs* source = nullptr;
+    if (canControl) {
+        if (!isPlayerVehicle)
+            source = &driverInputs;
+        else if (SceneRegistry().ActivePlayerVehicle() == this)
+            source = &VehicleInputs::Shared();
+    }
+    const bool controlled = source != nullptr;
+    if (source) {
+        in.throttle = vehicle::Finite01(source->throttle);
+        in.brake = vehicle::Finite01(source->brake);
+        in.steer = std::isfinite(source->steer) ? std::clamp(source->steer, -1.0f, 1.0f) : 0.0f;
+        in.handbrake = vehicle::Finite01(source->handbrake);
+        in.boost = vehicle::Finite01(source->boost);
     }
     applied_ = in;
 
@@ -405,7 +413,7 @@ void VehicleController::Drive(float dt) {
     const float coastImpulse =
         drive < 0.01f && !braking ? std::max(0.0f, coastDeceleration) * mass / 4.0f * dt : 0.0f;
     const int driven = wheelDrive == WheelDrive::All ? 4 : 2;
-    const float grip = std::max(0.0f, frictionSlip);
+    const float grip = std::max(0.0f, frictionSlip) * GroundGrip();
     const float rearGrip = grip * (1.0f + (std::clamp(handbrakeGrip, 0.0f, 1.0f) - 1.0f) *
                                               (running ? in.handbrake : 0.0f));
     for (int i = 0; i < 4; ++i) {
@@ -443,6 +451,35 @@ void VehicleController::Drive(float dt) {
 
     // A sleeping chassis would ignore all of this: the controls asking for motion wake it.
     if (controlled && running && drive > 0.01f) rb.WakeUp();
+}
+
+float VehicleController::GroundGrip() const {
+    float grip = 1.0f;
+    bool any = false;
+    for (const Ref<GripZone>& z : zones_)
+        if (const GripZone* zone = z.Get(); zone && zone->IsActiveAndEnabled()) {
+            const float g = std::isfinite(zone->grip) ? std::clamp(zone->grip, 0.0f, 2.0f) : 1.0f;
+            grip = any ? std::min(grip, g) : g;
+            any = true;
+        }
+    return grip;
+}
+
+void VehicleController::OnTriggerEnter(Collider* other) {
+    if (!other) return;
+    if (GripZone* zone = other->GetObject().GetComponent<GripZone>()) {
+        std::erase_if(zones_, [](const Ref<GripZone>& z) { return !z; });
+        zones_.emplace_back(zone);
+    }
+}
+
+void VehicleController::OnTriggerLeave(Collider* other) {
+    if (!other) return;
+    if (GripZone* zone = other->GetObject().GetComponent<GripZone>()) {
+        const auto it = std::find_if(zones_.begin(), zones_.end(),
+                                     [zone](const Ref<GripZone>& z) { return z.Get() == zone; });
+        if (it != zones_.end()) zones_.erase(it);
+    }
 }
 
 void VehicleController::OnFrame() {
