@@ -15,6 +15,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "presentation/Presentation.h"
+#include "settings_audio/SettingsControls.h"
 #include "settings_audio/SoundManager.h"
 
 namespace furrow {
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
+    RegisterSettingsAndControlsTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
