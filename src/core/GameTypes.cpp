@@ -2,6 +2,8 @@
 
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
+#include "frontend/Frontend.h"
+#include "garage/Garage.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -36,6 +38,8 @@ void RegisterGameTypes() {
     RegisterPresentationTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
+    RegisterFrontendTypes();
+    RegisterGarageTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
@@ -55,11 +56,16 @@ int SaturatingAdd(long long a, long long b) {
 // ---------------------------------------------------------------- end of the level
 
 void GameManager::LevelWin() {
+    // The win screen is up: a late call (a field's last cells, a second delivery) has nothing
+    // left to pay, and starting the delay again would apply None and take the screen down.
+    if (showWinPanel) return;
     if (SoundManager* sm = Sounds()) sm->ChangeVolume(0.0f, sfxVolume);
     VehicleVolume(0.0f, 0.0f, 0.0f);
+    Preferences& prefs = GetWorld().Prefs();
+    // The coins of the win and the unlock it earns reach the file together or not at all.
+    std::optional<Preferences::Batch> together(std::in_place, prefs);
     if (!addCoins) {
         if (SoundManager* sm = Sounds()) sm->PlayLevelWinSound();
-        Preferences& prefs = GetWorld().Prefs();
         prefs.SetInt(PrefKeys::LevelCoins, levelCoins);
         reward = SaturatingAdd(prefs.GetInt(PrefKeys::LevelCoins, 0), levelWinReward);
         prefs.SetInt(PrefKeys::TotalCoins,
@@ -83,6 +89,7 @@ void GameManager::LevelWin() {
         UnlockLevel(levelNumber, mode->totalLevels, mode->prefName);
     else
         Missing("currentLevelSelectSO");
+    together.reset();
     StartSequence(
         LevelWinStateDelay(levelInfo ? levelInfo->winDelay : LevelInfo::kDefaultWinDelay));
 }

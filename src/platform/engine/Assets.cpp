@@ -212,6 +212,13 @@ void Assets::ClearCache() {
     prefabs_.clear();
 }
 
+int Assets::UnloadUnused() {
+    const auto before = cache_.size() + prefabs_.size();
+    std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(prefabs_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    return static_cast<int>(before - cache_.size() - prefabs_.size());
+}
+
 void ReadAssetPath(const Json& j, const LoadContext& ctx, std::type_index type,
                    std::function<void(std::shared_ptr<void>, std::string)> assign) {
     if (j.is_null()) return assign(nullptr, {});

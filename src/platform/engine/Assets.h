@@ -108,6 +108,9 @@ public:
 
     // Forgets everything cached; the next load reads the files again.
     void ClearCache();
+    // Forgets the cached assets that nothing else holds (what is in use, and the run-time
+    // writes to it, stays); returns how many went.
+    int UnloadUnused();
 
 private:
     std::shared_ptr<void> LoadRecord(std::type_index type, const std::string& relative,

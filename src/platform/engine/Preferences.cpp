@@ -689,6 +689,7 @@ void Preferences::Set(const std::string& key, Value v) {
         if (it->second == v && !unsaved_.contains(key)) return;
         it->second = v;
     }
+    if (observer_) observer_(key, v);
     if (!db_) return;
     unsaved_.insert(key);
     if (batchDepth_ == 0) Flush("\"" + key + "\"");
@@ -702,6 +703,7 @@ void Preferences::EndBatch() {
 
 void Preferences::DeleteAll() {
     values_.clear();
+    if (observer_) observer_({}, Value{});
     if (!db_) return;
     unsaved_.clear();
     unsavedClear_ = true;
