@@ -72,6 +72,7 @@ void RegisterVehicleTypes() {
         .Field("trackWidth", &VC::trackWidth)
         .Field("wheelHeight", &VC::wheelHeight)
         .Field("wheelRadius", &VC::wheelRadius)
+        .Field("rearWheelRadius", &VC::rearWheelRadius)
         .Field("suspensionRestLength", &VC::suspensionRestLength)
         .Field("suspensionTravel", &VC::suspensionTravel)
         .Field("suspensionStiffness", &VC::suspensionStiffness)
