@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "OggEncoder.h"
+#include "art/OggEncoder.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {
+
+using art::EncodeOgg;
 
 constexpr float kDt = 0.1f;
 

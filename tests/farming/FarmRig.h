@@ -17,6 +17,7 @@
 #include "gameplay/GameplayRig.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Slider.h"
+#include "presentation/TypeWriterUI.h"
 
 namespace furrow::test {
 
@@ -58,10 +59,10 @@ struct FarmRig {
     void Frames(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) world.Step(dt);
     }
-    // Steps until the scaled time has advanced by the given seconds.
+    // Steps until the real time has advanced by the given seconds.
     void Seconds(double seconds, float dt = kDt) {
-        const double end = world.GetTime().TimeSinceStart() + seconds - 1e-6;
-        while (world.GetTime().TimeSinceStart() < end) world.Step(dt);
+        const double end = world.GetTime().RealtimeSinceStartup() + seconds - 1e-6;
+        while (world.GetTime().RealtimeSinceStartup() < end) world.Step(dt);
     }
 
     Object* Find(const std::string& path) const {
@@ -85,6 +86,36 @@ struct FarmRig {
         if (Object* area = gm->levelInfo->farmingArea.Get()) area->SetActive(true);
         Frames(4);  // first runs and the tag search
         return tool;
+    }
+    // Puts an object (and its body) at a place and heading; physics takes it at the next step.
+    static void Teleport(Object* o, const glm::vec3& position, float yaw = 0.0f) {
+        o->SetPosition(position);
+        o->SetEulerAngles({0.0f, yaw, 0.0f});
+        if (auto* body = o->GetComponent<RigidBody>()) {
+            body->SetVelocity(glm::vec3(0.0f));
+            body->SetAngularVelocity(glm::vec3(0.0f));
+        }
+    }
+    // The farmer steps into the tractor's entry trigger; true once he is in.
+    bool EnterTractor() {
+        Object* farmer = gm->Character();
+        const Object* entry = Tractor()->Find("EntryTrigger");
+        Teleport(farmer, {entry->Position().x, 0.0f, entry->Position().z});
+        for (int i = 0; i < 10 && !gm->hasEntered; ++i) Frames(1);
+        return gm->hasEntered && !farmer->ActiveInHierarchy();
+    }
+    // The objective box's OK button.
+    void OkDialogue() { gm->OnObjectiveOKButton(); }
+    // The line the objective box shows (or types) now.
+    std::string Objective() const {
+        return Find("UI/DialogueCanvas/ObjectiveContainer/ObjectiveText")
+            ->GetComponent<TypeWriterUI>()
+            ->writer;
+    }
+    // The engine start button, then its 1.5 s sequence.
+    void StartEngine() {
+        Find("UI/InGameScreen/EngineStart")->GetComponent<Button>()->Press();
+        Seconds(1.6);
     }
     static void Working(FarmingTool* tool, bool on) {
         tool->GetObject().GetComponent<BoxCollider>()->SetEnabled(on);
