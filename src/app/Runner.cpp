@@ -169,7 +169,10 @@ int Run(const RunOptions& options, const char* argv0) {
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
         std::string error;
-        window = SdlWindow::Open(WindowOptions{}, &error);
+        WindowOptions shape;
+        shape.width = options.windowWidth;
+        shape.height = options.windowHeight;
+        window = SdlWindow::Open(shape, &error);
         if (window) {
             auto gl = GlRenderDevice::Create(*window, &error);
             if (gl) {

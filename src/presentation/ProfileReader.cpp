@@ -58,10 +58,12 @@ void ProfileReader::MakeText() {
     o->AddComponent<Canvas>()->sortOrder = 1000;
     world.SurviveSceneLoads(o);
     Object* label = world.CreateObject("Text", o);
+    // Below the top banners, along the left edge.
     auto* rt = label->AddComponent<RectTransform>();
     rt->anchorMin = {0.0f, 0.0f};
     rt->anchorMax = {1.0f, 1.0f};
-    rt->sizeDelta = {-40.0f, -40.0f};
+    rt->SetOffsetMin({20.0f, 20.0f});
+    rt->SetOffsetMax({-20.0f, -130.0f});
     Text* text = label->AddComponent<Text>();
     text->fontSize = 28.0f;
     text->color = {1.0f, 1.0f, 0.6f, 1.0f};

@@ -79,6 +79,10 @@ void Settings::Start(bool withSound) {
     }
     SetQuality(prefs.GetInt(PrefKeys::QualitySetting, 0));
     CheckSelectedUI();
+    // The on/off looks follow the store from the start: a player who muted the music last
+    // session sees it off.
+    SoundUIUpdate(PrefKeys::MusicMute, s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF);
+    SoundUIUpdate(PrefKeys::SFXMute, s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF);
 }
 
 void Settings::FirstRun(bool withSound) {

@@ -274,6 +274,11 @@ TEST(SettingsPanel, TheMenuPutsTheStoredSettingsBackWhenItOpens) {
     EXPECT_EQ(rig.graphics->QualityLevel(), 2) << "not the memory's choice: nothing new written";
     EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 2);
     EXPECT_EQ(rig.Plays("button"), 0);
+    const Settings& s = *p.settings;
+    EXPECT_EQ(Panel::Looks({&s.s_Music_ON, &s.us_Music_ON, &s.s_Music_OFF, &s.us_Music_OFF}),
+              "0110")
+        << "the music shows off";
+    EXPECT_EQ(Panel::Looks({&s.s_SFX_ON, &s.us_SFX_ON, &s.s_SFX_OFF, &s.us_SFX_OFF}), "1001");
 }
 
 }  // namespace
