@@ -3,12 +3,14 @@
 // the garage's browse and buy, the mode and level choice, the loading screen into the level,
 // the engine and the pedals, and home again; settings kept across a restart.
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "app/GameSystems.h"
 #include "core/GameTypes.h"
+#include "frontend/MenuScreens.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/device/Network.h"
@@ -20,6 +22,7 @@
 #include "platform/services/Advertising.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiFonts.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace furrow::test {
@@ -251,6 +254,67 @@ TEST_F(MenuFlow, EachControlSchemeDrivesTheTractorInALevel) {
         EXPECT_GT(Heading(tractor->GetObject()) - heading, 10.0f) << "turned right";
         input->CancelAllTouches();
         Seconds(kDt);
+    }
+}
+
+// Every text shown on every screen lies on the screen and fits its box, and every button is a
+// finger's size, on a 16:9 window and on a 20:9 phone.
+TEST_F(MenuFlow, EveryScreenIsReadableAt1280x720And2400x1080) {
+    for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(2400, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Launch(false, size);
+        const glm::vec2 screen(size);
+        auto check = [&](const std::string& where, float settle = 0.4f) {
+            Seconds(settle);
+            int texts = 0;
+            world->ForEachObject([&](Object& o) {
+                if (!o.ActiveInHierarchy()) return;
+                const auto* rt = o.GetComponent<RectTransform>();
+                if (const Text* t = o.GetComponent<Text>(); t && rt && !t->text.empty()) {
+                    ++texts;
+                    const UiRect r = rt->ScreenRect();
+                    EXPECT_TRUE(r.min.x >= -1 && r.min.y >= -1 && r.max.x <= screen.x + 1 &&
+                                r.max.y <= screen.y + 1)
+                        << where << ": " << o.Path() << " leaves the screen";
+                    const float px = t->fontSize * screen.y / 1080.0f;
+                    const ImFont* font =
+                        systems->Ui().Fonts().Pick(t->fontStyle == FontStyle::Bold, px);
+                    std::size_t start = 0;
+                    while (!t->wrap && start <= t->text.size()) {
+                        const std::size_t end = std::min(t->text.find('\n', start), t->text.size());
+                        const float w =
+                            font->CalcTextSizeA(px, FLT_MAX, 0.0f, t->text.data() + start,
+                                                t->text.data() + end)
+                                .x;
+                        EXPECT_LE(w, r.Size().x + 1.0f)
+                            << where << ": \"" << t->text << "\" is wider than " << o.Path();
+                        start = end + 1;
+                    }
+                    EXPECT_GE(px, 18.0f) << where << ": " << o.Path() << " is too small to read";
+                }
+                const auto* button = o.GetComponent<Button>();
+                if (button && rt && button->IsInteractable()) {
+                    EXPECT_GE(rt->ScreenRect().Size().y, screen.y / 12.0f)
+                        << where << ": " << o.Path() << " is smaller than a finger";
+                }
+            });
+            EXPECT_GT(texts, 0) << where;
+        };
+        auto* screens = MenuScreenManager::GetInstance();
+        for (int s : {0, 1, 2, 3, 4, 5, 7}) {
+            screens->SwitchCanvas(static_cast<ScreenType>(s));
+            check(EnumName(static_cast<ScreenType>(s)));
+        }
+        // Last: it loads the level.
+        screens->SwitchCanvas(ScreenType::Loading);
+        check("Loading", 2 * kDt);
+        Seconds(0.5f);
+        ASSERT_EQ(world->ActiveSceneBuildIndex(), 2);
+        check("level");
+        Tap("UI/InGameScreen/Engine Start", 1.8f);
+        check("driving");
+        GameManager::GetInstance()->LevelPaused();
+        check("pause");
     }
 }
 
