@@ -15,7 +15,6 @@ namespace {
 // one fixed step, so the frame's own bookkeeping (small with these few objects) is included.
 void VehicleDrivingStep(benchmark::State& state) {
     Log::SetEchoToStderr(false);
-    RegisterVehicleTypes();
     World world;
     world.AddSystem(std::make_unique<PhysicsWorld>());
     Object* ground = world.CreateObject("Ground");

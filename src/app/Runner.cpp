@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
@@ -235,10 +235,10 @@ int Run(const RunOptions& options, const char* argv0) {
         return 2;
     }
 
-    RegisterGameTypes();
+    RegisterAllTypes();
     auto assets =
         std::make_shared<Assets>(options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
 
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<SdlWindow> window;

@@ -5,9 +5,6 @@
 namespace furrow {
 
 void RegisterFarmInteractionTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterType<FarmInteraction>("FarmInteraction")
         .Field("farmingTools", &FarmInteraction::farmingTools)
         .Field("hasShown", &FarmInteraction::hasShown);

@@ -1,24 +1,15 @@
 #include "gameplay/Gameplay.h"
 
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
-#include "platform/vehicle/Vehicle.h"
-#include "presentation/TypeWriterUI.h"
 
 namespace furrow {
 
 void RegisterGameplayTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterVehicleTypes();  // the controller's fields name the package's components
-    RegisterFarmInteractionTypes();
     RegisterLevelInfoTypes();
     RegisterTimerControllerTypes();
     RegisterGameManagerTypes();
-    RegisterTypeWriterUITypes();
 }
 
 }  // namespace furrow

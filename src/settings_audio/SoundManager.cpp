@@ -263,9 +263,6 @@ void GarageSoundManager::GarageAudioActive(bool status) {
 }
 
 void RegisterSettingsAudioTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     auto t = RegisterType<SoundManager>("SoundManager");
     t.Field("bgAudioSource", &SoundManager::bgAudioSource)
         .Field("sfxAudioSource", &SoundManager::sfxAudioSource)

@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -42,8 +43,7 @@ class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
-        Holder::Register();
+        RegisterOnce({&Probe::Register, &Holder::Register});
     }
     TempAssets files;
 };
@@ -148,7 +148,7 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndBuildNothing) {
         dir.Write("data/setup.asset.json", R"({"type": "Spot", "fields": {}})");
         if (c.scene) dir.Write("bad.scene.json", c.scene);
         World world(dir.Get());
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         world.CreateObject("Before");
         EXPECT_FALSE(world.LoadSceneFileNow("bad.scene.json"));
         const std::string& e = world.LastLoadError();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
@@ -27,6 +27,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "settings_audio/SoundManager.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 
@@ -67,10 +68,8 @@ inline SoundManager* MakeSoundService(World& world) {
 
 inline void RegisterEverything(Assets& assets) {
     Log::SetEchoToStderr(false);
-    RegisterGameTypes();
-    RegisterUiTypes();
-    RegisterVehicleTypes();
-    RegisterRenderTypes(assets);
+    RegisterOnce({&RegisterAllTypes});
+    RegisterAllAssetLoaders(assets);
 }
 
 struct GameplayRig {

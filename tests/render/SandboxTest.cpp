@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -20,6 +20,7 @@
 #include "platform/services/Advertising.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -37,11 +38,11 @@ protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
         VehicleInputManager::Instance().Reset();
-        RegisterGameTypes();
+        test::RegisterOnce({&RegisterAllTypes});
         dataDir = std::filesystem::temp_directory_path() /
                   ("furrow-sandbox-" + std::to_string(::getpid()));
         auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterGameAssetLoaders(*assets);
+        RegisterAllAssetLoaders(*assets);
         world = std::make_unique<World>(assets);
         systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
                                                 std::make_unique<NullRenderDevice>(), 1);

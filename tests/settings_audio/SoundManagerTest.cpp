@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "settings_audio/SoundManager.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
@@ -24,8 +25,7 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAudioTypes();
-        RegisterSettingsAudioTypes();
+        test::RegisterOnce({&RegisterAudioTypes, &RegisterSettingsAudioTypes});
         world.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
         sm = MakeService(world.CreateObject("Sound"));
     }

@@ -1,12 +1,16 @@
 #include "VehicleRig.h"
 
+#include "platform/audio/Audio.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/Registration.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 
 VehicleRig::VehicleRig(std::shared_ptr<Assets> assets) : world(std::move(assets)) {
     Log::SetEchoToStderr(false);
-    RegisterVehicleTypes();
+    RegisterOnce({&RegisterPhysicsTypes, &RegisterAudioTypes, &RegisterVehicleTypes});
     // Process-wide package state starts clean in every test.
     VehicleInputManager::Instance().Reset();
     VehicleSettings::Instance() = VehicleSettings{};

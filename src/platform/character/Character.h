@@ -5,7 +5,7 @@
 
 namespace furrow {
 
-// Registers CharacterMovement (and the types it builds on). Safe to call more than once.
+// Registers CharacterMovement, once per process.
 void RegisterCharacterTypes();
 
 }  // namespace furrow

@@ -8,7 +8,6 @@
 #include <imgui_internal.h>
 
 #include "platform/device/Screen.h"
-#include "platform/services/ButtonShine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ScrollView.h"
@@ -417,20 +416,14 @@ void UiSystem::DrawNode(const Node& node, ImDrawList& list) {
     target.fontTexture = fonts_->Atlas()->TexID;
     target.resolve = resolver_ ? &resolver_ : nullptr;
     UiPainter painter(target, node.placement, node.group.alpha);
+    // The object's graphics first, then what its draw handlers add over them.
     const auto& components = node.object->Components();
-    for (const auto& c : components) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) g->Draw(painter);
-        if (auto* h = dynamic_cast<IUiDrawHandler*>(c.get())) h->OnDrawUi(painter);
-    }
-    // A shine lies over the button it is on.
-    for (const auto& c : components) {
-        auto* shine = dynamic_cast<ButtonShine*>(c.get());
-        if (!shine || !shine->IsActiveAndEnabled() || !shine->IsShining()) continue;
-        const auto* image = node.object->GetComponent<UiImage>();
-        painter.FillShine(painter.Rect(), image ? image->cornerRadius : 0.0f, shine->Position(),
-                          shine->width, shine->angle, shine->color);
-    }
+    for (const auto& c : components)
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->IsActiveAndEnabled())
+            g->Draw(painter);
+    for (const auto& c : components)
+        if (auto* h = dynamic_cast<IUiDrawHandler*>(c.get()); h && c->IsActiveAndEnabled())
+            h->OnDrawUi(painter);
 }
 
 ImDrawData* UiSystem::DrawData() const {

@@ -1,6 +1,7 @@
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
+#include "farming/FarmInteraction.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -16,27 +17,25 @@
 
 namespace furrow {
 
-void RegisterGameTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // The runtime's packages first: game types refer to their components.
+void RegisterAllTypes() {
+    // The runtime's layers first: base types come before the types that inherit their fields.
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterAnimationTypes();
     RegisterInputTypes();
-    RegisterServiceTypes();
     RegisterUiTypes();
+    RegisterServiceTypes();
     RegisterVehicleTypes();
     RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
-    RegisterPresentationTypes();
     RegisterGameplayTypes();
+    RegisterFarmInteractionTypes();
+    RegisterPresentationTypes();
 }
 
-void RegisterGameAssetLoaders(Assets& assets) {
+void RegisterAllAssetLoaders(Assets& assets) {
     RegisterRenderLoaders(assets);
     RegisterAudioLoaders(assets);
     RegisterAnimationLoaders(assets);
