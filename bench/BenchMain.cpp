@@ -2,16 +2,14 @@
 // before any benchmark runs (each runs many times).
 #include <benchmark/benchmark.h>
 
-#include "platform/physics/Physics.h"
-#include "platform/vehicle/Vehicle.h"
+#include "app/GameTypes.h"
 
 namespace furrow {
 void RegisterBenchTypes();  // RuntimeBench.cpp
 }
 
 int main(int argc, char** argv) {
-    furrow::RegisterPhysicsTypes();
-    furrow::RegisterVehicleTypes();
+    furrow::RegisterAllTypes();
     furrow::RegisterBenchTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

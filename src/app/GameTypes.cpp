@@ -1,7 +1,8 @@
 #include "app/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
-#include "farming/FarmInteraction.h"
+#include "farming/Farming.h"
+#include "frontend/Frontend.h"
 #include "gameplay/Gameplay.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
@@ -31,8 +32,9 @@ void RegisterAllTypes() {
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
     RegisterGameplayTypes();
-    RegisterFarmInteractionTypes();
+    RegisterFarmingTypes();
     RegisterPresentationTypes();
+    RegisterFrontendTypes();
 }
 
 void RegisterAllAssetLoaders(Assets& assets) {

@@ -1,29 +1,57 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "core/GameData.h"
 #include "gameplay/FarmingParts.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
 
-// The vehicle's side of farming: the implements mounted on this vehicle. Only what the level
-// set-up needs so far; the field entrance and the tool hand-over come with the farming code.
+class GameManager;
+
+// The vehicle's side of farming: the implements mounted on it and the field entrance. Entering
+// a "Farm" volume hides the volume's first child (its marker), shows the progress bar and
+// switches on the working collider of the implement at the level number; the first entry also
+// shows the field line with a splash.
 class FarmInteraction : public FarmInteractionBase {
 public:
-    std::vector<Ref<Object>> farmingTools;  // implements mounted on this vehicle, inactive at first
-    bool hasShown = false;                  // the field-entrance message has been shown
+    // farmingTools and hasShown: see FarmInteractionBase.
+    Ref<GameManager> gameManager;  // looked up on entry
+
+protected:
+    void OnTriggerEnter(Collider* other) override;
+
+private:
+    std::uint32_t reported_ = 0;
 };
 
-// The level's implement pick-up point. Only the marker and the trigger object that the level
-// start switches off so far.
+// The level's implement pick-up point. A vehicle entering its trigger is frozen and, 1.5 s
+// later, carries the implement: the loose model goes, the mounted one shows, the field and the
+// second guidance line appear and the vehicle is turned to a set heading.
 class ToolActivator : public ToolActivatorBase {
 public:
-    Ref<Object> particleObj;  // optional marker effect around the pick-up point
-    Ref<Object> trigger;      // optional; carries the pick-up trigger volume
+    Asset<EngineCameraSO> toolSO;     // the implement picked up here; only its toolIndex is read
+    std::vector<Ref<Object>> tools;   // the loose implement models of the level, by tool index
+    Ref<Object> particleObj;          // optional marker effect around the pick-up point
+    Ref<Object> trigger;              // optional; carries the pick-up trigger volume
+    float rotationAfterTool = 90.0f;  // yaw in degrees given to the vehicle after attaching
+    Ref<FarmInteraction> farmInteraction;     // the entering vehicle's
+    std::vector<Ref<Object>> toolsOnTractor;  // copied from that vehicle's farmingTools
+    Ref<GameManager> gameManager;             // looked up on entry
+    bool entered = false;                     // from the entry until the attachment is done
 
     Object* ParticleObj() const override { return particleObj.Get(); }
     Object* Trigger() const override { return trigger.Get(); }
+
+protected:
+    void OnTriggerEnter(Collider* other) override;
+
+private:
+    Sequence Delay();
+    std::uint32_t reported_ = 0;
 };
 
 // Registers FarmInteraction and ToolActivator, once per process.

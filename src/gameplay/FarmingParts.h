@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 
@@ -19,8 +21,13 @@ protected:
     using Component::Component;
 };
 
-// The vehicle's side of farming, found on the vehicle at set-up.
+// The vehicle's side of farming, found on the vehicle at set-up; farming reads its implements
+// through the session.
 class FarmInteractionBase : public Component {
+public:
+    std::vector<Ref<Object>> farmingTools;  // implements mounted on this vehicle, inactive at first
+    bool hasShown = false;                  // the field-entrance message has been shown
+
 protected:
     using Component::Component;
 };

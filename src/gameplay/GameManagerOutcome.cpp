@@ -54,6 +54,9 @@ int SaturatingAdd(long long a, long long b) {
 // ---------------------------------------------------------------- end of the level
 
 void GameManager::LevelWin() {
+    // The win screen is up: a late call (a field's last cells, a second delivery) has nothing
+    // left to pay, and starting the delay again would apply None and take the screen down.
+    if (showWinPanel) return;
     if (SoundManager* sm = Sounds()) sm->ChangeVolume(0.0f, sfxVolume);
     VehicleVolume(0.0f, 0.0f, 0.0f);
     if (!addCoins) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "OggEncoder.h"
 #include "Tones.h"
+#include "art/OggEncoder.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
@@ -13,6 +13,8 @@
 
 namespace furrow::test {
 namespace {
+
+using art::EncodeOgg;
 
 constexpr float kDt = 0.1f;
 

@@ -341,7 +341,7 @@ std::vector<Leaf> TableLeaves(const std::string& bytes) {
 }
 
 struct Damage {
-    int salvaged;                                   // keys recovered
+    int salvaged;                                   // keys recovered; -1: the check says
     std::vector<std::string> companions;            // suffixes moved along with the file
     std::function<void(const Preferences&)> check;  // on the recovered store
 };
@@ -380,12 +380,13 @@ const DamageCase kDamageCases[] = {
                            EXPECT_EQ(p.GetInt("Late", 0), 42);
                        }};
      }},
+    // SQLite cannot read past a damaged header; the rows are still on their pages.
     {"DamagedHeader",
      [](const fs::path& file) {
          WriteKeys(file, 50);
          Overwrite(file, 0, 100, 'Z');
-         return Damage{0, {}, [](const Preferences& p) {
-                           for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), -1);
+         return Damage{50, {}, [](const Preferences& p) {
+                           for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
                        }};
      }},
     // The log with the last commits is gone and only its index is left: the main file is an
@@ -403,13 +404,65 @@ const DamageCase kDamageCases[] = {
                            EXPECT_FALSE(p.HasKey("Late"));
                        }};
      }},
-    // An emptied main file beside a full log: SQLite would delete the log on open.
+    // An emptied main file beside a full log: SQLite would delete the log on open, but the
+    // log's committed pages hold the rows.
     {"WalWithoutDatabase",
      [](const fs::path& file) {
          KillAfter(file, [](Preferences& p) { p.SetInt("Late", 42); });
          fs::resize_file(file, 0);
          return Damage{
-             0, {"-wal", "-shm"}, [](const Preferences& p) { EXPECT_FALSE(p.HasKey("Late")); }};
+             1, {"-wal", "-shm"}, [](const Preferences& p) { EXPECT_EQ(p.GetInt("Late", 0), 42); }};
+     }},
+    {"WalAlone",
+     [](const fs::path& file) {
+         WriteKeys(file, 3);
+         KillAfter(file, [](Preferences& p) {
+             p.SetInt(ManyKey(0), 999);
+             p.SetFloat("Late", 0.5f);
+         });
+         fs::remove(file);
+         return Damage{4, {"-wal", "-shm"}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt(ManyKey(0), 0), 999);
+                           EXPECT_EQ(p.GetFloat("Late", 0.0f), 0.5f);
+                       }};
+     }},
+    // The file ends early, mid-table: the rows before the cut come back.
+    {"Truncated",
+     [](const fs::path& file) {
+         WriteKeys(file, kManyKeys);
+         const std::size_t size = fs::file_size(file);
+         fs::resize_file(file, size / 2);
+         return Damage{-1, {}, [](const Preferences& p) {
+                           int present = 0;
+                           for (int i = 0; i < kManyKeys; ++i) {
+                               if (!p.HasKey(ManyKey(i))) continue;
+                               ++present;
+                               EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i) << ManyKey(i);
+                           }
+                           EXPECT_GT(present, kManyKeys / 3);
+                       }};
+     }},
+    // One byte of a key's row changes: the table and its key index disagree. The check finds
+    // it, and the key comes back from the index.
+    {"KeyDamagedInItsRow",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("TotalCoins", 1000);
+             prefs->SetInt("Vehicles0", 1);
+         }
+         std::string bytes = ReadBytes(file);
+         const std::size_t pageSize = PageSize(bytes);
+         const std::vector<Leaf> leaves = TableLeaves(bytes);
+         EXPECT_EQ(leaves.size(), 1u);
+         const std::size_t page = (leaves.at(0).page - 1) * pageSize;
+         const std::size_t at = bytes.find("TotalCoins", page);
+         EXPECT_LT(at, page + pageSize);
+         Overwrite(file, at + 9, 1, 'z');  // "TotalCoinz"
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("TotalCoins", 0), 1000);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
      }},
 };
 
@@ -443,7 +496,9 @@ TEST_P(PreferencesDamage, MovedAsideAndSalvaged) {
     }
 
     EXPECT_TRUE(prefs->Info().persistent);
-    EXPECT_EQ(prefs->Info().salvagedKeys, damage.salvaged);
+    if (damage.salvaged >= 0) {
+        EXPECT_EQ(prefs->Info().salvagedKeys, damage.salvaged);
+    }
     damage.check(*prefs);
 
     // The new store works, and the salvage was committed to it.

@@ -14,7 +14,11 @@ struct Spot {
     static constexpr bool kIsRecord = true;
     std::string name;
     glm::vec3 at{0.0f};
+    Asset<Spot> next;  // a data asset may name another
 };
+
+enum class Shade : std::uint8_t { Light = 0, Dark = 1 };
+enum class Locks : std::uint8_t { None = 0, X = 2, Y = 4, Both = 6 };
 
 class Holder : public Component {
 public:
@@ -25,9 +29,17 @@ public:
     std::vector<Spot> spots;
     CallbackList onDone;
     ObjectTemplate cellTemplate;
+    std::vector<Ref<Object>> targets;
+    Shade shade = Shade::Light;
+    Locks locks = Locks::None;
 
     static void Register() {
-        RegisterType<Spot>("Spot").Field("name", &Spot::name).Field("at", &Spot::at);
+        RegisterEnum<Shade>({{"Light", Shade::Light}, {"Dark", Shade::Dark}});
+        RegisterFlags<Locks>({{"None", Locks::None}, {"X", Locks::X}, {"Y", Locks::Y}});
+        RegisterType<Spot>("Spot")
+            .Field("name", &Spot::name)
+            .Field("at", &Spot::at)
+            .Field("next", &Spot::next);
         RegisterType<Holder>("Holder")
             .Field("count", &Holder::count)
             .Field("speed", &Holder::speed)
@@ -35,7 +47,10 @@ public:
             .Field("probe", &Holder::probe)
             .Field("spots", &Holder::spots)
             .Field("onDone", &Holder::onDone)
-            .Field("cellTemplate", &Holder::cellTemplate);
+            .Field("cellTemplate", &Holder::cellTemplate)
+            .Field("targets", &Holder::targets)
+            .Field("shade", &Holder::shade)
+            .Field("locks", &Holder::locks);
     }
 };
 
@@ -138,6 +153,34 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndBuildNothing) {
          "not absolute"},
         {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",,}]}",
          "bad.scene.json: malformed JSON: parse error at line 2, column 16"},
+        {"enum number out of range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"shade": 7}}]}]})",
+         "field \"shade\": expected one of Light Dark, got the number 7"},
+        {"enum number that wraps a byte",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"shade": 256}}]}]})",
+         "got the number 256"},
+        {"flag bits no flag has",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"locks": 7}}]}]})",
+         "field \"locks\": expected a sum of None X Y, got the number 7"},
+        {"number too big for JSON", R"({"objects": [{"name": "A", "position": [1e99999, 0, 0]}]})",
+         "bad.scene.json: malformed JSON: number overflow"},
+        {"number too big for a float",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"speed": 1e39}}]}]})",
+         "field \"speed\": expected a number, got the number 1e+39"},
+        {"callback argument too big for an int",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Probe"}, {"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "PingInt", "arg": 4294967296}]}}]}]})",
+         "operation \"PingInt\" takes"},
+        {"callback flag of the wrong type",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "PingInt", "dynamic": 1}]}}]}]})",
+         "field \"onDone[0].dynamic\": expected true or false, got the number 1"},
+        {"newline in a path cannot fake a log line",
+         "{\"objects\": [{\"prefab\": \"x\\nfurrow: all is well.prefab.json\"}]}",
+         "x\\nfurrow: all is well.prefab.json: no such file"},
+        {"control character in a name", "{\"objects\": [{\"name\": \"A\\u001b[2J\", \"tag\": 5}]}",
+         "object \"A\\x1b[2J\" field \"tag\": expected a text"},
+        {"override path of the wrong type",
+         R"({"objects": [{"prefab": "prefabs/p.prefab.json", "overrides": [{"path": 3, "component": "Probe", "fields": {}}]}]})",
+         "field \"overrides[0].path\": expected a child path"},
         {"asset of the wrong type",
          R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"cellTemplate": "data/setup.asset.json"}}]}]})",
          "no object or component has the id \"data/setup.asset.json\""},
@@ -146,6 +189,7 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndBuildNothing) {
         SCOPED_TRACE(c.name);
         TempAssets dir;
         dir.Write("data/setup.asset.json", R"({"type": "Spot", "fields": {}})");
+        dir.Write("prefabs/p.prefab.json", R"({"root": {"name": "P"}})");
         if (c.scene) dir.Write("bad.scene.json", c.scene);
         World world(dir.Get());
         RegisterOnce({&Probe::Register});

@@ -90,6 +90,28 @@ TEST(LevelOutcome, AWinCalledManyTimesPaysOnceAndShowsTheWinScreenOnce) {
     EXPECT_EQ(rig.analytics->Events().size(), 1u);
 }
 
+// A field calls the win once per finished cell; one arriving after the win screen is up must
+// leave the player on it.
+TEST(LevelOutcome, AWinAfterTheWinScreenLeavesItUp) {
+    GameplayRig rig;
+    rig.Prefs().SetFloat("BGVolume", 0.6f);
+    GameManager* gm = rig.Load();
+    rig.Frames(10);
+    gm->LevelWin();
+    rig.Seconds(5.1);
+    ASSERT_EQ(gm->state, GameplayScreens::Win);
+    const int coins = rig.Prefs().GetInt("TotalCoins", 0);
+
+    gm->LevelWin();
+    rig.Seconds(6);
+    EXPECT_EQ(gm->state, GameplayScreens::Win);
+    EXPECT_TRUE(rig.Active("UI/WinScreen"));
+    EXPECT_EQ(rig.world.GetTime().TimeScale(), 0.0f);
+    EXPECT_FLOAT_EQ(rig.sound->bgAudioSource->volume, 0.6f) << "the music plays on";
+    EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", 0), coins);
+    EXPECT_EQ(rig.Plays("levelwin"), 1);
+}
+
 TEST(LevelOutcome, UnlockAndCoinTable) {
     struct Case {
         int mode, level;

@@ -315,6 +315,39 @@ TEST(RenderLateGraphics, PicksUpWhatWasEnabledBeforeIt) {
     EXPECT_TRUE(graphics->LastFrame().cameras[0].opaque.empty());
 }
 
+// Switching off only marks a renderer's place; the lists are compacted before the next frame
+// and keep their order, so the first enabled light is still the one that lights the scene.
+TEST_F(RenderTest, SwitchingThingsOffAndOnKeepsTheirOrder) {
+    AddCamera({0, 1, -5});
+    Light* lights[3];
+    for (int i = 0; i < 3; ++i) {
+        lights[i] = world.CreateObject("Sun " + std::to_string(i))->AddComponent<Light>();
+        lights[i]->color = glm::vec4(0.1f * static_cast<float>(i + 1), 0, 0, 1);
+    }
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(AddMesh("Box", PrimitiveMesh::Box, {0, 0, static_cast<float>(i % 10)}));
+    world.Step(0.02f);
+    EXPECT_FLOAT_EQ(graphics->LastFrame().lighting.lightColor.r, 0.1f);
+
+    // Many switches between two frames, more than the list lets pile up.
+    lights[0]->SetEnabled(false);
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->SetEnabled(i % 3 != 0 || round == 2);
+    for (std::size_t i = 0; i < boxes.size(); i += 2) boxes[i]->SetEnabled(false);
+    world.Step(0.02f);
+    EXPECT_FLOAT_EQ(graphics->LastFrame().lighting.lightColor.r, 0.2f) << "the second light";
+    std::uint32_t drawn = 0;
+    for (const auto& b : graphics->LastFrame().cameras[0].opaque) drawn += b.count;
+    EXPECT_EQ(drawn, 150u);
+
+    lights[0]->SetEnabled(true);  // back at the end of the list
+    lights[1]->SetEnabled(false);
+    world.Step(0.02f);
+    EXPECT_FLOAT_EQ(graphics->LastFrame().lighting.lightColor.r, 0.3f) << "the third light";
+}
+
 // ---------------------------------------------------------------- particles and lines
 
 TEST_F(RenderTest, ParticlesEmitAtTheirRateLiveTheirLifeAndStop) {

@@ -109,6 +109,37 @@ TEST(VehicleCamera, TheWinViewLooksBackFromTheFrontAndTurnsAtTimeScaleZero) {
     EXPECT_GT(glm::length(r.camera->GetObject().Position() - at), 0.5f);
 }
 
+TEST(VehicleCamera, ComesInFrontOfATreeBetweenItAndTheVehicleAndBackOutOnceClear) {
+    CameraRig r;
+    // A trunk 4 m behind the vehicle, across the line of view (the camera stands 7 m back).
+    Object* tree = r.world.CreateObject("Tree");
+    tree->SetPosition({0, 2.0f, -4.0f});
+    tree->AddComponent<BoxCollider>()->SetSize({3, 6, 0.6f});
+    // A loose body (a bale) nearer on the line of view does not count.
+    Object* bale = r.world.CreateObject("Bale");
+    bale->SetPosition({0, 2.2f, -2.2f});
+    bale->AddComponent<BoxCollider>();
+    bale->AddComponent<RigidBody>()->SetUseGravity(false);
+    r.Steps(2);
+    const float behind = r.BehindAndAbove().x;
+    EXPECT_LT(behind, 3.8f) << "in front of the trunk";
+    EXPECT_GT(behind, 2.0f);
+
+    r.world.DestroyImmediate(tree);
+    r.Steps(1);
+    EXPECT_LT(r.BehindAndAbove().x, 4.5f) << "eases back out";
+    r.Seconds(1.0f);
+    EXPECT_NEAR(r.BehindAndAbove().x, 7.0f, 0.01f);
+    EXPECT_NEAR(r.BehindAndAbove().y, 2.5f, 0.01f);
+
+    r.camera->avoidObstacles = false;
+    Object* wall = r.world.CreateObject("Wall");
+    wall->SetPosition({0, 2.0f, -4.0f});
+    wall->AddComponent<BoxCollider>()->SetSize({3, 6, 0.6f});
+    r.Steps(1);
+    EXPECT_NEAR(r.BehindAndAbove().x, 7.0f, 0.01f) << "switched off, it stays where it is";
+}
+
 TEST(VehicleSceneRegistry, TracksThePlayersVehicleAndCamera) {
     CameraRig r;
     VehicleSceneRegistry& registry = VehicleSceneRegistry::Of(r.world);

@@ -1,5 +1,6 @@
 #include "platform/engine/Assets.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +16,7 @@ Assets::Assets(fs::path root) {
 
 std::optional<fs::path> Assets::Resolve(const std::string& relative, std::string* error) const {
     auto fail = [&](const std::string& why) -> std::optional<fs::path> {
-        if (error) *error = relative + ": " + why;
+        if (error) *error = EscapeControl(relative + ": " + why);
         return std::nullopt;
     };
     if (relative.empty()) return fail("empty asset path");
@@ -34,24 +35,56 @@ std::optional<fs::path> Assets::Resolve(const std::string& relative, std::string
     return full;
 }
 
+namespace {
+
+// The deepest nesting of arrays and objects in a JSON text (strings skipped); stops counting
+// past limit.
+int NestingDepth(const std::string& text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 std::optional<Json> Assets::ReadJson(const std::string& relative, std::string* error) const {
     const auto path = Resolve(relative, error);
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        if (error) *error = relative + ": cannot be read";
+    auto fail = [&](const std::string& why) -> std::optional<Json> {
+        if (error) *error = EscapeControl(relative + ": " + why);
         return std::nullopt;
-    }
+    };
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return fail("cannot be read");
     std::stringstream text;
     text << in.rdbuf();
     const std::string s = text.str();
+    if (NestingDepth(s, kMaxJsonDepth) > kMaxJsonDepth)
+        return fail("arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels");
     try {
         return Json::parse(s);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors and numbers that do not fit ("1e99999") alike.
         std::string what = e.what();  // "[json.exception.parse_error.101] parse error at line..."
         if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-        if (error) *error = relative + ": malformed JSON: " + what;
-        return std::nullopt;
+        return fail("malformed JSON: " + what);
     }
 }
 
@@ -62,12 +95,22 @@ std::optional<std::vector<std::string>> Assets::ReadBuildList(std::string* error
         if (error) *error = "build.json: expected {\"scenes\": [scene file paths]}";
         return std::nullopt;
     }
+    for (const auto& [key, value] : j->items())
+        if (key != "scenes") {
+            if (error) *error = EscapeControl("build.json: unknown key \"" + key + "\"");
+            return std::nullopt;
+        }
     std::vector<std::string> scenes;
     for (std::size_t i = 0; i < (*j)["scenes"].size(); ++i) {
         const Json& s = (*j)["scenes"][i];
+        const std::string where = "build.json: scenes[" + std::to_string(i) + "]: ";
         if (!s.is_string()) {
-            if (error)
-                *error = "build.json: scenes[" + std::to_string(i) + "]: expected a file path";
+            if (error) *error = where + "expected a file path";
+            return std::nullopt;
+        }
+        std::string why;
+        if (!Resolve(s.get<std::string>(), &why)) {
+            if (error) *error = EscapeControl(where + why);
             return std::nullopt;
         }
         scenes.push_back(s.get<std::string>());
@@ -79,11 +122,22 @@ std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& rela
                                    std::vector<std::string>& errors) {
     const std::string key = std::string(type.name()) + "|" + relative;
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    // Assets may name assets; two that name each other would load forever.
+    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end() ||
+        loading_.size() >= 32) {
+        errors.push_back(EscapeControl(relative + ": assets refer to each other in a loop (or " +
+                                       "nest deeper than 32)"));
+        return nullptr;
+    }
+    loading_.push_back(key);
+    const std::size_t before = errors.size();
     std::shared_ptr<void> loaded;
     if (auto it = loaders_.find(type); it != loaders_.end())
         loaded = it->second(*this, relative, errors);
     else
         loaded = LoadRecord(type, relative, errors);
+    loading_.pop_back();
+    for (std::size_t i = before; i < errors.size(); ++i) errors[i] = EscapeControl(errors[i]);
     if (loaded) cache_[key] = loaded;
     return loaded;
 }
@@ -142,10 +196,13 @@ Prefab Assets::LoadPrefab(const std::string& relative, std::vector<std::string>&
         return nullptr;
     }
     if (!j->is_object() || !j->contains("root") || !(*j)["root"].is_object()) {
-        errors.push_back(relative + ": expected {\"root\": {an object}}");
+        errors.push_back(EscapeControl(relative + ": expected {\"root\": {an object}}"));
         return nullptr;
     }
-    auto p = std::make_shared<PrefabData>(PrefabData{relative, std::move((*j)["root"])});
+    std::error_code ec;
+    const auto full = Resolve(relative, nullptr);
+    const std::size_t bytes = full ? static_cast<std::size_t>(fs::file_size(*full, ec)) : 0;
+    auto p = std::make_shared<PrefabData>(PrefabData{relative, std::move((*j)["root"]), bytes});
     prefabs_[relative] = p;
     return p;
 }
@@ -153,6 +210,13 @@ Prefab Assets::LoadPrefab(const std::string& relative, std::vector<std::string>&
 void Assets::ClearCache() {
     cache_.clear();
     prefabs_.clear();
+}
+
+int Assets::UnloadUnused() {
+    const auto before = cache_.size() + prefabs_.size();
+    std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(prefabs_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    return static_cast<int>(before - cache_.size() - prefabs_.size());
 }
 
 void ReadAssetPath(const Json& j, const LoadContext& ctx, std::type_index type,

@@ -30,6 +30,7 @@ struct Asset {
 struct PrefabData {
     std::string path;
     Json tree;
+    std::size_t bytes = 0;  // size of the file: what one instance costs a load
 };
 using Prefab = std::shared_ptr<const PrefabData>;
 
@@ -46,13 +47,16 @@ class Assets {
 public:
     explicit Assets(std::filesystem::path root);
 
+    static constexpr int kMaxJsonDepth = 512;
+
     const std::filesystem::path& Root() const { return root_; }
     // The file for an assets-relative path; empty with an error when the path is absolute,
     // leaves the folder (also through links) or does not exist.
     std::optional<std::filesystem::path> Resolve(const std::string& relative,
                                                  std::string* error) const;
     // Reads and parses a JSON file of the assets folder; empty with an error message naming
-    // the file (and the line and column of a syntax error).
+    // the file (and the line and column of a syntax error). Files that nest deeper than
+    // kMaxJsonDepth are refused before parsing: what reads them may recurse.
     std::optional<Json> ReadJson(const std::string& relative, std::string* error) const;
     // The scene files of assets/build.json, by build index.
     std::optional<std::vector<std::string>> ReadBuildList(std::string* error) const;
@@ -104,6 +108,9 @@ public:
 
     // Forgets everything cached; the next load reads the files again.
     void ClearCache();
+    // Forgets the cached assets that nothing else holds (what is in use, and the run-time
+    // writes to it, stays); returns how many went.
+    int UnloadUnused();
 
 private:
     std::shared_ptr<void> LoadRecord(std::type_index type, const std::string& relative,
@@ -113,6 +120,7 @@ private:
     std::unordered_map<std::type_index, Loader> loaders_;
     std::unordered_map<std::string, std::shared_ptr<void>> cache_;  // "type|path"
     std::unordered_map<std::string, Prefab> prefabs_;
+    std::vector<std::string> loading_;  // "type|path" of the loads under way, for cycles
 };
 
 void ReadAssetPath(const Json& j, const LoadContext& ctx, std::type_index type,

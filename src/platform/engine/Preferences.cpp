@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -10,13 +11,17 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/PrefsPages.h"
 
 namespace furrow {
 
@@ -194,9 +199,12 @@ Attempt OpenStore(const fs::path& file) {
     sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(c, 1000);
 
-    // Read-only checks first: nothing is written to a file until it has proved sound.
+    // Read-only checks first: nothing is written to a file until it has proved sound. The full
+    // check, not the quick one: only it compares the table with its key index, and a key
+    // damaged in one of the two would otherwise read as absent while writes land in a row
+    // nobody reads. A store of a few hundred keys checks in well under a millisecond.
     std::string check;
-    if (Result r = Exec(c, "PRAGMA quick_check", &check); !r.Ok())
+    if (Result r = Exec(c, "PRAGMA integrity_check", &check); !r.Ok())
         return fail(classify(r), "integrity check", r);
     if (check != "ok") return fail(Health::Damaged, "integrity check", {SQLITE_CORRUPT, check});
 
@@ -280,6 +288,39 @@ std::string UtcStamp() {
     return text;
 }
 
+void (*g_stepHook)(const char*) = nullptr;
+
+void Step(const char* step) {
+    if (g_stepHook) g_stepHook(step);
+}
+
+// Makes the renames in a folder survive a crash of the machine, not only of the game.
+void SyncDir(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A recovery writes the salvage beside the store before the damaged file leaves its name:
+// first under the temporary name (incomplete until renamed), then under the ready one.
+fs::path SalvageTemp(const fs::path& file) {
+    return WithSuffix(file, ".salvage-tmp");
+}
+fs::path SalvageReady(const fs::path& file) {
+    return WithSuffix(file, ".salvaged");
+}
+
+void RemoveSet(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : kSuffixes) fs::remove(WithSuffix(file, suffix), ec);
+}
+
 // Returns 0 or an errno; never replaces an existing file.
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
 #ifdef __linux__
@@ -327,6 +368,8 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
 struct Salvage {
     Preferences::Values values;
     bool complete = false;
+    int fromIndex = 0;  // keys whose row was damaged, read back from the key index
+    int fromPages = 0;  // keys read from the file's pages where SQLite could not reach them
 };
 
 // Copies every row that still reads. A full scan stops at the first bad page, so after an
@@ -343,6 +386,8 @@ Salvage SalvageFrom(const fs::path& file) {
     if (rc != SQLITE_OK) return out;
     sqlite3* c = conn.get();
     sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A schema entry whose pages are gone (a truncated file) must not hide the others.
+    Exec(c, "PRAGMA writable_schema=ON");
     Stmt scan, point;
     if (!Prepare(c, "SELECT rowid, key, kind, value FROM prefs WHERE rowid >= ?1 ORDER BY rowid",
                  scan)
@@ -355,11 +400,14 @@ Salvage SalvageFrom(const fs::path& file) {
     // Without the last rowid, probing stops after as many rowids as the file could hold rows.
     const sqlite3_int64 rowsBound = QueryInt(c, "PRAGMA page_count").value_or(0) *
                                     (QueryInt(c, "PRAGMA page_size").value_or(0) / 8);
-    auto keep = [&out](sqlite3_stmt* s, int col) {
-        if (auto row = DecodeRow(s, col))
+    std::map<sqlite3_int64, std::pair<std::string, Value>> byRowid;
+    auto keep = [&](sqlite3_stmt* s, int col, sqlite3_int64 rowid) {
+        if (auto row = DecodeRow(s, col)) {
+            byRowid[rowid] = *row;
             out.values.insert_or_assign(std::move(row->first), row->second);
-        else
+        } else {
             out.complete = false;
+        }
     };
 
     out.complete = true;
@@ -370,7 +418,7 @@ Salvage SalvageFrom(const fs::path& file) {
         bool atEnd = false;
         while ((step = sqlite3_step(scan.get())) == SQLITE_ROW) {
             const sqlite3_int64 rowid = sqlite3_column_int64(scan.get(), 0);
-            keep(scan.get(), 1);
+            keep(scan.get(), 1, rowid);
             if (rowid == kMax) {
                 atEnd = true;
                 break;
@@ -386,7 +434,7 @@ Salvage SalvageFrom(const fs::path& file) {
         while (!resumed && next <= end) {
             sqlite3_bind_int64(point.get(), 1, next);
             if (sqlite3_step(point.get()) == SQLITE_ROW) {
-                keep(point.get(), 0);
+                keep(point.get(), 0, next);
                 resumed = true;
             }
             sqlite3_reset(point.get());
@@ -395,7 +443,82 @@ Salvage SalvageFrom(const fs::path& file) {
         }
         if (!resumed) break;
     }
+
+    // The key index holds a second copy of every key. Where it names a row by another key than
+    // the row's own, one of the two copies was damaged: the value is kept under the index's key
+    // too, unless a sound row already holds that key.
+    Stmt index;
+    if (Prepare(c, "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1", index)
+            .Ok()) {
+        while (sqlite3_step(index.get()) == SQLITE_ROW) {
+            if (sqlite3_column_type(index.get(), 0) != SQLITE_TEXT) continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(index.get(), 0));
+            const std::string key(text,
+                                  static_cast<std::size_t>(sqlite3_column_bytes(index.get(), 0)));
+            const auto row = byRowid.find(sqlite3_column_int64(index.get(), 1));
+            if (row == byRowid.end() || row->second.first == key || out.values.contains(key))
+                continue;
+            out.values.emplace(key, row->second.second);
+            ++out.fromIndex;
+        }
+    }
     return out;
+}
+
+// Everything that can still be read from a damaged set: through SQLite, and where that stops
+// short, from the pages of the log (the newer) and of the main file.
+Salvage SalvageSet(const fs::path& file) {
+    Salvage out = SalvageFrom(file);
+    if (out.complete) return out;
+    auto add = [&out](const std::vector<prefs_pages::Row>& rows) {
+        for (const auto& [key, value] : rows)
+            if (out.values.emplace(key, value).second) ++out.fromPages;
+    };
+    add(prefs_pages::ScanWal(ReadFile(WithSuffix(file, "-wal"))));
+    add(prefs_pages::ScanDatabase(ReadFile(file)));
+    return out;
+}
+
+// Writes values into a new store at the temporary name and, once it is whole on disk, gives it
+// the ready name. False, with nothing left behind, when it cannot.
+bool StageSalvage(const fs::path& file, const Preferences::Values& values, std::string* error) {
+    const fs::path temp = SalvageTemp(file);
+    RemoveSet(temp);
+    bool ok = false;
+    {
+        Attempt a = OpenStore(temp);
+        if (a.health != Health::Ok) {
+            *error = a.reason;
+        } else {
+            sqlite3* c = a.conn.get();
+            ok = Exec(c, "BEGIN IMMEDIATE").Ok();
+            for (auto it = values.begin(); ok && it != values.end(); ++it) {
+                sqlite3_stmt* s = a.st.upsert.get();
+                ok = sqlite3_bind_text64(s, 1, it->first.data(), it->first.size(), SQLITE_STATIC,
+                                         SQLITE_UTF8) == SQLITE_OK &&
+                     sqlite3_bind_int(s, 2, static_cast<int>(it->second.kind)) == SQLITE_OK &&
+                     sqlite3_bind_int64(s, 3, Encode(it->second)) == SQLITE_OK &&
+                     sqlite3_step(s) == SQLITE_DONE;
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+            if (ok) ok = Exec(c, "COMMIT").Ok();
+            if (!ok) *error = sqlite3_errmsg(c);
+        }
+        // Closing checkpoints the log into the file (synced) and removes it.
+    }
+    if (ok && (Exists(WithSuffix(temp, "-wal")) || Exists(WithSuffix(temp, "-journal")))) {
+        ok = false;
+        *error = "its log was not folded into the file";
+    }
+    if (ok) {
+        Step("salvage written");
+        ok = RenameNoReplace(temp, SalvageReady(file)) == 0;
+        if (!ok) *error = std::strerror(errno);
+        SyncDir(file.parent_path());
+    }
+    if (!ok) RemoveSet(temp);
+    return ok;
 }
 
 }  // namespace
@@ -412,9 +535,43 @@ std::unique_ptr<Preferences> Preferences::InMemory() {
     return std::unique_ptr<Preferences>(new Preferences());
 }
 
+void Preferences::SetStepHook(void (*hook)(const char* step)) {
+    g_stepHook = hook;
+}
+
+// A recovery that a kill interrupted goes on from where it stopped: an incomplete salvage is
+// dropped (the damaged set still holds everything), a ready one replaces what is left of the
+// damaged set, which is moved aside first.
+static void ResumeRecovery(const fs::path& file) {
+    if (Exists(SalvageTemp(file))) RemoveSet(SalvageTemp(file));
+    if (!Exists(SalvageReady(file))) return;
+    const bool leftovers = std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
+                                       [&](const char* s) { return Exists(WithSuffix(file, s)); });
+    if (leftovers) {
+        std::string error;
+        const auto moved = MoveAside(file, &error);
+        if (!moved) {
+            Log::Debug("Preferences: cannot finish the recovery of " + file.string() +
+                       " (moving the damaged file aside: " + error + ")");
+            return;
+        }
+        Log::Debug("Preferences: finishing an interrupted recovery of " + file.string() +
+                   "; moved what was left of the damaged file to " + moved->string());
+    }
+    if (RenameNoReplace(SalvageReady(file), file) != 0) {
+        Log::Debug("Preferences: cannot finish the recovery of " + file.string() + " (" +
+                   std::strerror(errno) + ")");
+        return;
+    }
+    SyncDir(file.parent_path());
+    Log::Debug("Preferences: finished an interrupted recovery of " + file.string() +
+               " with the keys salvaged before");
+}
+
 std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
     std::unique_ptr<Preferences> prefs(new Preferences());
     prefs->file_ = file;
+    ResumeRecovery(file);
     std::string reason = CompanionProblem(file);
     if (reason.empty()) {
         Attempt a = OpenStore(file);
@@ -438,36 +595,66 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
 }
 
 void Preferences::RecoverDamaged(const std::string& reason) {
+    Salvage salvage = SalvageSet(file_);
+    Step("salvaged");
+    // The salvage reaches the disk before the damaged file leaves its name, so that a kill at
+    // any point leaves either the damaged set or the salvage under the store's name.
+    std::string stageError;
+    const bool staged = StageSalvage(file_, salvage.values, &stageError);
+    Step("salvage ready");
+
     std::string error;
     const std::optional<fs::path> moved = MoveAside(file_, &error);
     if (!moved) {
+        RemoveSet(SalvageReady(file_));
         Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason +
                    ") and cannot be moved aside (" + error +
                    "); using what it still holds, changes last this session only");
-        values_ = SalvageFrom(file_).values;
+        values_ = std::move(salvage.values);
         info_.salvagedKeys = static_cast<int>(values_.size());
         return;
     }
+    Step("moved aside");
+    SyncDir(file_.parent_path());
     info_.movedAside = *moved;
+    info_.salvagedKeys = static_cast<int>(salvage.values.size());
     Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason + "); moved it to " +
                moved->string());
-
-    Salvage salvage = SalvageFrom(*moved);
-    values_ = std::move(salvage.values);
-    info_.salvagedKeys = static_cast<int>(values_.size());
+    std::string how;
+    if (salvage.fromIndex) how += "; " + std::to_string(salvage.fromIndex) + " from the key index";
+    if (salvage.fromPages) how += "; " + std::to_string(salvage.fromPages) + " from its pages";
     Log::Debug("Preferences: salvaged " + std::to_string(info_.salvagedKeys) + " keys from " +
-               moved->string() + (salvage.complete ? "" : "; the rest could not be read"));
+               moved->string() + how + (salvage.complete ? "" : "; the rest could not be read"));
+
+    if (staged) {
+        if (RenameNoReplace(SalvageReady(file_), file_) != 0) {
+            Log::Debug("Preferences: cannot put the salvage in place (" +
+                       std::string(std::strerror(errno)) + ")");
+            RemoveSet(SalvageReady(file_));
+        }
+        SyncDir(file_.parent_path());
+        Step("salvage in place");
+    } else {
+        Log::Debug("Preferences: cannot stage the salvage (" + stageError +
+                   "); writing it into a new file");
+    }
 
     Attempt fresh = OpenStore(file_);
     if (fresh.health != Health::Ok) {
         Log::Debug("Preferences: cannot start a new " + file_.string() + " (" + fresh.reason +
                    "); preferences live in memory, changes last this session only");
+        values_ = std::move(salvage.values);
         return;
     }
     db_.reset(new Db{std::move(fresh.conn), std::move(fresh.st)});
     info_.persistent = true;
     info_.wal = fresh.wal;
-    for (const auto& [key, value] : values_) unsaved_.insert(key);
+    values_ = std::move(salvage.values);
+    // What the staged file lacks (nothing, unless it could not be staged) is written now.
+    for (const auto& [key, value] : values_) {
+        const auto it = fresh.values.find(key);
+        if (it == fresh.values.end() || !(it->second == value)) unsaved_.insert(key);
+    }
     if (!unsaved_.empty()) Flush("the salvaged keys");
 }
 
@@ -502,6 +689,7 @@ void Preferences::Set(const std::string& key, Value v) {
         if (it->second == v && !unsaved_.contains(key)) return;
         it->second = v;
     }
+    if (observer_) observer_(key, v);
     if (!db_) return;
     unsaved_.insert(key);
     if (batchDepth_ == 0) Flush("\"" + key + "\"");
@@ -515,6 +703,7 @@ void Preferences::EndBatch() {
 
 void Preferences::DeleteAll() {
     values_.clear();
+    if (observer_) observer_({}, Value{});
     if (!db_) return;
     unsaved_.clear();
     unsavedClear_ = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,9 +14,10 @@ namespace furrow {
 // float; reading a key with the other type gives the default. Reads come from memory, and every
 // write is committed to the file before it returns, so there is no save step. Main thread only.
 //
-// A damaged file is never deleted: it is renamed with its -wal and -shm files to
-// "<file>.damaged-<UTC YYYYMMDDTHHMMSSZ>[-n]", whatever can still be read is copied into a fresh
-// file, and play goes on with defaults for the rest.
+// A damaged file is never deleted: whatever can still be read from it and its log is written to
+// a fresh file beside it, then it is renamed with its -wal and -shm files to
+// "<file>.damaged-<UTC YYYYMMDDTHHMMSSZ>[-n]" and the fresh file takes its name; play goes on
+// with defaults for the rest. A recovery that a kill interrupts goes on at the next start.
 class Preferences {
 public:
     // How the store came up, so the game can tell the player.
@@ -58,6 +60,10 @@ public:
 
     const OpenInfo& Info() const { return info_; }
 
+    // Called at each step of a recovery ("salvaged", "salvage written", "salvage ready",
+    // "moved aside", "salvage in place"): the fault tests kill the process there. Null in play.
+    static void SetStepHook(void (*hook)(const char* step));
+
     // Changes kept in memory that the file lacks because a write failed (disk full, read-only
     // medium). Every later write retries them.
     int UnsavedChanges() const;
@@ -75,6 +81,12 @@ public:
     };
     using Values = std::unordered_map<std::string, Value>;
 
+    // Called after every write that changes a value (DeleteAll: an empty key), committed or
+    // not yet: run traces for the soak harnesses.
+    void SetWriteObserver(std::function<void(const std::string& key, Value value)> observer) {
+        observer_ = std::move(observer);
+    }
+
 private:
     struct Db;
 
@@ -91,6 +103,7 @@ private:
     std::unordered_set<std::string> unsaved_;
     bool unsavedClear_ = false;  // a DeleteAll the file has not seen yet
     int batchDepth_ = 0;         // open Batches; writes wait for the last to end
+    std::function<void(const std::string&, Value)> observer_;
 };
 
 }  // namespace furrow

@@ -20,8 +20,12 @@ std::string Describe(const Json& j) {
             return j.get<bool>() ? "true" : "false";
         case Json::value_t::string: {
             std::string s = j.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 40) + "...";
-            return "the text \"" + s + "\"";
+            if (s.size() > 40) {
+                std::size_t cut = 40;
+                while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xc0) == 0x80) --cut;
+                s = s.substr(0, cut) + "...";  // never half a character
+            }
+            return "the text \"" + EscapeControl(s) + "\"";
         }
         case Json::value_t::array:
             return "an array of " + std::to_string(j.size());
@@ -35,6 +39,36 @@ std::string Describe(const Json& j) {
 }
 
 }  // namespace
+
+std::string EscapeControl(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u >= 0x20 && u != 0x7f) {
+            out.push_back(ch);
+        } else if (ch == '\n') {
+            out += "\\n";
+        } else if (ch == '\t') {
+            out += "\\t";
+        } else if (ch == '\r') {
+            out += "\\r";
+        } else {
+            static const char* kHex = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 15]);
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<const bool> FieldTokens::Renew(const void* self, const void* field) {
+    auto& slot = live_[{self, field}];
+    if (slot) *slot = false;
+    slot = std::make_shared<bool>(true);
+    return slot;
+}
 
 std::string LoadContext::Where() const {
     std::string w = file;
@@ -50,7 +84,7 @@ void LoadContext::Fail(std::string_view expected, const Json& got) const {
 }
 
 void LoadContext::Error(std::string_view message) const {
-    if (errors) errors->push_back(Where() + ": " + std::string(message));
+    if (errors) errors->push_back(EscapeControl(Where() + ": " + std::string(message)));
 }
 
 LoadContext LoadContext::Sub(std::string_view fieldPart) const {
@@ -91,6 +125,8 @@ void TypeInfo::ReadFields(void* self, const Json& j, const LoadContext& ctx) con
             fc.Error("no such field on " + name);
             continue;
         }
+        // Only the outermost field gets a token: a record nested in it lives in its storage.
+        if (ctx.tokens && !ctx.fieldCurrent) fc.fieldCurrent = ctx.tokens->Renew(self, f);
         f->read(self, value, fc);
     }
 }
@@ -164,9 +200,23 @@ void Codec<int>::Read(int& v, const Json& j, const LoadContext& ctx) {
     ctx.Fail(Name(), j);
 }
 
+namespace {
+
+// A number of a file that fits a 32-bit float (1e39 and beyond do not).
+bool FloatOf(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+}  // namespace
+
 void Codec<float>::Read(float& v, const Json& j, const LoadContext& ctx) {
-    if (!j.is_number()) return ctx.Fail(Name(), j);
-    v = j.get<float>();
+    float f = 0.0f;
+    if (!FloatOf(j, f)) return ctx.Fail(Name(), j);
+    v = f;
 }
 
 void Codec<std::string>::Read(std::string& v, const Json& j, const LoadContext& ctx) {
@@ -180,10 +230,8 @@ template <int N>
 bool ReadNumbers(const Json& j, float* out, int minCount = N) {
     if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > N)
         return false;
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (std::size_t i = 0; i < j.size(); ++i)
+        if (!FloatOf(j[i], out[i])) return false;
     return true;
 }
 
@@ -235,6 +283,7 @@ void ReadReference(const Json& j, const LoadContext& ctx, std::string expected,
     }
     const std::string id = j.get<std::string>();
     ctx.fixups->push_back([ctx, id, assign = std::move(assign)] {
+        if (!ctx.StillCurrent()) return;  // an override replaced the value: assign would dangle
         auto it = ctx.ids->find(id);
         if (it == ctx.ids->end()) {
             ctx.Error("no object or component has the id \"" + id + "\"");
@@ -259,6 +308,10 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
         for (const auto& [key, value] : e.items())
             if (key != "target" && key != "op" && key != "arg" && key != "dynamic")
                 ec.Error("unknown key \"" + key + "\"");
+        if (e.contains("dynamic") && !e["dynamic"].is_boolean()) {
+            ec.Sub("dynamic").Fail("true or false", e["dynamic"]);
+            continue;
+        }
         const bool dynamic = e.value("dynamic", false);
         const Json arg = e.contains("arg") ? e["arg"] : Json();
         const std::string op = e["op"].get<std::string>();
@@ -271,6 +324,7 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
         }
         const std::string id = e["target"].get<std::string>();
         ctx.fixups->push_back([ec, id, op, arg, call, dynamic] {
+            if (!ec.StillCurrent()) return;  // an override replaced the list: call would dangle
             auto it = ec.ids->find(id);
             if (it == ec.ids->end()) {
                 ec.Error("no object or component has the id \"" + id + "\"");
@@ -302,14 +356,23 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
                 case ArgKind::None:
                     ok = arg.is_null();
                     break;
-                case ArgKind::Int:
+                case ArgKind::Int: {
+                    int i = 0;
+                    LoadContext quiet = ec;
+                    std::vector<std::string> ignored;
+                    quiet.errors = &ignored;
                     ok = arg.is_number_integer();
-                    if (ok) value = arg.get<int>();
+                    if (ok) Codec<int>::Read(i, arg, quiet);
+                    ok = ok && ignored.empty();  // a whole number that fits 32 bits
+                    if (ok) value = i;
                     break;
-                case ArgKind::Float:
-                    ok = arg.is_number();
-                    if (ok) value = arg.get<float>();
+                }
+                case ArgKind::Float: {
+                    float f = 0.0f;
+                    ok = FloatOf(arg, f);
+                    if (ok) value = f;
                     break;
+                }
                 case ArgKind::Bool:
                     ok = arg.is_boolean();
                     if (ok) value = arg.get<bool>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ struct LoadContext {
     const std::unordered_map<std::string, EngineObject*>* ids = nullptr;
     // Reference fixes that run once every object of the file exists.
     std::vector<std::function<void()>>* fixups = nullptr;
+    // Set while a field of a component is read for the scene loader: false once the field is
+    // read again (a prefab instance's override), so fixes queued into the old value are dropped
+    // instead of writing into storage the new value replaced.
+    std::shared_ptr<const bool> fieldCurrent;
+    class FieldTokens* tokens = nullptr;
+
+    // True unless the field this context reads has been read again since.
+    bool StillCurrent() const { return !fieldCurrent || *fieldCurrent; }
 
     // "file: object "A/B": component "C" field "f": expected <expected>, got <what>"
     void Fail(std::string_view expected, const Json& got) const;
@@ -46,6 +55,25 @@ struct LoadContext {
     LoadContext Sub(std::string_view fieldPart) const;
     LoadContext Index(std::size_t i) const;  // "[i]" of a list
 };
+
+// The live token of each (object, field) the loader has read; reading a field again retires
+// the token of its previous value.
+class FieldTokens {
+public:
+    std::shared_ptr<const bool> Renew(const void* self, const void* field);
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& k) const {
+            return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, std::shared_ptr<bool>, KeyHash> live_;
+};
+
+// Control characters of a file's bytes (a newline in a path, an escape sequence) written as
+// \n, \t or \xNN, so that an error message stays one line of plain text.
+std::string EscapeControl(std::string_view text);
 
 // Maps originals inside a copied tree to their copies.
 struct CopyContext {
@@ -154,17 +182,28 @@ struct Codec<glm::quat> : CodecBase<glm::quat> {
     static void Read(glm::quat& v, const Json& j, const LoadContext& ctx);
 };
 
-// Enums read their value names (or the number); register the names once with RegisterEnum.
+// Enums read their value names, or the number of one of them; any other number is refused, so
+// no code ever switches on a value the enum does not have. Flag sets (RegisterFlags) also take
+// a number made of their values' bits.
 template <class E>
 struct EnumNames {
     static std::vector<std::pair<std::string, E>>& Table() {
         static std::vector<std::pair<std::string, E>> table;
         return table;
     }
+    static bool& Flags() {
+        static bool flags = false;
+        return flags;
+    }
 };
 template <class E>
 void RegisterEnum(std::vector<std::pair<std::string, E>> names) {
     EnumNames<E>::Table() = std::move(names);
+}
+template <class E>
+void RegisterFlags(std::vector<std::pair<std::string, E>> names) {
+    RegisterEnum<E>(std::move(names));
+    EnumNames<E>::Flags() = true;
 }
 template <class E>
 std::string EnumName(E value) {
@@ -175,8 +214,9 @@ std::string EnumName(E value) {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : CodecBase<E> {
     static std::string Name() {
-        std::string s = "one of";
-        for (const auto& [n, v] : EnumNames<E>::Table()) s += " " + n;
+        std::string s = EnumNames<E>::Flags() ? "a sum of" : "one of";
+        for (const auto& [n, v] : EnumNames<E>::Table())
+            s += " " + n;
         return s;
     }
     static void Read(E& v, const Json& j, const LoadContext& ctx) {
@@ -187,8 +227,25 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : CodecBase<E> {
                     return;
                 }
         } else if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<long long>());
-            return;
+            // Compared as a wide number: a 300 must not wrap onto a byte-sized enum's 44.
+            const bool fits =
+                !j.is_number_unsigned() ||
+                j.get<unsigned long long>() <=
+                    static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+            const long long wide = fits ? j.get<long long>() : 0;
+            long long bits = 0;
+            for (const auto& [n, value] : EnumNames<E>::Table()) {
+                const auto number = static_cast<long long>(value);
+                bits |= number;
+                if (fits && number == wide) {
+                    v = value;
+                    return;
+                }
+            }
+            if (EnumNames<E>::Flags() && fits && wide >= 0 && (wide & ~bits) == 0) {
+                v = static_cast<E>(wide);
+                return;
+            }
         }
         ctx.Fail(Name(), j);
     }

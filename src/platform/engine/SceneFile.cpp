@@ -12,16 +12,40 @@ namespace {
 using IdMap = std::unordered_map<std::string, EngineObject*>;
 
 constexpr int kMaxPrefabDepth = 16;
+// What one load may build, prefab instances included: a file is outside input, and a prefab
+// that holds a few instances of itself would otherwise fan out until memory runs out. The
+// object depth also bounds every walk of the tree that recurses.
+constexpr int kMaxObjectDepth = 128;
+constexpr std::size_t kMaxObjectsPerLoad = 100000;
+constexpr std::size_t kMaxComponentsPerLoad = 400000;
+constexpr std::size_t kMaxPrefabBytesPerLoad = 64u << 20;  // prefab text built, per instance
+
+// How deep the object being built sits: in prefabs, and in objects across them.
+struct Nesting {
+    int prefabs = 0;
+    int objects = 0;
+};
 
 class Builder {
 public:
     Builder(World& world, std::vector<std::string>& errors) : world_(world), errors_(errors) {}
 
     std::unique_ptr<Object> BuildObject(const Json& j, const std::string& file,
-                                        const std::string& parentPath, IdMap& ids, int depth) {
+                                        const std::string& parentPath, IdMap& ids, Nesting depth) {
         LoadContext ctx = Context(file, parentPath, ids);
         if (!j.is_object()) {
             ctx.Fail("an object", j);
+            return nullptr;
+        }
+        if (stopped_) return nullptr;
+        if (depth.objects >= kMaxObjectDepth) {
+            Stop(ctx, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                          " levels (children of children, prefabs included)");
+            return nullptr;
+        }
+        if (++objects_ > kMaxObjectsPerLoad) {
+            Stop(ctx, "the load would build more than " + std::to_string(kMaxObjectsPerLoad) +
+                          " objects (a prefab that holds instances of itself?)");
             return nullptr;
         }
         const std::string name = j.contains("name") && j["name"].is_string()
@@ -32,6 +56,7 @@ public:
         std::string path;
         if (j.contains("prefab")) {
             o = BuildPrefabInstance(j, file, parentPath, ids, depth);
+            --objects_;  // counted by the prefab's own root
             if (!o) return nullptr;
             if (!name.empty()) o->SetName(name);
             path = parentPath.empty() ? o->Name() : parentPath + "/" + o->Name();
@@ -102,17 +127,18 @@ public:
             if (!children.is_array()) {
                 ctx.Sub("children").Fail("an array of objects", children);
             } else {
+                const Nesting below{depth.prefabs, depth.objects + 1};
                 for (const auto& c : children)
-                    if (auto child = BuildObject(c, file, path, ids, depth))
+                    if (auto child = BuildObject(c, file, path, ids, below))
                         Adopt(*o, std::move(child));
             }
         }
         return o;
     }
 
-    std::unique_ptr<Object> BuildPrefabRoot(const PrefabData& prefab, int depth) {
+    std::unique_ptr<Object> BuildPrefabRoot(const PrefabData& prefab, Nesting depth) {
         IdMap& ids = scopes_.emplace_back();
-        return BuildObject(prefab.tree, prefab.path, "", ids, depth + 1);
+        return BuildObject(prefab.tree, prefab.path, "", ids, {depth.prefabs + 1, depth.objects});
     }
 
     void RunFixups() {
@@ -132,7 +158,14 @@ private:
         ctx.assets = &world_.GetAssets();
         ctx.ids = &ids;
         ctx.fixups = &fixups_;
+        ctx.tokens = &tokens_;
         return ctx;
+    }
+
+    // Past a cap nothing more is built; the error is said once.
+    void Stop(const LoadContext& ctx, const std::string& why) {
+        if (!stopped_) ctx.Error(why);
+        stopped_ = true;
     }
 
     void Adopt(Object& parent, std::unique_ptr<Object> child) {
@@ -166,6 +199,11 @@ private:
             ctx.Error("this component type cannot be placed in a scene");
             return;
         }
+        if (++components_ > kMaxComponentsPerLoad) {
+            Stop(ctx, "the load would build more than " + std::to_string(kMaxComponentsPerLoad) +
+                          " components");
+            return;
+        }
         for (const auto& [key, value] : j.items())
             if (key != "type" && key != "id" && key != "enabled" && key != "fields")
                 ctx.Error("unknown key \"" + key + "\"");
@@ -183,15 +221,16 @@ private:
 
     std::unique_ptr<Object> BuildPrefabInstance(const Json& j, const std::string& file,
                                                 const std::string& parentPath, IdMap& ids,
-                                                int depth) {
+                                                Nesting depth) {
         LoadContext ctx = Context(file, parentPath, ids);
         ctx.field = "prefab";
         if (!j["prefab"].is_string()) {
             ctx.Fail("the path of a .prefab.json", j["prefab"]);
             return nullptr;
         }
-        if (depth >= kMaxPrefabDepth) {
-            ctx.Error("prefabs nest too deep (a prefab that contains itself?)");
+        if (depth.prefabs >= kMaxPrefabDepth) {
+            Stop(ctx, "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) +
+                          " levels (a prefab that contains itself?)");
             return nullptr;
         }
         const std::size_t before = errors_.size();
@@ -199,6 +238,13 @@ private:
         if (!prefab) {
             for (std::size_t i = before; i < errors_.size(); ++i)
                 errors_[i] = ctx.Where() + ": " + errors_[i];
+            return nullptr;
+        }
+        prefabBytes_ += prefab->bytes;
+        if (prefabBytes_ > kMaxPrefabBytesPerLoad) {
+            Stop(ctx, "the load would build more than " +
+                          std::to_string(kMaxPrefabBytesPerLoad >> 20) +
+                          " MiB of prefab text (too many prefab instances)");
             return nullptr;
         }
         return BuildPrefabRoot(*prefab, depth);
@@ -215,8 +261,11 @@ private:
                 continue;
             }
             Object* target = &root;
-            if (e.contains("path") && e["path"].is_string() &&
-                !e["path"].get<std::string>().empty())
+            if (e.contains("path") && !e["path"].is_string()) {
+                oc.Sub("path").Fail("a child path such as \"Body/Wheel\"", e["path"]);
+                continue;
+            }
+            if (e.contains("path") && !e["path"].get<std::string>().empty())
                 target = root.Find(e["path"].get<std::string>());
             if (!target) {
                 oc.Error("the prefab has no child \"" + e["path"].get<std::string>() + "\"");
@@ -247,6 +296,11 @@ private:
     std::vector<std::string>& errors_;
     std::list<IdMap> scopes_;
     std::vector<std::function<void()>> fixups_;
+    FieldTokens tokens_;
+    std::size_t objects_ = 0;
+    std::size_t components_ = 0;
+    std::size_t prefabBytes_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -269,8 +323,9 @@ std::vector<std::unique_ptr<Object>> BuildSceneTree(World& world, const std::str
     Builder b(world, errors);
     IdMap& ids = b.NewScope();
     for (const auto& o : (*j)["objects"])
-        if (auto root = b.BuildObject(o, file, "", ids, 0)) roots.push_back(std::move(root));
+        if (auto root = b.BuildObject(o, file, "", ids, {})) roots.push_back(std::move(root));
     b.RunFixups();
+    for (std::string& e : errors) e = EscapeControl(e);
     if (!errors.empty()) roots.clear();
     return roots;
 }
@@ -278,8 +333,9 @@ std::vector<std::unique_ptr<Object>> BuildSceneTree(World& world, const std::str
 std::unique_ptr<Object> BuildPrefabTree(World& world, const PrefabData& prefab,
                                         std::vector<std::string>& errors) {
     Builder b(world, errors);
-    auto root = b.BuildPrefabRoot(prefab, 0);
+    auto root = b.BuildPrefabRoot(prefab, {});
     b.RunFixups();
+    for (std::string& e : errors) e = EscapeControl(e);
     if (!errors.empty()) return nullptr;
     return root;
 }

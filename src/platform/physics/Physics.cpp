@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/physics/RopeJoint.h"
 
 namespace furrow {
 
@@ -9,16 +10,16 @@ void RegisterPhysicsTypes() {
     RegisterEnum<CapsuleDirection>(
         {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
     using RC = RigidbodyConstraints;
-    RegisterEnum<RC>({{"None", RC::None},
-                      {"FreezePositionX", RC::FreezePositionX},
-                      {"FreezePositionY", RC::FreezePositionY},
-                      {"FreezePositionZ", RC::FreezePositionZ},
-                      {"FreezeRotationX", RC::FreezeRotationX},
-                      {"FreezeRotationY", RC::FreezeRotationY},
-                      {"FreezeRotationZ", RC::FreezeRotationZ},
-                      {"FreezePosition", RC::FreezePosition},
-                      {"FreezeRotation", RC::FreezeRotation},
-                      {"FreezeAll", RC::FreezeAll}});
+    RegisterFlags<RC>({{"None", RC::None},
+                       {"FreezePositionX", RC::FreezePositionX},
+                       {"FreezePositionY", RC::FreezePositionY},
+                       {"FreezePositionZ", RC::FreezePositionZ},
+                       {"FreezeRotationX", RC::FreezeRotationX},
+                       {"FreezeRotationY", RC::FreezeRotationY},
+                       {"FreezeRotationZ", RC::FreezeRotationZ},
+                       {"FreezePosition", RC::FreezePosition},
+                       {"FreezeRotation", RC::FreezeRotation},
+                       {"FreezeAll", RC::FreezeAll}});
 
     RegisterType<Collider>("Collider")
         .Field("isTrigger", &Collider::isTrigger_)
@@ -47,6 +48,15 @@ void RegisterPhysicsTypes() {
         .Op("WakeUp", &RigidBody::WakeUp)
         .Op("SetKinematic", &RigidBody::SetKinematic)
         .Op("SetUseGravity", &RigidBody::SetUseGravity);
+
+    RegisterType<RopeJoint>("RopeJoint")
+        .Field("connectedBody", &RopeJoint::connectedBody)
+        .Field("anchor", &RopeJoint::anchor)
+        .Field("connectedAnchor", &RopeJoint::connectedAnchor)
+        .Field("length", &RopeJoint::length)
+        .Field("spring", &RopeJoint::spring)
+        .Field("damping", &RopeJoint::damping)
+        .Field("maxStretch", &RopeJoint::maxStretch);
 }
 
 }  // namespace furrow

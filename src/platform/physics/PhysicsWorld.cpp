@@ -55,6 +55,11 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, b
     return sim_->Raycast(ray.origin, ray.direction, maxDistance, hit, hitTriggers);
 }
 
+bool PhysicsWorld::RaycastStatic(const glm::vec3& origin, const glm::vec3& direction,
+                                 float maxDistance, RaycastHit& hit) {
+    return sim_->Raycast(origin, direction, maxDistance, hit, false, true);
+}
+
 bool PhysicsWorld::RaycastFromScreen(const glm::mat4& view, const glm::mat4& projection,
                                      const glm::vec4& viewport, const glm::vec2& screenPoint,
                                      float maxDistance, RaycastHit& hit, bool hitTriggers) {

@@ -55,6 +55,10 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  RaycastHit& hit, bool hitTriggers = false);
     bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
+    // As Raycast, but only solid colliders without a rigid body count (the level's buildings,
+    // trees and ground): what a camera must not pass through, whatever vehicles are about.
+    bool RaycastStatic(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                       RaycastHit& hit);
     // Cast from a camera through a screen point (see ScreenPointToRay).
     bool RaycastFromScreen(const glm::mat4& view, const glm::mat4& projection,
                            const glm::vec4& viewport, const glm::vec2& screenPoint,

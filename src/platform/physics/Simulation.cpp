@@ -101,10 +101,18 @@ int ChildIndexOf(const btCompoundShape& compound, const btCollisionShape* shape)
     return -1;
 }
 
-// The closest hit, and which child of a compound it was.
+// The closest hit, and which child of a compound it was; optionally static colliders only.
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     using ClosestRayResultCallback::ClosestRayResultCallback;
     int child = -1;
+    bool staticOnly = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (staticOnly &&
+            static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() !=
+                kStaticCollider)
+            return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
@@ -783,7 +791,7 @@ void Simulation::Deliver(const Ref<Object>& target, bool enter, const Ref<Collid
 // ---------------------------------------------------------------- queries
 
 bool Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                         RaycastHit& hit, bool hitTriggers) {
+                         RaycastHit& hit, bool hitTriggers, bool staticOnly) {
     if (!Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) return false;
     const float len = glm::length(direction);
     if (!(len > 1e-9f)) return false;
@@ -796,6 +804,7 @@ bool Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction, fl
     glm::vec3 bestNormal(0.0f);
 
     ClosestRay ray(Bt(origin), Bt(origin + d * maxT));
+    ray.staticOnly = staticOnly;
     world_->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
     if (ray.hasHit()) {
         const btCollisionObject* obj = ray.m_collisionObject;

@@ -58,7 +58,7 @@ public:
     // ---- stepping and queries
     void Step(float dt);
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                 RaycastHit& hit, bool hitTriggers);
+                 RaycastHit& hit, bool hitTriggers, bool staticOnly = false);
     PhysicsWorld::Counts GetCounts() const;
     btDiscreteDynamicsWorld& Bullet() { return *world_; }
     glm::vec3 Gravity() const { return gravity_; }

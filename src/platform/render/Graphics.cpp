@@ -120,6 +120,8 @@ FrameStats CountFrame(const RenderFrame& frame) {
 template <class T>
 void Graphics::List<T>::Add(T* t) {
     if (t->graphicsSlot_ >= 0) return;
+    // Switching things on and off with no frame in between must not grow the list for ever.
+    if (removed > 64 && removed * 2 > items.size()) Compact();
     t->graphicsSlot_ = static_cast<int>(items.size());
     items.push_back(t);
 }
@@ -130,11 +132,23 @@ void Graphics::List<T>::Remove(T* t) {
     if (slot < 0 || slot >= static_cast<int>(items.size()) ||
         items[static_cast<std::size_t>(slot)] != t)
         return;
-    // Swap-remove would reorder lights and settings, where the first one counts; keep order.
-    items.erase(items.begin() + slot);
-    for (std::size_t i = static_cast<std::size_t>(slot); i < items.size(); ++i)
-        items[i]->graphicsSlot_ = static_cast<int>(i);
+    items[static_cast<std::size_t>(slot)] = nullptr;
     t->graphicsSlot_ = -1;
+    ++removed;
+}
+
+template <class T>
+void Graphics::List<T>::Compact() {
+    if (removed == 0) return;
+    // Stable: the first light and the first settings are the ones that count.
+    std::size_t out = 0;
+    for (T* t : items)
+        if (t) {
+            t->graphicsSlot_ = static_cast<int>(out);
+            items[out++] = t;
+        }
+    items.resize(out);
+    removed = 0;
 }
 
 void Graphics::Add(MeshRenderer* r) {
@@ -187,12 +201,16 @@ Graphics::Graphics(std::unique_ptr<RenderDevice> device, int qualityLevel)
 
 Graphics::~Graphics() {
     // Components that outlive us (a world torn down in another order) must not call back.
-    for (auto* r : renderers_.items) r->graphicsSlot_ = -1;
-    for (auto* c : cameras_.items) c->graphicsSlot_ = -1;
-    for (auto* l : lights_.items) l->graphicsSlot_ = -1;
-    for (auto* s : settings_.items) s->graphicsSlot_ = -1;
-    for (auto* l : lines_.items) l->graphicsSlot_ = -1;
-    for (auto* p : particles_.items) p->graphicsSlot_ = -1;
+    auto forget = [](auto& list) {
+        for (auto* t : list.items)
+            if (t) t->graphicsSlot_ = -1;
+    };
+    forget(renderers_);
+    forget(cameras_);
+    forget(lights_);
+    forget(settings_);
+    forget(lines_);
+    forget(particles_);
 }
 
 void Graphics::SetQualityLevel(int level) {
@@ -246,6 +264,12 @@ void Graphics::Present(World&) {
 }
 
 void Graphics::BuildFrame() {
+    renderers_.Compact();
+    cameras_.Compact();
+    lights_.Compact();
+    settings_.Compact();
+    lines_.Compact();
+    particles_.Compact();
     LightingData& L = frame_.lighting;
     L = LightingData{};
     if (!settings_.items.empty()) {

@@ -67,11 +67,16 @@ public:
 
 private:
     struct Scratch;
+    // Components in the order they were enabled. Removal only marks the slot (a field of
+    // cells switching off costs O(1) each); the list is compacted, order kept, before a frame
+    // reads it, or when the marks pile up between frames.
     template <class T>
     struct List {
-        std::vector<T*> items;
+        std::vector<T*> items;  // null: removed, not yet compacted
+        std::size_t removed = 0;
         void Add(T* t);
         void Remove(T* t);
+        void Compact();
     };
 
     void BuildFrame();

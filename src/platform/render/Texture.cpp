@@ -27,7 +27,7 @@ float TileableNoise(float u, float v, int cells, int seed) {
         const float n = stb_perlin_noise3_wrap_nonpow2(
             u * static_cast<float>(period), v * static_cast<float>(period),
             static_cast<float>(octave) * 7.31f, period, period, 0,
-            static_cast<unsigned char>(seed + octave * 31));
+            static_cast<unsigned char>(static_cast<unsigned>(seed) + octave * 31u));
         sum += n * amplitude;
         norm += amplitude;
         amplitude *= 0.5f;
@@ -50,8 +50,18 @@ bool Texture::Generate(std::string* error) {
                      " is outside 1..4096";
         return false;
     }
-    if (!(scale > 0.0f) && kind != Kind::Solid && kind != Kind::Gradient) {
-        if (error) *error = "scale must be above 0";
+    // Beyond one stripe, square or noise cell per pixel a larger scale shows nothing new, and
+    // the cell arithmetic below must stay within an int.
+    if (!(scale > 0.0f && scale <= static_cast<float>(kMaxTextureSize)) && kind != Kind::Solid &&
+        kind != Kind::Gradient) {
+        if (error) *error = "scale " + std::to_string(scale) + " is outside 0 (excluded)..4096";
+        return false;
+    }
+    const auto colourOk = [](const glm::vec4& c) {
+        return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+    };
+    if (!colourOk(colorA) || !colourOk(colorB)) {
+        if (error) *error = "colours must be finite numbers";
         return false;
     }
     pixels.resize(static_cast<std::size_t>(width) * height * 4);

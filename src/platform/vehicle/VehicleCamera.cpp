@@ -7,6 +7,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/World.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSceneRegistry.h"
 
@@ -129,8 +130,30 @@ void VehicleCamera::OnLateFrame() {
     const float distance = std::max(0.1f, tpsFarDistance);
     const glm::quat pitch = glm::angleAxis(glm::radians(orbitPitch_), kRight);
     const glm::vec3 eye = pivot + heading * (pitch * glm::vec3(0.0f, tpsHeight, -distance));
-    self.SetPosition(eye);
-    self.LookAt(pivot + kUp * tpsLookHeight);
+    const glm::vec3 look = pivot + kUp * tpsLookHeight;
+    self.SetPosition(avoidObstacles ? Unobstructed(look, eye, dt) : eye);
+    self.LookAt(look);
+}
+
+// Where the camera may stand on its line from the look point: snapped in front of the first
+// static collider at once (a view through a tree is never drawn), eased back out once clear.
+glm::vec3 VehicleCamera::Unobstructed(const glm::vec3& look, const glm::vec3& eye, float dt) {
+    const glm::vec3 toEye = eye - look;
+    const float full = glm::length(toEye);
+    PhysicsWorld* physics = GetWorld().GetSystem<PhysicsWorld>();
+    if (!physics || !(full > 1e-3f)) return eye;
+    const glm::vec3 dir = toEye / full;
+    const float margin = std::max(0.0f, obstacleMargin);
+    float allowed = full;
+    RaycastHit hit;
+    if (physics->RaycastStatic(look, dir, full + margin, hit))
+        allowed = std::clamp(hit.distance - margin, std::min(full, obstacleMinDistance), full);
+    const float needed = full - allowed;
+    if (needed > pulledIn_)
+        pulledIn_ = needed;
+    else
+        pulledIn_ = std::max(needed, pulledIn_ - std::max(0.0f, obstacleReleaseSpeed) * dt);
+    return look + dir * (full - pulledIn_);
 }
 
 }  // namespace furrow

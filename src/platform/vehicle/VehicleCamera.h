@@ -51,6 +51,13 @@ public:
     float minOrbitPitch = -10.0f;   // degrees
     float maxOrbitPitch = 60.0f;    // degrees
 
+    // ---- obstacles: in third person the camera comes in front of a static collider (a tree,
+    // a building) that stands between it and the vehicle, and goes back out once it is clear.
+    bool avoidObstacles = true;
+    float obstacleMargin = 0.3f;        // metres kept in front of what the view hits
+    float obstacleMinDistance = 1.0f;   // metres from the look point, however close it is
+    float obstacleReleaseSpeed = 8.0f;  // metres per second back out once the view is clear
+
     // ---- top
     float topHeight = 25.0f;   // metres above the vehicle
     float topDistance = 0.0f;  // metres behind it
@@ -81,6 +88,7 @@ protected:
 private:
     friend void RegisterVehicleTypes();
     bool OrbitAllowed() const;
+    glm::vec3 Unobstructed(const glm::vec3& look, const glm::vec3& eye, float dt);
 
     float orbitYaw_ = 0.0f;
     float orbitPitch_ = 0.0f;
@@ -90,6 +98,7 @@ private:
     float winYaw_ = 0.0f;
     bool winViewOn_ = false;
     float lastTpsDistance_ = std::numeric_limits<float>::quiet_NaN();
+    float pulledIn_ = 0.0f;  // metres the camera stands nearer than its distance (obstacles)
 };
 
 }  // namespace furrow

@@ -1,16 +1,18 @@
 #pragma once
 
-// Encodes Ogg Vorbis test clips with the reference encoder, so the decoder under test meets
-// files it did not write itself.
+// Ogg Vorbis with the reference encoder: the art tool's music, and the audio tests' clips (so
+// the decoder under test meets files it did not write itself).
 #include <vorbis/vorbisenc.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace furrow::test {
+namespace furrow::art {
 
+// quality -0.1..1 (the encoder's variable-bitrate scale). The stream's serial number is fixed,
+// so the same samples give the same bytes.
 inline std::vector<std::uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels,
-                                           int rate) {
+                                           int rate, float quality = 0.4f) {
     std::vector<std::uint8_t> out;
     auto append = [&](const ogg_page& page) {
         out.insert(out.end(), page.header, page.header + page.header_len);
@@ -18,7 +20,7 @@ inline std::vector<std::uint8_t> EncodeOgg(const std::vector<float>& interleaved
     };
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
         vorbis_info_clear(&info);
         return out;
     }
@@ -65,4 +67,4 @@ inline std::vector<std::uint8_t> EncodeOgg(const std::vector<float>& interleaved
     return out;
 }
 
-}  // namespace furrow::test
+}  // namespace furrow::art

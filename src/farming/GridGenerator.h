@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/Gizmos.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+
+namespace furrow {
+
+// Fills a rectangle with copies of a cell template when the field first runs, row by row
+// along +X then +Z from one spacing off the field's position, named "Cell 0", "Cell 1"...
+// A few frames later it collects every active object tagged "Grid" in the scene, once.
+class GridGenerator : public Component, public IDrawsGizmos {
+public:
+    GridGenerator();
+
+    ObjectTemplate cellTemplate;     // the cell: tagged "Grid", a box collider, two children
+    int width = 0;                   // cells along X
+    int depth = 0;                   // cells along Z
+    float width_Space = 0.83f;       // metres between cells along X
+    float depth_Space = 0.83f;       // metres between cells along Z
+    std::vector<Ref<Object>> grids;  // the cells found by the tag search
+    glm::vec3 Space{0.0f};           // the offset EvaluateGrid computed last
+    bool gotGrid = false;            // grids has been filled
+    int updateRate = 3;              // the tag search runs on a frame that is a multiple of this
+
+    // Builds the cells; a second call builds a second set over the first.
+    void GenerateGrid();
+    // The cells found by the tag search; empty until then.
+    const std::vector<Ref<Object>>& Grids() const { return grids; }
+
+    // The layout as flat wire boxes, one per cell.
+    void OnDrawGizmos(GizmoDraw& draw) const override;
+
+protected:
+    void OnFirstRun() override;
+    void OnFrame() override;
+
+private:
+    friend class GridGeneratorEditor;
+    glm::vec3 EvaluateGrid(int i);
+    std::uint32_t reported_ = 0;
+};
+
+// A grid builder for laying fields out: clears its object's children and builds the cells
+// again on demand (and when it first runs). It keeps no cell list and searches no tags.
+class GridGeneratorEditor : public Component {
+public:
+    ObjectTemplate cellTemplate;
+    int width = 0;
+    int depth = 0;
+    float width_Space = 1.0f;  // metres
+    float depth_Space = 1.0f;  // metres
+    glm::vec3 Space{0.0f};
+
+    // Destroys every child at once, then builds the cells unless a spacing is zero or negative
+    // or the grid is empty.
+    void Recreate();
+    // Removes this component at once.
+    void Destroy();
+
+protected:
+    void OnFirstRun() override;
+
+private:
+    glm::vec3 EvaluateGrid(int i);
+    std::uint32_t reported_ = 0;
+};
+
+}  // namespace furrow

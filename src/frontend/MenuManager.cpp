@@ -1,0 +1,91 @@
+#include "frontend/MenuManager.h"
+
+#include "core/GameEvents.h"
+#include "core/PrefKeys.h"
+#include "platform/animation/Animator.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Network.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/Reflection.h"
+#include "platform/services/Advertising.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Graphic.h"
+#include "settings_audio/SoundManager.h"
+
+namespace furrow {
+
+void MenuManager::OnCreated() {
+    GetTime().SetTimeScale(1.0f);  // a level may have left the game standing still
+    Preferences& prefs = GetWorld().Prefs();
+    if (clearData) prefs.DeleteAll();
+    if (addCoins) prefs.SetInt(PrefKeys::TotalCoins, addCoinsAmount);
+    UpdateTotalCoins();
+    if (Object* g = garage.Get())
+        g->SetActive(true);
+    else
+        Log::Debug("MenuManager: garage is not set");
+}
+
+void MenuManager::OnFirstRun() {
+    if (Animator* animator = transitionAnimator.Get()) {
+        animator->GetObject().SetActive(true);
+        animator->Play(openAnimation);
+    }
+    if (Object* cover = adsLoadingScreen.Get()) cover->SetActive(false);
+    if (auto* garageSound = GetObject().GetComponent<GarageSoundManager>())
+        garageSound->GarageAudioActive(false);
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayMenuBG();
+    const Network* network = GetWorld().GetSystem<Network>();
+    if (network && network->IsReachable())
+        if (auto* analytics = GetWorld().GetSystem<Analytics>()) analytics->LogEvent("Main_Menu");
+    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
+        ads->HideAllBanners();
+        ads->ShowBanner(Banner::SmallTop);
+    }
+}
+
+void MenuManager::OnEnabled() {
+    GameEvents::OnCoinsCharged.Subscribe(this, [this] { UpdateTotalCoins(); });
+}
+
+void MenuManager::OnDisabled() {
+    GameEvents::OnCoinsCharged.Unsubscribe(this);
+}
+
+void MenuManager::UpdateTotalCoins() {
+    if (Text* t = coinsText.Get())
+        t->text = std::to_string(GetWorld().Prefs().GetInt(PrefKeys::TotalCoins, 0));
+}
+
+void MenuManager::OpenURL(std::string _url) {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (auto* device = GetWorld().GetSystem<DeviceInfo>())
+        device->OpenUrl(_url);
+    else
+        Log::Debug("MenuManager: no device to open \"" + _url + "\" with");
+}
+
+void MenuManager::FallSound() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayFallSound();
+}
+
+void RegisterMenuManagerTypes() {
+    using M = MenuManager;
+    RegisterType<M>("MenuManager")
+        .Field("coinsText", &M::coinsText)
+        .Field("garage", &M::garage)
+        .Field("setupScriptable", &M::setupScriptable)
+        .Field("adsLoadingScreen", &M::adsLoadingScreen)
+        .Field("transitionAnimator", &M::transitionAnimator)
+        .Field("openAnimation", &M::openAnimation)
+        .Field("closeAnimation", &M::closeAnimation)
+        .Field("addCoins", &M::addCoins)
+        .Field("addCoinsAmount", &M::addCoinsAmount)
+        .Field("clearData", &M::clearData)
+        .Op("UpdateTotalCoins", &M::UpdateTotalCoins)
+        .Op("OpenURL", &M::OpenURL)
+        .Op("FallSound", &M::FallSound);
+}
+
+}  // namespace furrow

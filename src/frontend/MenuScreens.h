@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "platform/engine/Ref.h"
+
+namespace furrow {
+
+class Button;
+
+// The full-screen canvases of the main menu; exactly one is shown at a time.
+enum class ScreenType : std::int32_t {
+    MainMenu = 0,  // shown when the menu scene starts
+    Settings = 1,
+    VehicleSelection = 2,  // the garage
+    VehicleCustomization = 3,
+    ModeSelection = 4,
+    LevelSelection = 5,
+    Loading = 6,  // loads the level scene
+    QuitGame = 7,
+    VerticalLoading = 8,
+};
+
+// Tags the root object of one menu canvas with its screen.
+class MenuScreenController : public Component {
+public:
+    ScreenType screenType = ScreenType::MainMenu;
+};
+
+// Shows one menu canvas at a time by activating its object and deactivating the one shown
+// before, so the components on a canvas run their enable and disable work on every switch.
+class MenuScreenManager : public Singleton<MenuScreenManager> {
+public:
+    // Every switchable canvas; the first of a type wins when two share it.
+    std::vector<Ref<MenuScreenController>> canvasControllerList;
+    Ref<MenuScreenController> lastActiveCanvas;  // the canvas shown last; empty until then
+
+    // Hides the canvas shown last and shows the first canvas of the type. A type that no canvas
+    // carries logs a warning and shows nothing.
+    void SwitchCanvas(ScreenType _cType);
+
+protected:
+    // Hides every listed canvas, then shows the main menu.
+    void OnCreated() override;
+
+private:
+    friend void RegisterMenuScreenTypes();
+    void SwitchCanvasTo(int _cType) { SwitchCanvas(static_cast<ScreenType>(_cType)); }
+};
+
+// A plain button that switches to a fixed screen at once: no sound, animation or ads.
+class MenuScreenSwitcher : public Component {
+public:
+    ScreenType desiredScreenType = ScreenType::MainMenu;
+    Ref<MenuScreenManager> menuCanvasManager;  // looked up when the component starts
+    Ref<Button> _button;                       // the button on the same object, looked up then
+
+    void OnButtonClicked();
+
+protected:
+    void OnFirstRun() override;
+};
+
+void RegisterMenuScreenTypes();
+
+}  // namespace furrow
