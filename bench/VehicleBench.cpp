@@ -28,7 +28,7 @@ void VehicleDrivingStep(benchmark::State& state) {
     box->SetCenter({0, 0.6f, 0});
     tractor->AddComponent<RigidBody>()->SetMass(1500);
     auto* vehicle = tractor->AddComponent<VehicleController>();
-    VehicleInputs& controls = VehicleInputs::Shared();
+    VehicleInputs& controls = VehicleInputs::Of(world);
     controls = VehicleInputs{};
     controls.throttle = 0.6f;
     controls.steer = 0.3f;  // a wide circle that stays on the ground

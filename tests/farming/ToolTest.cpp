@@ -170,9 +170,9 @@ TEST_F(ToolTest, TheToolsTorqueIsFeltInTheAcceleration) {
     auto speedAfter = [&](double seconds) {
         test::FarmRig::Teleport(rig.Tractor(), {-40.0f, 0.45f, -40.0f}, 0.0f);
         rig.Frames(30);  // settle
-        VehicleInputs::Shared().throttle = 1.0f;
+        VehicleInputs::Of(rig.world).throttle = 1.0f;
         rig.Seconds(seconds);
-        VehicleInputs::Shared().throttle = 0.0f;
+        VehicleInputs::Of(rig.world).throttle = 0.0f;
         return tractor->Speed();
     };
     const float before = speedAfter(1.5);

@@ -26,20 +26,6 @@
 #include "settings_audio/SoundManager.h"
 #include "support/Registration.h"
 
-namespace furrow {
-
-// Quitting marks each controller type for the rest of the process; a test that quits must not
-// leave the next test without controllers.
-struct SingletonTestAccess {
-    template <class T>
-    static void Reset() {
-        Singleton<T>::m_applicationIsQuitting = false;
-        Singleton<T>::instance.Reset();
-    }
-};
-
-}  // namespace furrow
-
 namespace furrow::test {
 
 inline Clip NamedClip(const std::string& name) {
@@ -73,8 +59,6 @@ struct FrontendRig {
         : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/frontend")), world(assets) {
         Log::SetEchoToStderr(false);
         RegisterOnce({&RegisterAllTypes});
-        SingletonTestAccess::Reset<MenuManager>();
-        SingletonTestAccess::Reset<MenuScreenManager>();
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));

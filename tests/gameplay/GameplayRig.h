@@ -78,7 +78,6 @@ struct GameplayRig {
     explicit GameplayRig(bool online = true)
         : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/gameplay")), world(assets) {
         RegisterEverything(*assets);
-        VehicleInputManager::Instance().Reset();
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));

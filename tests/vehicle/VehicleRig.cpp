@@ -11,9 +11,6 @@ namespace furrow::test {
 VehicleRig::VehicleRig(std::shared_ptr<Assets> assets) : world(std::move(assets)) {
     Log::SetEchoToStderr(false);
     RegisterOnce({&RegisterPhysicsTypes, &RegisterAudioTypes, &RegisterVehicleTypes});
-    // Process-wide package state starts clean in every test.
-    VehicleInputManager::Instance().Reset();
-    VehicleSettings::Instance() = VehicleSettings{};
     physics = world.AddSystem(std::make_unique<PhysicsWorld>());
     ground = world.CreateObject("Ground");
     ground->SetPosition({0, -0.5f, 0});

@@ -324,7 +324,7 @@ void VehicleController::Drive(float dt) {
     VehicleInputs in;
     const bool controlled = canControl && SceneRegistry().ActivePlayerVehicle() == this;
     if (controlled) {
-        const VehicleInputs& shared = VehicleInputs::Shared();
+        const VehicleInputs& shared = InputManager().Inputs();
         in.throttle = vehicle::Finite01(shared.throttle);
         in.brake = vehicle::Finite01(shared.brake);
         in.steer = std::isfinite(shared.steer) ? std::clamp(shared.steer, -1.0f, 1.0f) : 0.0f;
