@@ -4,6 +4,7 @@
 #include "farming/Farming.h"
 #include "frontend/Frontend.h"
 #include "gameplay/Gameplay.h"
+#include "guidance/Guidance.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/character/Character.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
     RegisterPresentationTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
+    RegisterGuidanceTypes();
     RegisterFrontendTypes();
 }
 
