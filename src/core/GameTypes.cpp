@@ -3,6 +3,7 @@
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
 #include "frontend/Frontend.h"
+#include "garage/Garage.h"
 #include "gameplay/Gameplay.h"
 #include "guidance/Guidance.h"
 #include "platform/animation/Animation.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "presentation/Presentation.h"
+#include "settings_audio/SettingsControls.h"
 #include "settings_audio/SoundManager.h"
 
 namespace furrow {
@@ -35,11 +37,13 @@ void RegisterGameTypes() {
     RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
+    RegisterSettingsAndControlsTypes();
     RegisterPresentationTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
     RegisterGuidanceTypes();
     RegisterFrontendTypes();
+    RegisterGarageTypes();
 }
 
 void RegisterGameAssetLoaders(Assets& assets) {

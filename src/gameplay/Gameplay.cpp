@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
+#include "gameplay/TugOfWar.h"
 #include "platform/vehicle/Vehicle.h"
 #include "presentation/TypeWriterUI.h"
 
@@ -16,6 +17,7 @@ void RegisterGameplayTypes() {
     RegisterLevelInfoTypes();
     RegisterTimerControllerTypes();
     RegisterGameManagerTypes();
+    RegisterTugOfWarTypes();
     RegisterTypeWriterUITypes();
 }
 

@@ -342,8 +342,8 @@ TEST(UiDraw, TexturesUseTheResolvedIdOrPlainColour) {
         return name;
     });
     r.Step();
+    const ImDrawList& list = *r.ui->CanvasDrawLists()[0];  // drawn when asked for
     EXPECT_EQ(asked, image->sprite.Get());
-    const ImDrawList& list = *r.ui->CanvasDrawLists()[0];
     int textured = 0;
     for (const ImDrawCmd& cmd : list.CmdBuffer)
         if (cmd.TextureId == name) textured += static_cast<int>(cmd.ElemCount);
@@ -389,12 +389,149 @@ TEST(UiDraw, ACustomDrawerPaintsInItsElementsUnits) {
     o->GetComponent<RectTransform>()->SetRotation(90);  // local x points up, local y left
     auto* knob = o->AddComponent<Knob>();
     r.Step();
-    EXPECT_EQ(knob->rect, (UiRect{{-100, -100}, {100, 100}}));
+    EXPECT_EQ(knob->rect, UiRect{}) << "headless, nothing is drawn until it is asked for";
     const Extent e = ExtentOf(*r.ui->CanvasDrawLists()[0]);
+    EXPECT_EQ(knob->rect, (UiRect{{-100, -100}, {100, 100}}));
     EXPECT_NEAR(e.min.x, 910, 1.0f);
     EXPECT_NEAR(e.max.x, 960, 1.0f);
     EXPECT_NEAR(e.min.y, 440, 1.0f);
     EXPECT_NEAR(e.max.y, 540, 1.0f);
+}
+
+}  // namespace
+}  // namespace furrow::test
+
+namespace furrow::test {
+namespace {
+
+// Every list of a frame's drawing, as bytes that must match.
+struct Drawing {
+    std::vector<std::string> lists;
+    bool operator==(const Drawing&) const = default;
+};
+Drawing DrawingOf(UiRig& r) {
+    Drawing d;
+    ImDrawData* data = r.ui->DrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList& list = *data->CmdLists[l];
+        std::string bytes;
+        auto add = [&](const void* p, std::size_t n) {
+            bytes.append(static_cast<const char*>(p), n);
+        };
+        add(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        add(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            add(&cmd.ClipRect, sizeof cmd.ClipRect);
+            add(&cmd.TextureId, sizeof cmd.TextureId);
+            add(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+            add(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+            add(&cmd.ElemCount, sizeof cmd.ElemCount);
+        }
+        d.lists.push_back(std::move(bytes));
+    }
+    return d;
+}
+
+// A panel of the kinds of drawing an interface does: plain and round shapes, a clock fill, a
+// texture, text, a custom drawer and a shine.
+struct Panel {
+    explicit Panel(UiRig& r) {
+        r.ui->SetTextureResolver([](const std::shared_ptr<const Texture>& t) {
+            return t ? reinterpret_cast<UiTextureId>(static_cast<std::uintptr_t>(7)) : nullptr;
+        });
+        group = r.Element("Group", nullptr, {0, 0}, {1200, 800});
+        group->AddComponent<CanvasGroup>();
+        pill = r.Box("Pill", group, {-300, 200}, {300, 60});
+        pill->GetComponent<UiImage>()->cornerRadius = 30;
+        clock = r.Box("Clock", group, {200, 200}, {160, 160});
+        auto* face = clock->GetComponent<UiImage>();
+        face->fillMethod = UiImage::FillMethod::Radial360;
+        face->SetFillAmount(0.3f);
+        picture = r.Box("Picture", group, {-300, -100}, {200, 100});
+        picture->GetComponent<UiImage>()->sprite =
+            Asset<Texture>{std::make_shared<Texture>(), "textures/any.texture.json"};
+        label = r.Element("Label", group, {200, -100}, {400, 100})->AddComponent<Text>();
+        label->text = "Field 1 of 3";
+        knob = r.Element("Knob", group, {0, -300}, {100, 100})->AddComponent<Knob>();
+        shine = r.Box("Buy", group, {300, -300}, {300, 80})->AddComponent<ButtonShine>();
+    }
+    Object* group;
+    Object* pill;
+    Object* clock;
+    Object* picture;
+    Text* label;
+    Knob* knob;
+    ButtonShine* shine;
+};
+
+// The drawing of a frame that reuses last frame's geometry where nothing changed is the drawing
+// of an interface drawn for the first time.
+TEST(UiDraw, ARedrawnInterfaceMatchesOneDrawnAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(Panel&)> change;
+    } cases[] = {
+        {"nothing", [](Panel&) {}},
+        {"a colour", [](Panel& p) { p.pill->GetComponent<UiImage>()->color = {1, 0, 0, 1}; }},
+        {"a corner", [](Panel& p) { p.pill->GetComponent<UiImage>()->cornerRadius = 10; }},
+        {"a fill", [](Panel& p) { p.clock->GetComponent<UiImage>()->SetFillAmount(0.8f); }},
+        {"a text", [](Panel& p) { p.label->text = "Field 2 of 3"; }},
+        {"a font size", [](Panel& p) { p.label->fontSize = 52; }},
+        {"a texture's part",
+         [](Panel& p) { p.picture->GetComponent<UiImage>()->uvRect = {0.5f, 0, 0.5f, 1}; }},
+        {"a move",
+         [](Panel& p) { p.pill->GetComponent<RectTransform>()->anchoredPosition.x += 3; }},
+        {"a turn", [](Panel& p) { p.clock->GetComponent<RectTransform>()->SetRotation(15); }},
+        {"a fade", [](Panel& p) { p.group->GetComponent<CanvasGroup>()->alpha = 0.5f; }},
+        {"one element fewer", [](Panel& p) { p.pill->SetActive(false); }},
+        {"the custom drawer's place",
+         [](Panel& p) { p.knob->GetObject().GetComponent<RectTransform>()->sizeDelta = {60, 60}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiRig redrawn;
+        Panel a(redrawn);
+        redrawn.Step(30);  // the shine is sweeping
+        DrawingOf(redrawn);
+        redrawn.Step();
+        DrawingOf(redrawn);
+        c.change(a);
+
+        UiRig fresh;
+        Panel b(fresh);
+        fresh.Step(31);
+        c.change(b);
+        fresh.Step();
+        const Drawing want = DrawingOf(fresh);
+        ASSERT_FALSE(want.lists.empty());
+
+        redrawn.Step();
+        EXPECT_TRUE(DrawingOf(redrawn) == want) << "the frame of the change";
+        redrawn.Step();
+        fresh.Step();
+        EXPECT_TRUE(DrawingOf(redrawn) == DrawingOf(fresh)) << "the frame after";
+    }
+}
+
+// Counts how often it is asked to draw.
+class DrawCounter : public Component, public IUiDrawHandler {
+public:
+    void OnDrawUi(UiPainter&) override { ++draws; }
+    int draws = 0;
+};
+
+TEST(UiDraw, NothingIsDrawnUntilAskedAndOnceAFrame) {
+    UiRig r;
+    auto* counter = r.Element("Gauge")->AddComponent<DrawCounter>();
+    r.Step(5);
+    EXPECT_EQ(counter->draws, 0) << "headless, nobody looks";
+    r.ui->DrawData();
+    r.ui->CanvasDrawLists();
+    EXPECT_EQ(counter->draws, 1);
+    r.Step();
+    r.ui->CanvasDrawLists();
+    r.ui->DrawData();
+    EXPECT_EQ(counter->draws, 2);
 }
 
 }  // namespace

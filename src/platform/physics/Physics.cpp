@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/physics/RopeJoint.h"
 
 namespace furrow {
 
@@ -50,6 +51,15 @@ void RegisterPhysicsTypes() {
         .Op("WakeUp", &RigidBody::WakeUp)
         .Op("SetKinematic", &RigidBody::SetKinematic)
         .Op("SetUseGravity", &RigidBody::SetUseGravity);
+
+    RegisterType<RopeJoint>("RopeJoint")
+        .Field("connectedBody", &RopeJoint::connectedBody)
+        .Field("anchor", &RopeJoint::anchor)
+        .Field("connectedAnchor", &RopeJoint::connectedAnchor)
+        .Field("length", &RopeJoint::length)
+        .Field("spring", &RopeJoint::spring)
+        .Field("damping", &RopeJoint::damping)
+        .Field("maxStretch", &RopeJoint::maxStretch);
 }
 
 }  // namespace furrow

@@ -1,9 +1,10 @@
 #pragma once
 
-// The physics package: colliders, rigid bodies, triggers and ray casts.
+// The physics package: colliders, rigid bodies, ropes, triggers and ray casts.
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/RopeJoint.h"
 
 namespace furrow {
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "platform/engine/Object.h"
+#include "platform/engine/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiRoles.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow {
 
@@ -12,7 +15,8 @@ bool Selectable::IsInteractable() const {
 }
 
 void Selectable::ApplyTint() {
-    Graphic* target = targetGraphic ? targetGraphic.Get() : GetObject().GetComponent<Graphic>();
+    Graphic* target = targetGraphic ? targetGraphic.Get()
+                                    : UiRoles::First<Graphic>(GetObject(), UiRoles::kGraphic);
     if (!target) return;
     if (!IsInteractable())
         target->SetStateTint(disabledColor);
@@ -30,6 +34,10 @@ void Selectable::OnPointerDown(const PointerEvent& event) {
 
 void Selectable::OnPointerUp(const PointerEvent& event) {
     std::erase(pressedBy_, event.pointerId);
+}
+
+void Selectable::OnEnabled() {
+    if (auto* ui = GetWorld().GetSystem<UiSystem>()) ui->AddSelectable(this);
 }
 
 void Selectable::OnDisabled() {

@@ -23,13 +23,15 @@ public:
     bool IsInteractable() const;
     // Held down by at least one pointer.
     bool IsPressed() const { return !pressedBy_.empty(); }
-    // Lays the state's tint over the target graphic; the interface calls it every frame.
+    // Lays the state's tint over the target graphic; the interface calls it every frame, also
+    // headless.
     void ApplyTint();
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;
 
 protected:
+    void OnEnabled() override;
     void OnDisabled() override;
 
 private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/World.h"
+#include "platform/ui/UiRoles.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -22,8 +23,9 @@ float Canvas::ScaleFor(glm::vec2 screenSize) const {
 Canvas* Canvas::RootOf(const Object& object) {
     Canvas* root = nullptr;
     for (const Object* o = &object; o; o = o->Parent())
-        for (Canvas* c : o->GetComponents<Canvas>())
-            if (c->Enabled()) root = c;
+        for (const auto& c : o->Components())
+            if ((UiRoles::Of(*c) & UiRoles::kCanvas) && !c->IsDestroyed() && c->Enabled())
+                root = static_cast<Canvas*>(c.get());
     return root;
 }
 
@@ -35,8 +37,10 @@ CanvasGroup::Effect CanvasGroup::Of(const Object& object) {
     Effect e;
     for (const Object* o = &object; o; o = o->Parent()) {
         bool stop = false;
-        for (const CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
+        for (const auto& c : o->Components()) {
+            if (!(UiRoles::Of(*c) & UiRoles::kCanvasGroup) || c->IsDestroyed() || !c->Enabled())
+                continue;
+            const auto* g = static_cast<const CanvasGroup*>(c.get());
             e.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             e.interactable = e.interactable && g->interactable;
             e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiRoles.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -63,7 +64,10 @@ glm::mat2 TurnAndScale(const Object& object) {
 }  // namespace
 
 UiPlacement PlaceChild(const Object& child, const UiPlacement& parent) {
-    const auto* rt = child.GetComponent<RectTransform>();
+    return PlaceChild(child, UiRoles::First<RectTransform>(child, UiRoles::kRectTransform), parent);
+}
+
+UiPlacement PlaceChild(const Object& child, const RectTransform* rt, const UiPlacement& parent) {
     if (!rt) return parent;
     const glm::vec2 psize = parent.rect.Size();
     const glm::vec2 amin = parent.rect.min + rt->anchorMin * psize;

@@ -101,5 +101,7 @@ struct UiPlacement {
 UiPlacement PlaceOnScreen(const Object& object, glm::vec2 screenSize);
 // The child's placement inside a parent placed at `parent`.
 UiPlacement PlaceChild(const Object& child, const UiPlacement& parent);
+// The same with the child's rect transform (null: none) already found.
+UiPlacement PlaceChild(const Object& child, const RectTransform* rect, const UiPlacement& parent);
 
 }  // namespace furrow

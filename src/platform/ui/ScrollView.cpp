@@ -177,6 +177,7 @@ void ScrollView::OnEndDrag(const PointerEvent& event) {
 }
 
 void ScrollView::OnEnabled() {
+    if (auto* ui = GetWorld().GetSystem<UiSystem>()) ui->AddScrollView(this);
     dragging_ = false;
     velocity_ = glm::vec2(0.0f);
     tracked_ = false;

@@ -40,6 +40,7 @@ void Slider::Set(float value, bool notify) {
 }
 
 void Slider::OnEnabled() {
+    Selectable::OnEnabled();
     value_ = Clamp(value_);
     UpdateVisuals();
 }

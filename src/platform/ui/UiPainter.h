@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -10,10 +11,12 @@
 #include "platform/ui/RectTransform.h"
 
 struct ImDrawList;
+struct ImFont;
 
 namespace furrow {
 
 struct Texture;
+class UiDrawCache;
 class UiFonts;
 
 // Where text sits in its rect.
@@ -53,8 +56,13 @@ public:
         UiTextureId fontTexture = nullptr;
         // Texture id of a texture, or null where there is none (headless): drawn as colour.
         const std::function<UiTextureId(const std::shared_ptr<const Texture>&)>* resolve = nullptr;
+        // Buffers and last frame's geometry, kept by the interface; null: none kept.
+        UiDrawCache* cache = nullptr;
     };
     UiPainter(const Target& target, const UiPlacement& placement, float alpha);
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
 
     const UiRect& Rect() const { return placement_.rect; }
     const UiAffine& ToScreen() const { return placement_.toScreen; }
@@ -93,6 +101,13 @@ public:
                    const std::shared_ptr<const Texture>& texture, glm::vec4 uvRect);
 
 private:
+    // Starts the key of a drawing call: what it is, where it lands and how faded.
+    void StartKey(std::uint8_t kind);
+    // Replays the call described by the key, or draws and records it.
+    template <class Draw>
+    void Cached(Draw&& draw);
+    void LayOutText(const UiRect& local, std::string_view text, const TextStyle& style,
+                    glm::vec4 color, const ImFont* font, float px, float width, float height);
     // Triangles fanned out from the first point; convex lets a plain colour use the library's
     // anti-aliased fill.
     void Emit(std::span<const glm::vec2> points, std::span<const glm::vec4> colors, bool convex,
@@ -102,6 +117,8 @@ private:
     Target target_;
     UiPlacement placement_;
     float alpha_;
+    UiDrawCache* cache_;                // the target's, else own_
+    std::unique_ptr<UiDrawCache> own_;  // buffers of a painter without a kept cache
 };
 
 // A component on an interface object that draws something of its own after the object's

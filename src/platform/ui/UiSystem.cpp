@@ -12,7 +12,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/UiDrawCache.h"
 #include "platform/ui/UiFonts.h"
+#include "platform/ui/UiRoles.h"
 
 namespace furrow {
 
@@ -23,11 +25,15 @@ struct UiSystem::DrawState {
     std::vector<std::unique_ptr<ImDrawList>> lists;  // by canvas of the layout
     std::vector<ImDrawList*> nonEmpty;
     ImDrawData data;
+    UiDrawCache cache;
 };
 
 namespace {
 
 constexpr glm::vec2 kDefaultScreen{1280.0f, 720.0f};
+// Components a frame's drawing calls on.
+constexpr std::uint16_t kDrawnRoles =
+    UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kSelectable | UiRoles::kShine;
 
 // The nearest object at or above `from` with an active handler of kind I.
 template <class I>
@@ -53,8 +59,9 @@ void Dispatch(Object* target, Fn&& fn) {
 
 bool HasRaycastGraphic(const Object& object) {
     for (const auto& c : object.Components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget)
-            if (c->IsActiveAndEnabled()) return true;
+        if (UiRoles::Of(*c) & UiRoles::kGraphic)
+            if (static_cast<const Graphic*>(c.get())->raycastTarget && c->IsActiveAndEnabled())
+                return true;
     return false;
 }
 
@@ -106,84 +113,140 @@ void UiSystem::AddCanvas(Canvas* canvas) {
     canvases_.emplace_back(canvas);
 }
 
+void UiSystem::AddScrollView(ScrollView* view) {
+    for (const auto& v : scrollViews_)
+        if (v.Get() == view) return;
+    scrollViews_.emplace_back(view);
+}
+
+void UiSystem::AddSelectable(Selectable* selectable) {
+    for (const auto& s : selectables_)
+        if (s.Get() == selectable) return;
+    selectables_.emplace_back(selectable);
+}
+
 void UiSystem::Bind(World& world) {
     world_ = &world;
     if (scanned_) return;
-    // Canvases enabled before this system joined the world did not announce themselves.
+    // Canvases and selectables enabled before this system joined the world did not announce
+    // themselves.
     scanned_ = true;
     world.ForEachObject([this](Object& o) {
         for (Canvas* c : o.GetComponents<Canvas>()) AddCanvas(c);
+        for (Selectable* s : o.GetComponents<Selectable>())
+            if (s->IsActiveAndEnabled()) AddSelectable(s);
+        for (ScrollView* v : o.GetComponents<ScrollView>())
+            if (v->IsActiveAndEnabled()) AddScrollView(v);
     });
 }
 
-void UiSystem::Layout() {
-    nodes_.clear();
-    ordered_.clear();
-    if (!world_) return;
-    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+void UiSystem::ApplyTints() {
+    std::erase_if(selectables_, [](const Ref<Selectable>& s) { return !s; });
+    for (const auto& ref : selectables_)
+        if (Selectable* s = ref.Get(); s->IsActiveAndEnabled()) s->ApplyTint();
+}
+
+void UiSystem::OrderCanvases() {
     const auto& roots = world_->ActiveScene().roots;
-    struct Entry {
-        Canvas* canvas;
-        std::vector<int> path;  // hierarchy position, for canvases of the same sort order
-    };
-    std::vector<Entry> entries;
+    canvasOrder_.clear();
+    paths_.clear();
     for (const auto& ref : canvases_) {
         Canvas* c = ref.Get();
         if (!c->IsActiveAndEnabled() || Canvas::RootOf(c->GetObject()) != c) continue;
-        Entry e{c, {}};
+        CanvasEntry e{c, static_cast<std::uint32_t>(paths_.size()), 0};
         for (const Object* o = &c->GetObject(); o; o = o->Parent()) {
             if (o->Parent()) {
-                e.path.push_back(o->SiblingIndex());
+                paths_.push_back(o->SiblingIndex());
                 continue;
             }
             int index = 1 << 20;  // surviving objects come after the scene's
             for (std::size_t i = 0; i < roots.size(); ++i)
                 if (roots[i].get() == o) index = static_cast<int>(i);
-            e.path.push_back(index);
+            paths_.push_back(index);
         }
-        std::reverse(e.path.begin(), e.path.end());
-        entries.push_back(std::move(e));
+        e.depth = static_cast<std::uint32_t>(paths_.size()) - e.path;
+        std::reverse(paths_.begin() + e.path, paths_.end());
+        canvasOrder_.push_back(e);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    // Sort order first, then hierarchy position; an insertion sort keeps equal ones in place
+    // and needs no buffer (there are a handful of canvases).
+    auto before = [&](const CanvasEntry& a, const CanvasEntry& b) {
         if (a.canvas->sortOrder != b.canvas->sortOrder)
             return a.canvas->sortOrder < b.canvas->sortOrder;
-        return a.path < b.path;
-    });
+        const int* pa = paths_.data() + a.path;
+        const int* pb = paths_.data() + b.path;
+        return std::lexicographical_compare(pa, pa + a.depth, pb, pb + b.depth);
+    };
+    for (std::size_t i = 1; i < canvasOrder_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(canvasOrder_[j], canvasOrder_[j - 1]); --j)
+            std::swap(canvasOrder_[j], canvasOrder_[j - 1]);
+}
+
+void UiSystem::Layout() {
+    nodes_.clear();
+    parts_.clear();
+    ordered_.clear();
+    if (!world_) return;
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    std::erase_if(scrollViews_, [](const Ref<ScrollView>& v) { return !v; });
+    OrderCanvases();
+    // The windows of the scroll views shown, with the canvas each is drawn in.
+    viewports_.clear();
+    for (const auto& ref : scrollViews_)
+        if (const ScrollView* v = ref.Get(); v->IsActiveAndEnabled())
+            if (const Canvas* c = Canvas::RootOf(v->GetObject()))
+                viewports_.push_back({c, v->ViewportObject()});
     const glm::vec2 screen = ScreenSize();
-    for (const Entry& e : entries) {
+    for (const CanvasEntry& e : canvasOrder_) {
         Object& root = e.canvas->GetObject();
-        std::vector<Object*> viewports;
-        for (ScrollView* s : root.GetComponentsInChildren<ScrollView>())
-            if (s->Enabled()) viewports.push_back(s->ViewportObject());
+        canvasViewports_.clear();
+        for (const auto& [c, viewport] : viewports_)
+            if (c == e.canvas) canvasViewports_.push_back(viewport);
         CanvasGroup::Effect above;
         if (root.Parent()) above = CanvasGroup::Of(*root.Parent());
         const int index = static_cast<int>(ordered_.size());
         ordered_.push_back(e.canvas);
-        LayoutTree(root, PlaceOnScreen(root, screen), above, UiRect{glm::vec2(0.0f), screen}, index,
-                   viewports);
+        LayoutTree(root, PlaceOnScreen(root, screen), true, above, UiRect{glm::vec2(0.0f), screen},
+                   index);
     }
 }
 
-void UiSystem::LayoutTree(Object& object, const UiPlacement& placement, CanvasGroup::Effect group,
-                          UiRect clip, int canvas, const std::vector<Object*>& viewports) {
+void UiSystem::LayoutTree(Object& object, const UiPlacement& parent, bool root,
+                          CanvasGroup::Effect group, UiRect clip, int canvas) {
     if (!object.ActiveInHierarchy()) return;
-    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-        if (!g->Enabled()) continue;
-        if (g->ignoreParentGroups) group = {};
+    // One look at the components: what they are, the rect, and the groups' say.
+    std::uint16_t roles = 0;
+    const RectTransform* rect = nullptr;
+    bool reset = false;
+    CanvasGroup::Effect own;
+    const auto firstPart = static_cast<std::uint32_t>(parts_.size());
+    for (const auto& c : object.Components()) {
+        if (c->IsDestroyed()) continue;
+        const std::uint16_t r = UiRoles::Of(*c);
+        roles |= r;
+        if (r & kDrawnRoles) parts_.push_back({c.get(), r});
+        if ((r & UiRoles::kRectTransform) && !rect)
+            rect = static_cast<const RectTransform*>(c.get());
+        if ((r & UiRoles::kCanvasGroup) && c->Enabled()) {
+            const auto& g = *static_cast<const CanvasGroup*>(c.get());
+            reset = reset || g.ignoreParentGroups;
+            own.alpha *= std::clamp(g.alpha, 0.0f, 1.0f);
+            own.interactable = own.interactable && g.interactable;
+            own.blocksRaycasts = own.blocksRaycasts && g.blocksRaycasts;
+        }
     }
-    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-        if (!g->Enabled()) continue;
-        group.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-        group.interactable = group.interactable && g->interactable;
-        group.blocksRaycasts = group.blocksRaycasts && g->blocksRaycasts;
-    }
-    nodes_.push_back({&object, placement, group, clip, canvas});
-    if (std::find(viewports.begin(), viewports.end(), &object) != viewports.end())
+    if (reset) group = {};
+    group.alpha *= own.alpha;
+    group.interactable = group.interactable && own.interactable;
+    group.blocksRaycasts = group.blocksRaycasts && own.blocksRaycasts;
+    const UiPlacement placement = root ? parent : PlaceChild(object, rect, parent);
+    nodes_.push_back({&object, placement, group, clip, canvas, roles, firstPart,
+                      static_cast<std::uint32_t>(parts_.size()) - firstPart});
+    if (std::find(canvasViewports_.begin(), canvasViewports_.end(), &object) !=
+        canvasViewports_.end())
         clip = clip.Intersect(placement.toScreen.Bounds(placement.rect));
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-        Object* child = object.Child(i);
-        LayoutTree(*child, PlaceChild(*child, placement), group, clip, canvas, viewports);
-    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        LayoutTree(*object.Child(i), placement, false, group, clip, canvas);
 }
 
 bool UiSystem::HitTest(const Node& node, glm::vec2 point) const {
@@ -324,7 +387,18 @@ void UiSystem::Release(PointerState& p, bool cancelled) {
 
 void UiSystem::Present(World& world) {
     Bind(world);
-    BuildDrawData();
+    ApplyTints();
+    drawStale_ = true;
+}
+
+ImDrawData* UiSystem::DrawData() {
+    if (drawStale_) BuildDrawData();
+    return &draw_->data;
+}
+
+const std::vector<ImDrawList*>& UiSystem::CanvasDrawLists() {
+    if (drawStale_) BuildDrawData();
+    return drawn_;
 }
 
 ImFontAtlas* UiSystem::FontAtlas() const {
@@ -332,17 +406,22 @@ ImFontAtlas* UiSystem::FontAtlas() const {
 }
 
 void UiSystem::BuildDrawData() {
+    drawStale_ = false;
     DrawState& d = *draw_;
     drawn_.clear();
     d.nonEmpty.clear();
     d.data.Clear();
+    d.cache.BeginFrame();
     Layout();
+    // In drawing order, so that of two controls tinting one graphic the later one shows.
     for (const Node& n : nodes_)
-        for (const auto& c : n.object->Components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && c->IsActiveAndEnabled())
-                s->ApplyTint();
+        if (n.roles & UiRoles::kSelectable)
+            for (const Part& p : PartsOf(n))
+                if ((p.roles & UiRoles::kSelectable) && p.component->IsActiveAndEnabled())
+                    static_cast<Selectable*>(p.component)->ApplyTint();
 
     const glm::vec2 screen = ScreenSize();
+    drawScreen_ = screen;
     ImFontAtlas* atlas = fonts_->Atlas();
     d.shared.TexUvWhitePixel = atlas->TexUvWhitePixel;
     d.shared.TexUvLines = atlas->TexUvLines;
@@ -387,20 +466,21 @@ void UiSystem::BuildDrawData() {
         target.screenHeight = screen.y;
         target.fontTexture = atlas->TexID;
         target.resolve = resolver_ ? &resolver_ : nullptr;
+        target.cache = &d.cache;
         UiPlacement whole;
         whole.rect = UiRect{{0.0f, 0.0f}, screen};
         UiPainter painter(target, whole, 1.0f);
         for (const Overlay& overlay : overlays_) overlay(painter);
     }
-    std::vector<ImDrawList*> all = drawn_;
-    if (overlayList) all.push_back(overlayList);
-    for (ImDrawList* list : all) {
+    auto finish = [&](ImDrawList* list) {
         list->_PopUnusedDrawCmd();
-        if (list->CmdBuffer.Size == 0) continue;
+        if (list->CmdBuffer.Size == 0) return;
         d.nonEmpty.push_back(list);
         d.data.TotalVtxCount += list->VtxBuffer.Size;
         d.data.TotalIdxCount += list->IdxBuffer.Size;
-    }
+    };
+    for (ImDrawList* list : drawn_) finish(list);
+    if (overlayList) finish(overlayList);
     d.data.Valid = true;
     d.data.CmdLists = d.nonEmpty.data();
     d.data.CmdListsCount = static_cast<int>(d.nonEmpty.size());
@@ -409,32 +489,40 @@ void UiSystem::BuildDrawData() {
     d.data.FramebufferScale = ImVec2(1.0f, 1.0f);
 }
 
+std::span<const UiSystem::Part> UiSystem::PartsOf(const Node& node) const {
+    return {parts_.data() + node.firstPart, node.partCount};
+}
+
 void UiSystem::DrawNode(const Node& node, ImDrawList& list) {
+    if (!(node.roles & (UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kShine))) return;
     UiPainter::Target target;
     target.list = &list;
     target.fonts = fonts_.get();
-    target.screenHeight = ScreenSize().y;
+    target.screenHeight = drawScreen_.y;
     target.fontTexture = fonts_->Atlas()->TexID;
     target.resolve = resolver_ ? &resolver_ : nullptr;
+    target.cache = &draw_->cache;
     UiPainter painter(target, node.placement, node.group.alpha);
-    const auto& components = node.object->Components();
-    for (const auto& c : components) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) g->Draw(painter);
-        if (auto* h = dynamic_cast<IUiDrawHandler*>(c.get())) h->OnDrawUi(painter);
+    bool shine = false;
+    for (const Part& p : PartsOf(node)) {
+        Component* c = p.component;
+        if (!(p.roles & (UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kShine)) ||
+            !c->IsActiveAndEnabled())
+            continue;
+        if (p.roles & UiRoles::kGraphic) static_cast<Graphic*>(c)->Draw(painter);
+        if (p.roles & UiRoles::kDrawHandler) dynamic_cast<IUiDrawHandler*>(c)->OnDrawUi(painter);
+        shine = shine || (p.roles & UiRoles::kShine);
     }
+    if (!shine) return;
     // A shine lies over the button it is on.
-    for (const auto& c : components) {
-        auto* shine = dynamic_cast<ButtonShine*>(c.get());
-        if (!shine || !shine->IsActiveAndEnabled() || !shine->IsShining()) continue;
+    for (const Part& p : PartsOf(node)) {
+        if (!(p.roles & UiRoles::kShine)) continue;
+        auto* s = static_cast<ButtonShine*>(p.component);
+        if (!s->IsActiveAndEnabled() || !s->IsShining()) continue;
         const auto* image = node.object->GetComponent<UiImage>();
-        painter.FillShine(painter.Rect(), image ? image->cornerRadius : 0.0f, shine->Position(),
-                          shine->width, shine->angle, shine->color);
+        painter.FillShine(painter.Rect(), image ? image->cornerRadius : 0.0f, s->Position(),
+                          s->width, s->angle, s->color);
     }
-}
-
-ImDrawData* UiSystem::DrawData() const {
-    return &draw_->data;
 }
 
 }  // namespace furrow

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -19,6 +22,8 @@ struct ImFontAtlas;
 
 namespace furrow {
 
+class ScrollView;
+class Selectable;
 class UiFonts;
 
 // The interface of a world: it lays out every canvas, routes pointers to the elements under
@@ -32,6 +37,10 @@ class UiFonts;
 // ImGui_ImplOpenGL3_Shutdown. The input layer feeds InjectPointer before this system's Input
 // runs (or the samples wait a frame). The system learns its world in its first Input or
 // Present; until then it lays out nothing.
+//
+// The drawing is built when it is asked for (DrawData, CanvasDrawLists), once per frame: a
+// headless run that never asks pays only for what the game can see, the buttons' tints and the
+// routing of pointers. Drawing calls that repeat last frame's copy its geometry.
 class UiSystem : public WorldSystem {
 public:
     // Fonts come from `ui/fonts/` of the assets folder if they are there, else from the system.
@@ -56,13 +65,13 @@ public:
     int PressedPointerCount() const;
 
     // ---- drawing
-    // Builds this frame's draw lists (Present does it at the end of every frame).
+    // Builds the draw lists of the interface as it is now.
     void BuildDrawData();
-    // The last frame's drawing, for ImGui_ImplOpenGL3_RenderDrawData; display size is the screen
-    // in pixels.
-    ImDrawData* DrawData() const;
-    // Draw lists by canvas, in drawing order.
-    const std::vector<ImDrawList*>& CanvasDrawLists() const { return drawn_; }
+    // The last frame's drawing (built on the first call after the frame), for
+    // ImGui_ImplOpenGL3_RenderDrawData; display size is the screen in pixels.
+    ImDrawData* DrawData();
+    // Draw lists by canvas, in drawing order (built as DrawData is).
+    const std::vector<ImDrawList*>& CanvasDrawLists();
 
     // Something drawn over every canvas that belongs to no scene (the house advertising, for
     // instance): the painter's units are screen pixels, origin bottom left. It takes no touches.
@@ -74,8 +83,10 @@ public:
     using TextureResolver = std::function<UiTextureId(const std::shared_ptr<const Texture>&)>;
     void SetTextureResolver(TextureResolver resolver) { resolver_ = std::move(resolver); }
 
-    // Canvases announce themselves when enabled.
+    // Canvases and selectables announce themselves when enabled.
     void AddCanvas(Canvas* canvas);
+    void AddSelectable(Selectable* selectable);
+    void AddScrollView(ScrollView* view);
 
     // ---- world hooks
     void Attached(World& world) override { Bind(world); }
@@ -90,6 +101,13 @@ private:
         CanvasGroup::Effect group;
         UiRect clip;  // screen pixels
         int canvas = 0;
+        std::uint16_t roles = 0;                     // UiRoles of the object's components
+        std::uint32_t firstPart = 0, partCount = 0;  // in parts_
+    };
+    // A component of a node that drawing calls on, with its roles.
+    struct Part {
+        Component* component = nullptr;
+        std::uint16_t roles = 0;
     };
     struct PointerState {
         int id = 0;
@@ -102,10 +120,21 @@ private:
         bool noThreshold = false;
     };
 
+    // A root canvas of the layout and where it sits in the hierarchy (paths_[path, path+depth)).
+    struct CanvasEntry {
+        Canvas* canvas = nullptr;
+        std::uint32_t path = 0;
+        std::uint32_t depth = 0;
+    };
+
     void Bind(World& world);
+    void ApplyTints();
     void Layout();
-    void LayoutTree(Object& object, const UiPlacement& parent, CanvasGroup::Effect group,
-                    UiRect clip, int canvas, const std::vector<Object*>& viewports);
+    void OrderCanvases();
+    std::span<const Part> PartsOf(const Node& node) const;
+    // Lays out the tree: the root at `parent` (a canvas), the others inside it.
+    void LayoutTree(Object& object, const UiPlacement& parent, bool root, CanvasGroup::Effect group,
+                    UiRect clip, int canvas);
     bool HitTest(const Node& node, glm::vec2 point) const;
     Object* RaycastLaidOut(glm::vec2 point) const;
     void Route(const PointerSample& sample);
@@ -119,8 +148,18 @@ private:
     bool scanned_ = false;
     glm::vec2 screenSize_{1280.0f, 720.0f};
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Selectable>> selectables_;
+    std::vector<Ref<ScrollView>> scrollViews_;
     std::vector<Canvas*> ordered_;  // root canvases of the current layout, in drawing order
     std::vector<Node> nodes_;
+    // Working lists of the layout, kept so that a steady frame allocates nothing.
+    std::vector<CanvasEntry> canvasOrder_;
+    std::vector<int> paths_;
+    std::vector<Part> parts_;
+    std::vector<std::pair<const Canvas*, const Object*>> viewports_;  // of shown scroll views
+    std::vector<const Object*> canvasViewports_;                      // of the canvas at hand
+    bool drawStale_ = true;       // the world has stepped since the last build
+    glm::vec2 drawScreen_{1.0f};  // the screen of the build under way
     std::vector<PointerSample> queue_;
     std::vector<PointerState> pointers_;
 

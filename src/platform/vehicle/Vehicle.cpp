@@ -38,6 +38,7 @@ void RegisterVehicleTypes() {
         .Field("canControl", &VC::canControl)
         .Field("isPlayerVehicle", &VC::isPlayerVehicle)
         .Field("runEngineAtStart", &VC::runEngineAtStart)
+        .Field("driverInputs", &VC::driverInputs)
         .Field("maxEngineTorque", &VC::maxEngineTorque)
         .Field("maxEngineTorqueAtRPM", &VC::maxEngineTorqueAtRPM)
         .Field("minEngineRPM", &VC::minEngineRPM)
@@ -71,6 +72,7 @@ void RegisterVehicleTypes() {
         .Field("trackWidth", &VC::trackWidth)
         .Field("wheelHeight", &VC::wheelHeight)
         .Field("wheelRadius", &VC::wheelRadius)
+        .Field("rearWheelRadius", &VC::rearWheelRadius)
         .Field("suspensionRestLength", &VC::suspensionRestLength)
         .Field("suspensionTravel", &VC::suspensionTravel)
         .Field("suspensionStiffness", &VC::suspensionStiffness)
@@ -90,6 +92,8 @@ void RegisterVehicleTypes() {
         .Op("StartEngine", &VC::StartEngine)
         .Op("KillEngine", &VC::KillEngine)
         .Op("SetCanControl", &VC::SetCanControl);
+
+    RegisterType<GripZone>("GripZone").Field("grip", &GripZone::grip);
 
     using Cam = VehicleCamera;
     RegisterType<Cam>("VehicleCamera")
