@@ -3,7 +3,9 @@
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
 #include "frontend/Frontend.h"
+#include "garage/Garage.h"
 #include "gameplay/Gameplay.h"
+#include "guidance/Guidance.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/character/Character.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "presentation/Presentation.h"
+#include "settings_audio/SettingsControls.h"
 #include "settings_audio/SoundManager.h"
 
 namespace furrow {
@@ -31,10 +34,13 @@ void RegisterAllTypes() {
     RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
+    RegisterSettingsAndControlsTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
+    RegisterGuidanceTypes();
     RegisterPresentationTypes();
     RegisterFrontendTypes();
+    RegisterGarageTypes();
 }
 
 void RegisterAllAssetLoaders(Assets& assets) {

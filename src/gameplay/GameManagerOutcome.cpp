@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
@@ -59,9 +60,11 @@ void GameManager::LevelWin() {
     if (showWinPanel) return;
     if (SoundManager* sm = Sounds()) sm->ChangeVolume(0.0f, sfxVolume);
     VehicleVolume(0.0f, 0.0f, 0.0f);
+    Preferences& prefs = GetWorld().Prefs();
+    // The coins of the win and the unlock it earns reach the file together or not at all.
+    std::optional<Preferences::Batch> together(std::in_place, prefs);
     if (!addCoins) {
         if (SoundManager* sm = Sounds()) sm->PlayLevelWinSound();
-        Preferences& prefs = GetWorld().Prefs();
         prefs.SetInt(PrefKeys::LevelCoins, levelCoins);
         reward = SaturatingAdd(prefs.GetInt(PrefKeys::LevelCoins, 0), levelWinReward);
         prefs.SetInt(PrefKeys::TotalCoins,
@@ -85,6 +88,7 @@ void GameManager::LevelWin() {
         UnlockLevel(levelNumber, mode->totalLevels, mode->prefName);
     else
         Missing("currentLevelSelectSO");
+    together.reset();
     StartSequence(
         LevelWinStateDelay(levelInfo ? levelInfo->winDelay : LevelInfo::kDefaultWinDelay));
 }

@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
+#include "gameplay/TugOfWar.h"
 
 namespace furrow {
 
@@ -10,6 +11,7 @@ void RegisterGameplayTypes() {
     RegisterLevelInfoTypes();
     RegisterTimerControllerTypes();
     RegisterGameManagerTypes();
+    RegisterTugOfWarTypes();
 }
 
 }  // namespace furrow

@@ -156,3 +156,28 @@ TEST(CharacterMovement, ATriggerRecognisesTheFarmerByItsMovementComponent) {
 
 }  // namespace
 }  // namespace furrow::test
+
+namespace furrow::test {
+namespace {
+
+TEST(CharacterCamera, FollowsTheFarmerAtItsOwnHeadingSoTheStickKeepsItsMeaning) {
+    FarmerRig r;
+    r.farmerObject->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    auto* follow = r.camera->AddComponent<CharacterCamera>();
+    follow->target = r.farmerObject;
+    r.Seconds(0.1f);
+    EXPECT_NEAR(follow->heading, 90.0f, 0.5f) << "the farmer's heading at the start";
+    const glm::vec3 behind = r.Flat(r.farmerObject->Position() - r.camera->Position());
+    EXPECT_NEAR(glm::length(behind), 7.0f, 0.1f);
+    EXPECT_GT(glm::normalize(behind).x, 0.99f) << "behind him, looking +X";
+
+    r.farmer->SetMoveInput({0.0f, 1.0f});  // up on the stick
+    r.Seconds(3.0f);
+    EXPECT_GT(r.farmerObject->Position().x, 5.0f) << "walks away from the camera";
+    EXPECT_NEAR(follow->heading, 90.0f, 1e-3f) << "the camera does not turn with him";
+    EXPECT_NEAR(glm::length(r.Flat(r.farmerObject->Position() - r.camera->Position())), 7.0f, 1.5f)
+        << "and keeps up";
+}
+
+}  // namespace
+}  // namespace furrow::test

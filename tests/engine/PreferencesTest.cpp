@@ -524,6 +524,23 @@ std::string UtcStamp(std::time_t t) {
     return text;
 }
 
+// Replays a fuzzer finding: a damaged file whose salvage probed for rows one rowid at a time for
+// 40 seconds under the fuzzer (the probes are now bounded by the file's size). The input is the
+// main file, then the marker and the log (see tests/fuzz/FuzzPrefs.cpp).
+TEST_F(PreferencesTest, SalvageOfAnyFileEnds) {
+    const std::string input = ReadBytes(FURROW_TEST_DATA "/prefs/probe-hang.bin");
+    ASSERT_FALSE(input.empty());
+    const std::string marker = "\n--furrow-wal--\n";
+    const auto cut = input.find(marker);
+    std::ofstream(file_, std::ios::binary) << input.substr(0, cut);
+    if (cut != std::string::npos)
+        std::ofstream(WithSuffix(file_, "-wal"), std::ios::binary)
+            << input.substr(cut + marker.size());
+    auto prefs = Preferences::Open(file_);
+    EXPECT_TRUE(prefs->Info().persistent);
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
+}
+
 TEST_F(PreferencesTest, MovingAsideNeverReplacesAFile) {
     // Leftovers hold the names of the next seconds; one is a lone companion.
     const std::time_t now = std::time(nullptr);

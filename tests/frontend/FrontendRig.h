@@ -14,12 +14,14 @@
 #include "frontend/MenuScreens.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Network.h"
 #include "platform/device/Screen.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/input/Input.h"
+#include "platform/render/Graphics.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Ui.h"
@@ -74,6 +76,8 @@ struct FrontendRig {
         audio = backend.get();
         world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
         world.AddSystem(std::make_unique<AnimationSystem>());
+        graphics =
+            world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
         sound = MakeSoundService();
     }
 
@@ -139,6 +143,7 @@ struct FrontendRig {
     Screen* screen = nullptr;
     DeviceInfo* device = nullptr;
     UiSystem* ui = nullptr;
+    Graphics* graphics = nullptr;
     NullAudioBackend* audio = nullptr;
     SoundManager* sound = nullptr;
     std::map<std::string, Clip> clips;

@@ -121,6 +121,16 @@ struct GameplayRig {
         while (world.GetTime().RealtimeSinceStartup() < end) world.Step(dt);
     }
 
+    // The farmer steps into the selected vehicle's entry trigger; true once he is in. The
+    // trigger then shows the level's vehicle-entry line, a frame later.
+    bool GetIn() {
+        Object* farmer = gm->Character();
+        const Object* entry = gm->Vehicle()->Find("EntryTrigger");
+        farmer->SetPosition({entry->Position().x, 0.0f, entry->Position().z});
+        for (int i = 0; i < 10 && !gm->hasEntered; ++i) Frames(1);
+        return gm->hasEntered;
+    }
+
     Object* Find(const std::string& path) const {
         Object* found = nullptr;
         world.ForEachObject([&](Object& o) {

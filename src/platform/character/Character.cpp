@@ -19,6 +19,15 @@ void RegisterCharacterTypes() {
         .Field("walkState", &CM::walkState)
         .Field("animationFade", &CM::animationFade)
         .Field("deadZone", &CM::deadZone);
+    using CC = CharacterCamera;
+    RegisterType<CC>("CharacterCamera")
+        .Field("target", &CC::target)
+        .Field("distance", &CC::distance)
+        .Field("height", &CC::height)
+        .Field("lookHeight", &CC::lookHeight)
+        .Field("heading", &CC::heading)
+        .Field("headingFromTarget", &CC::headingFromTarget)
+        .Field("followSpeed", &CC::followSpeed);
 }
 
 }  // namespace furrow

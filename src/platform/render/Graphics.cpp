@@ -220,8 +220,21 @@ void Graphics::SetQualityLevel(int level) {
                    std::to_string(quality_));
         return;
     }
-    if (level != quality_) qualityDirty_ = true;
+    if (level != quality_) {
+        qualityDirty_ = true;
+        antiAliasing_ = -1;
+    }
     quality_ = level;
+}
+
+void Graphics::SetAntiAliasing(int samples) {
+    if (samples != 0 && samples != 2 && samples != 4 && samples != 8) {
+        Log::Debug("Graphics: anti-aliasing of " + std::to_string(samples) +
+                   " samples is not 0, 2, 4 or 8; keeping " + std::to_string(AntiAliasing()));
+        return;
+    }
+    if (samples != AntiAliasing()) qualityDirty_ = true;
+    antiAliasing_ = samples;
 }
 
 glm::ivec2 Graphics::ScreenSize() const {
@@ -256,7 +269,9 @@ void Graphics::Attached(World& world) {
 
 void Graphics::Present(World&) {
     if (qualityDirty_) {
-        device_->ApplyQuality(Quality());
+        QualitySettings q = Quality();
+        q.antiAliasing = AntiAliasing();
+        device_->ApplyQuality(q);
         qualityDirty_ = false;
     }
     BuildFrame();
