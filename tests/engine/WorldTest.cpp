@@ -28,9 +28,9 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(0.1f);
     }
+    Journal journal;  // before the world: what the world's end calls writes into it
     TempAssets files;
     World world{files.Get()};
-    Journal journal;
 };
 
 // Each scenario acts, runs frames, and compares the journal with the expected order.
@@ -195,6 +195,36 @@ TEST_F(WorldTest, FrameContract) {
     p->onHook = nullptr;
     world.Step(0.04f);
     EXPECT_EQ(journal.Joined(), "t.created t.enabled t.first t.fixed t.fixed t.frame t.late");
+}
+
+// Destroy callbacks that keep asking for more destroys: the flush stops after its rounds, says
+// so, and the rest wait for the next frame.
+TEST_F(WorldTest, AnEndlessChainOfDestroysIsCutAndLogged) {
+    std::function<void(Probe&, const std::string&)> spawnNext;
+    int destroyed = 0;
+    spawnNext = [&](Probe& self, const std::string& hook) {
+        if (hook != "destroyed") return;
+        ++destroyed;
+        Probe* next = Spawn("n");
+        next->onHook = spawnNext;
+        self.GetWorld().Destroy(&next->GetObject());
+    };
+    Probe* first = Spawn("n");
+    first->onHook = spawnNext;
+    world.Destroy(&first->GetObject());
+    LogCapture log;
+    world.Step(0.1f);
+    // The frame flushes twice (before and after scene loads), 64 rounds each.
+    EXPECT_EQ(destroyed, 128);
+    EXPECT_EQ(log.Count("Destroy: destroy callbacks still asked for 1 more after 64 rounds"), 2);
+    int alive = 0;
+    world.ForEachObject([&](Object&) { ++alive; });
+    EXPECT_EQ(alive, 1) << "the one still asked for waits for the next frame";
+    world.ForEachObject([&](Object& o) {
+        o.GetComponent<Probe>()->onHook = nullptr;
+        world.DestroyImmediate(&o);
+    });
+    world.Step(0.1f);
 }
 
 }  // namespace

@@ -629,8 +629,10 @@ void World::RunInvokes() {
 // ---------------------------------------------------------------- destroys and scenes
 
 void World::FlushDestroys() {
-    // Destroy callbacks may ask for more; keep going until nothing is left.
-    for (int round = 0; round < 64; ++round) {
+    // Destroy callbacks may ask for more; keep going until nothing is left, within bounds: a
+    // callback that always asks for another destroy would otherwise hold the frame for ever.
+    constexpr int kRounds = 64;
+    for (int round = 0; round < kRounds; ++round) {
         if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
         auto comps = std::move(pendingDestroyComponents_);
         pendingDestroyComponents_.clear();
@@ -639,6 +641,10 @@ void World::FlushDestroys() {
         pendingDestroyObjects_.clear();
         for (auto& r : objs) DestroyImmediate(r.Get());
     }
+    if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
+    Log::Debug("Destroy: destroy callbacks still asked for " +
+               std::to_string(pendingDestroyObjects_.size() + pendingDestroyComponents_.size()) +
+               " more after " + std::to_string(kRounds) + " rounds; those wait for the next frame");
 }
 
 void World::LoadScene(int buildIndex) {
