@@ -27,14 +27,9 @@
 #include "platform/ui/Ui.h"
 #include "settings_audio/SoundManager.h"
 #include "support/Registration.h"
+#include "support/SoundService.h"
 
 namespace furrow::test {
-
-inline Clip NamedClip(const std::string& name) {
-    // Long enough that no one-shot ends during a test, so live voices count the plays.
-    return Clip{AudioClip::FromSamples(name, std::vector<std::int16_t>(120 * 1000, 500), 1, 1000),
-                name};
-}
 
 // An animator state of a fixed length that animates nothing.
 inline std::shared_ptr<AnimatorController> TimedStates(
@@ -82,14 +77,7 @@ struct FrontendRig {
     }
 
     SoundManager* MakeSoundService() {
-        Object* o = world.CreateObject("Sound");
-        o->SetActive(false);
-        auto* sm = o->AddComponent<SoundManager>();
-        auto* bg = o->AddComponent<AudioSource>();
-        auto* sfx = o->AddComponent<AudioSource>();
-        bg->playOnEnable = sfx->playOnEnable = false;
-        sm->bgAudioSource = bg;
-        sm->sfxAudioSource = sfx;
+        SoundManager* sm = test::MakeSoundService(*world.CreateObject("Sound"));
         for (const char* name : {"button", "menu", "scroll", "purchase", "purchasefailed", "fall"})
             Clips()[name] = NamedClip(name);
         sm->onButtonAudioClip = Clips()["button"];
@@ -98,19 +86,12 @@ struct FrontendRig {
         sm->purchaseAudioClip = Clips()["purchase"];
         sm->purchaseFaliedClip = Clips()["purchasefailed"];
         sm->fallAudioClip = Clips()["fall"];
-        o->SetActive(true);
         return sm;
     }
     std::map<std::string, Clip>& Clips() { return clips; }
 
     // Plays of the clip of that name seen by the audio device (one-shots and restarts).
-    int Plays(const std::string& clip) const {
-        int n = 0;
-        for (VoiceId id : audio->Voices())
-            if (const VoiceState* v = audio->Voice(id); v && v->clip && v->clip->Name() == clip)
-                n += audio->Starts(id);
-        return n;
-    }
+    int Plays(const std::string& clip) const { return test::Plays(*audio, clip); }
 
     void Frames(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) world.Step(dt);

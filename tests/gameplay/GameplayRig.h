@@ -28,41 +28,20 @@
 #include "platform/vehicle/Vehicle.h"
 #include "settings_audio/SoundManager.h"
 #include "support/Registration.h"
+#include "support/SoundService.h"
 
 namespace furrow::test {
 
-inline Clip NamedClip(const std::string& name) {
-    // Long enough that no one-shot ends during a test, so live voices count the plays.
-    return Clip{AudioClip::FromSamples(name, std::vector<std::int16_t>(120 * 1000, 500), 1, 1000),
-                name};
-}
-
-// Plays of the clip of that name seen by the audio device (one-shots and restarts).
-inline int Plays(const NullAudioBackend& audio, const std::string& clip) {
-    int n = 0;
-    for (VoiceId id : audio.Voices())
-        if (const VoiceState* v = audio.Voice(id); v && v->clip && v->clip->Name() == clip)
-            n += audio.Starts(id);
-    return n;
-}
-
-// A surviving sound service, as the boot scene would leave one behind.
+// A surviving sound service, as the boot scene would leave one behind, with clips named
+// after the sounds the session plays.
 inline SoundManager* MakeSoundService(World& world) {
-    Object* o = world.CreateObject("Sound");
-    o->SetActive(false);
-    auto* sm = o->AddComponent<SoundManager>();
-    auto* bg = o->AddComponent<AudioSource>();
-    auto* sfx = o->AddComponent<AudioSource>();
-    bg->playOnEnable = sfx->playOnEnable = false;
-    sm->bgAudioSource = bg;
-    sm->sfxAudioSource = sfx;
+    SoundManager* sm = MakeSoundService(*world.CreateObject("Sound"));
     sm->gamePlayAudioClip = NamedClip("gameplay");
     sm->onButtonAudioClip = NamedClip("button");
     sm->coinPickupAudioClip = NamedClip("coin");
     sm->levelWinAudioClip = NamedClip("levelwin");
     sm->engineStartClip = NamedClip("enginestart");
     sm->typingAudioClip = NamedClip("type");
-    o->SetActive(true);
     return sm;
 }
 
