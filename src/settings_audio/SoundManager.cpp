@@ -5,9 +5,20 @@
 
 namespace furrow {
 
+namespace {
+
+// The live service of a world; the static accessor reads it from the current world.
+struct SoundManagerInstance {
+    Ref<SoundManager> instance;
+};
+
+}  // namespace
+
 SoundManager* SoundManager::Instance() {
-    if (!instance)
-        if (World* w = World::Current()) instance = w->FindFirst<SoundManager>();
+    World* w = World::Current();
+    if (!w) return nullptr;
+    Ref<SoundManager>& instance = w->State<SoundManagerInstance>().instance;
+    if (!instance) instance = w->FindFirst<SoundManager>();
     return instance.Get();
 }
 
@@ -17,7 +28,7 @@ void SoundManager::OnCreated() {
         GetWorld().Destroy(&GetObject());
         return;
     }
-    instance = this;
+    GetWorld().State<SoundManagerInstance>().instance = this;
     GetWorld().SurviveSceneLoads(&GetObject());
 }
 
@@ -263,9 +274,6 @@ void GarageSoundManager::GarageAudioActive(bool status) {
 }
 
 void RegisterSettingsAudioTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     auto t = RegisterType<SoundManager>("SoundManager");
     t.Field("bgAudioSource", &SoundManager::bgAudioSource)
         .Field("sfxAudioSource", &SoundManager::sfxAudioSource)

@@ -4,6 +4,7 @@
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -12,7 +13,7 @@ class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         probe = world.CreateObject("owner")->AddComponent<Probe>();
     }
     void Frames(int n, float dt = 0.1f) {
@@ -132,7 +133,7 @@ TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
 
 TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
     Log::SetEchoToStderr(false);
-    Probe::Register();
+    RegisterOnce({&Probe::Register});
     TempAssets files;
     files.Write("empty.scene.json", R"({"objects": []})");
     World world(files.Get());

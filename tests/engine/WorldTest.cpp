@@ -4,6 +4,7 @@
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -12,7 +13,7 @@ class WorldTest : public ::testing::Test {
 public:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         files.Write("empty.scene.json", R"({"objects": []})");
     }
     Probe* Spawn(const std::string& label, Object* parent = nullptr, bool active = true) {

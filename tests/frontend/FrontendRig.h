@@ -9,35 +9,24 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "frontend/MenuManager.h"
 #include "frontend/MenuScreens.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Network.h"
 #include "platform/device/Screen.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/input/Input.h"
+#include "platform/render/Graphics.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Ui.h"
 #include "settings_audio/SoundManager.h"
-
-namespace furrow {
-
-// Quitting marks each controller type for the rest of the process; a test that quits must not
-// leave the next test without controllers.
-struct SingletonTestAccess {
-    template <class T>
-    static void Reset() {
-        Singleton<T>::m_applicationIsQuitting = false;
-        Singleton<T>::instance.Reset();
-    }
-};
-
-}  // namespace furrow
+#include "support/Registration.h"
 
 namespace furrow::test {
 
@@ -71,9 +60,7 @@ struct FrontendRig {
     explicit FrontendRig(bool online = true)
         : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/frontend")), world(assets) {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
-        SingletonTestAccess::Reset<MenuManager>();
-        SingletonTestAccess::Reset<MenuScreenManager>();
+        RegisterOnce({&RegisterAllTypes});
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));
@@ -89,6 +76,8 @@ struct FrontendRig {
         audio = backend.get();
         world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
         world.AddSystem(std::make_unique<AnimationSystem>());
+        graphics =
+            world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
         sound = MakeSoundService();
     }
 
@@ -154,6 +143,7 @@ struct FrontendRig {
     Screen* screen = nullptr;
     DeviceInfo* device = nullptr;
     UiSystem* ui = nullptr;
+    Graphics* graphics = nullptr;
     NullAudioBackend* audio = nullptr;
     SoundManager* sound = nullptr;
     std::map<std::string, Clip> clips;

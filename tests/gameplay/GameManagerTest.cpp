@@ -381,8 +381,7 @@ TEST(GameManagerVehicle, EngineStartAndStopSteps) {
     GameplayRig rig;
     GameManager* gm = rig.Load();
     rig.Frames(60);
-    gm->hasEntered = true;  // as the vehicle-entry trigger does
-    gm->EnterExit(true);
+    ASSERT_TRUE(rig.GetIn());
     VehicleController* engine = gm->selectedVehicleController.Get();
     EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
     EXPECT_FALSE(gm->Character()->ActiveSelf());
@@ -391,7 +390,12 @@ TEST(GameManagerVehicle, EngineStartAndStopSteps) {
     EXPECT_TRUE(rig.Active("UI/VehicleCanvas"));
     EXPECT_FALSE(rig.Active("UI/CharacterCanvas"));
     EXPECT_FALSE(engine->EngineRunning()) << "entering does not start the engine";
-    rig.Frames(3);
+    // The vehicle-entry line plays the level's first cutscene; then the box is closed.
+    rig.Seconds(2.2);
+    ASSERT_EQ(gm->state, GameplayScreens::Resume);
+    gm->OnObjectiveOKButton();
+    EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
+    rig.Frames(1);
 
     auto* shaker = rig.Find("VehicleCameraRig/MainCamera")->GetComponent<CameraShaker>();
     auto pressStart = [&] {

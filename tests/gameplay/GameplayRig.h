@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
@@ -27,6 +27,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "settings_audio/SoundManager.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 
@@ -67,10 +68,8 @@ inline SoundManager* MakeSoundService(World& world) {
 
 inline void RegisterEverything(Assets& assets) {
     Log::SetEchoToStderr(false);
-    RegisterGameTypes();
-    RegisterUiTypes();
-    RegisterVehicleTypes();
-    RegisterRenderTypes(assets);
+    RegisterOnce({&RegisterAllTypes});
+    RegisterAllAssetLoaders(assets);
 }
 
 struct GameplayRig {
@@ -79,7 +78,6 @@ struct GameplayRig {
     explicit GameplayRig(bool online = true)
         : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/gameplay")), world(assets) {
         RegisterEverything(*assets);
-        VehicleInputManager::Instance().Reset();
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));
@@ -121,6 +119,16 @@ struct GameplayRig {
     void Seconds(double seconds, float dt = kDt) {
         const double end = world.GetTime().RealtimeSinceStartup() + seconds - 1e-6;
         while (world.GetTime().RealtimeSinceStartup() < end) world.Step(dt);
+    }
+
+    // The farmer steps into the selected vehicle's entry trigger; true once he is in. The
+    // trigger then shows the level's vehicle-entry line, a frame later.
+    bool GetIn() {
+        Object* farmer = gm->Character();
+        const Object* entry = gm->Vehicle()->Find("EntryTrigger");
+        farmer->SetPosition({entry->Position().x, 0.0f, entry->Position().z});
+        for (int i = 0; i < 10 && !gm->hasEntered; ++i) Frames(1);
+        return gm->hasEntered;
     }
 
     Object* Find(const std::string& path) const {

@@ -1,4 +1,5 @@
 #include "gameplay/GameplayRig.h"
+#include "presentation/TypeWriterUI.h"
 
 namespace furrow {
 namespace {
@@ -19,9 +20,11 @@ struct ObjectivesTest : ::testing::Test {
             ->GetComponent<Text>()
             ->text;
     }
-    void GetIn() {
-        gm->hasEntered = true;
-        gm->EnterExit(true);
+    // The line the typewriter is typing.
+    std::string Typed() {
+        return rig.Find("UI/DialogueCanvas/ObjectiveContainer/ObjectiveText")
+            ->GetComponent<TypeWriterUI>()
+            ->writer;
     }
     GameplayRig rig;
     GameManager* gm = nullptr;
@@ -65,22 +68,23 @@ TEST_F(ObjectivesTest, TheOkButtonWithNoBoxOnlyPlaysItsSound) {
 }
 
 TEST_F(ObjectivesTest, LinesInTheVehiclePlayTheCutscenesInOrder) {
-    GetIn();
+    ASSERT_TRUE(rig.GetIn());  // the entry trigger shows the first line itself
     LevelInfo* level = gm->levelInfo.Get();
     struct Step {
-        const char* line;
+        const char* line;      // null: the vehicle-entry line already on its way
         const char* cutscene;  // null: none is left
         double duration;
     } steps[] = {
-        {"Start the engine", "Cut 0", 2.0},
+        {nullptr, "Cut 0", 2.0},
         {"Drive to the field", "Cut 1", 3.0},
         {"Plough", nullptr, 0.0},
     };
     int played = 0;
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.line);
-        gm->DisplayDialogue(s.line);
+        SCOPED_TRACE(s.line ? s.line : "vehicle-entry line");
+        if (s.line) gm->DisplayDialogue(s.line);
         rig.Frames(1);
+        EXPECT_EQ(Typed(), s.line ? s.line : "Start the engine");
         EXPECT_TRUE(BoxOpen());
         if (!s.cutscene) {
             EXPECT_EQ(gm->state, GameplayScreens::Resume);

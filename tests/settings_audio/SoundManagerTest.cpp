@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/GameTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
 #include "settings_audio/SoundManager.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
@@ -24,8 +26,7 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAudioTypes();
-        RegisterSettingsAudioTypes();
+        test::RegisterOnce({&RegisterAllTypes});
         world.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
         sm = MakeService(world.CreateObject("Sound"));
     }

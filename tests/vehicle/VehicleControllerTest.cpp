@@ -148,6 +148,40 @@ TEST(VehicleDriving, AGripZoneTakesTractionAwayWhileTheVehicleIsInIt) {
     EXPECT_GT(wet, 0.5f);
 }
 
+TEST(VehicleBody, BigRearWheelsStandOnTheGroundWithTheBodyLevel) {
+    {
+        VehicleRig r;
+        // A classic tractor: small front wheels, big rear ones, both touching the same ground.
+        Object& body = *r.world.CreateObject("Tractor");
+        body.SetActive(false);  // the wheel models are read when the vehicle is created
+        body.SetPosition({0, 0.45f, 0});
+        body.AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 3.6f});
+        body.AddComponent<RigidBody>()->SetMass(1500);
+        auto* v = body.AddComponent<VehicleController>();
+        const float front = 0.45f, rear = 0.75f;
+        auto wheel = [&](const char* name, float x, float z, float radius) {
+            Object* w = r.world.CreateObject(name, &body);
+            w->SetLocalPosition({x, radius - 0.5f, z});
+            return w;
+        };
+        v->frontLeftWheel = wheel("FL", -0.8f, 1.3f, front);
+        v->frontRightWheel = wheel("FR", 0.8f, 1.3f, front);
+        v->rearLeftWheel = wheel("RL", -0.9f, -1.2f, rear);
+        v->rearRightWheel = wheel("RR", 0.9f, -1.2f, rear);
+        v->wheelRadius = front;
+        v->rearWheelRadius = rear;
+        v->wheelDrive = WheelDrive::Rear;
+        body.SetActive(true);
+        r.Seconds(2.0f);
+        EXPECT_EQ(v->GroundedWheelCount(), 4);
+        EXPECT_NEAR(glm::degrees(std::asin(body.Forward().y)), 0.0f, 1.0f) << "level";
+        EXPECT_NEAR(body.Position().y, 0.45f, 0.1f);
+        r.Controls().throttle = 1.0f;
+        r.Seconds(1.5f);
+        EXPECT_GT(v->Speed(), 3.0f) << "the big wheels drive";
+    }
+}
+
 TEST(VehicleDriving, StartEngineWaitsItsStartTimeUnlessInstant) {
     VehicleRig r;
     VehicleController* v = r.Vehicle();

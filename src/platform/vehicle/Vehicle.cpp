@@ -7,12 +7,6 @@
 namespace furrow {
 
 void RegisterVehicleTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterPhysicsTypes();
-    RegisterAudioTypes();
-
     RegisterEnum<WheelDrive>(
         {{"Front", WheelDrive::Front}, {"Rear", WheelDrive::Rear}, {"All", WheelDrive::All}});
     RegisterEnum<VehicleCameraMode>(
@@ -72,6 +66,7 @@ void RegisterVehicleTypes() {
         .Field("trackWidth", &VC::trackWidth)
         .Field("wheelHeight", &VC::wheelHeight)
         .Field("wheelRadius", &VC::wheelRadius)
+        .Field("rearWheelRadius", &VC::rearWheelRadius)
         .Field("suspensionRestLength", &VC::suspensionRestLength)
         .Field("suspensionTravel", &VC::suspensionTravel)
         .Field("suspensionStiffness", &VC::suspensionStiffness)

@@ -96,10 +96,11 @@ public:
     Ref<Object> frontRightWheel;
     Ref<Object> rearLeftWheel;
     Ref<Object> rearRightWheel;
-    float wheelbase = 2.6f;    // metres between the axles (wheels without a model)
-    float trackWidth = 1.7f;   // metres between left and right wheels (wheels without a model)
-    float wheelHeight = 0.0f;  // metres: height of the wheel centres in the vehicle's frame
-    float wheelRadius = 0.5f;  // metres
+    float wheelbase = 2.6f;        // metres between the axles (wheels without a model)
+    float trackWidth = 1.7f;       // metres between left and right wheels (wheels without a model)
+    float wheelHeight = 0.0f;      // metres: height of the wheel centres in the vehicle's frame
+    float wheelRadius = 0.5f;      // metres (the front wheels, and all without rearWheelRadius)
+    float rearWheelRadius = 0.0f;  // metres of the rear wheels; 0: as wheelRadius
     float suspensionRestLength = 0.3f;   // metres from the mount to the wheel centre at rest
     float suspensionTravel = 0.2f;       // metres the wheel may move either way from rest
     float suspensionStiffness = 30.0f;   // spring per metre of compression, per kg of the body
