@@ -42,7 +42,9 @@ void ProfileReader::OnFirstRun() {
     }
     // From the start of this frame, which the first count includes, so a steady 60 frames a
     // second reads 60 from the first refresh on.
-    lastIntervalExact_ = GetTime().RealtimeSinceStartup() - GetTime().UnscaledDeltaTime();
+    const Time& time = GetTime();
+    lastIntervalExact_ =
+        Time::ToSeconds(time.RealTicksSinceStartup() - Time::ToTicks(time.UnscaledDeltaTime()));
     lastInterval = static_cast<float>(lastIntervalExact_);
     frames = 0.0f;
     framesav = 0.0f;

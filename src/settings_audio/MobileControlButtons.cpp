@@ -81,7 +81,7 @@ void MobileControlButtons::OnChangeControlButton(int scheme) {
 }
 
 void MobileControlButtons::ChangeTo(MobileController controller) {
-    VehicleSettings::SetMobileController(controller);
+    Settings().SetMobileController(controller);
     MobileControlType();
 }
 
@@ -101,7 +101,7 @@ void MobileControlButtons::OnCycleControlButton() {
         const bool allowed[] = {useTouchScreen, useSteeringWheel, useGyro, useJoyStick};
         const MobileController scheme = kSchemes[mobileControlIndex];
         if (allowed[mobileControlIndex] && Settings().mobileController != scheme) {
-            VehicleSettings::SetMobileController(scheme);
+            Settings().SetMobileController(scheme);
             MobileControlType();
             return;
         }

@@ -6,9 +6,6 @@
 namespace furrow {
 
 void RegisterSettingsAndControlsTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterSettingsTypes();
     RegisterMobileControlTypes();
 }

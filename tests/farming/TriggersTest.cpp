@@ -4,10 +4,12 @@
 #include "farming/FarmRig.h"
 #include "farming/VehicleEnter.h"
 #include "farming/WaterEffects.h"
+#include "guidance/LineRendererPathDrawer.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/LineRenderer.h"
 
 namespace furrow {
 namespace {
@@ -59,6 +61,20 @@ TEST(VehicleEnter, OnlyTheFarmerGetsInAndTheLevelMovesOnToThePickUp) {
         EXPECT_TRUE(rig.Find("UI/DialogueCanvas/ObjectiveContainer")->ActiveSelf());
         EXPECT_EQ(rig.Objective(), c.line);
     }
+}
+
+// The level's guidance lines follow the vehicle, chosen when each first shows.
+TEST(GuidanceInTheLevel, TheFirstLineAppearsWithTheFarmerInAndFollowsTheVehicle) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(FarmRig::kField), nullptr);
+    rig.Frames(1);
+    Object* pre = rig.gm->levelInfo->preToolLR.Get();
+    auto* drawer = pre->GetComponent<LineRendererPathDrawer>();
+    ASSERT_FALSE(pre->ActiveSelf()) << "hidden at the level's start";
+    ASSERT_TRUE(rig.EnterTractor());
+    ASSERT_TRUE(pre->ActiveSelf());
+    EXPECT_EQ(drawer->player.Get(), rig.Tractor());
+    EXPECT_EQ(drawer->lineRenderer->PositionCount(), 4);
 }
 
 // A tyre on a kinematic body rolled through water inside an off-road patch.

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "frontend/MenuScreens.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -35,9 +35,7 @@ class MenuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        VehicleInputManager::Instance().Reset();
-        VehicleSettings::Instance() = VehicleSettings{};
-        RegisterGameTypes();
+        RegisterAllTypes();
         dataDir = std::filesystem::temp_directory_path() /
                   ("furrow-menuflow-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
@@ -46,14 +44,13 @@ protected:
     void TearDown() override {
         Close();
         std::filesystem::remove_all(dataDir);
-        VehicleInputManager::Instance().Reset();
     }
 
     // A new process's worth of game: a world on the data folder's store, booting at scene 0.
     void Launch(bool online = false, glm::ivec2 screen = {1280, 720}) {
         Close();
         auto assets = std::make_shared<Assets>(FURROW_TEST_DATA "/frontend");
-        RegisterGameAssetLoaders(*assets);
+        RegisterAllAssetLoaders(*assets);
         world = std::make_unique<World>(assets);
         world->SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
         ads = static_cast<RecordingAdvertising*>(
@@ -335,7 +332,7 @@ TEST_F(MenuFlow, SettingsChosenOnScreenHoldAfterARestart) {
     EXPECT_EQ(world->Prefs().GetInt("MusicMute", -1), 0);
     EXPECT_EQ(world->Prefs().GetInt("Controls", -1), 2);
     EXPECT_EQ(systems->GetGraphics().QualityLevel(), 2) << "applied before the panel opens";
-    EXPECT_EQ(VehicleSettings::Instance().mobileController, MobileController::Gyro);
+    EXPECT_EQ(VehicleSettings::Of(*world).mobileController, MobileController::Gyro);
     Tap("Menu/MainMenu/Settings");
     Tap("Menu/Settings/Control", 0.1f);
     EXPECT_TRUE(Shown("Menu/Settings/Controls Page/Tilt Selected"));

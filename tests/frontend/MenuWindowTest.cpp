@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/render/Image.h"
@@ -36,9 +36,9 @@ struct Box {
 
 // Where the scenes put their elements on a screen of this size, from their own layout.
 std::map<std::string, Box> Layout(glm::vec2 screen, const std::vector<std::string>& paths) {
-    RegisterGameTypes();
+    RegisterAllTypes();
     auto assets = std::make_shared<Assets>(FURROW_TEST_DATA "/frontend");
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
     std::map<std::string, Box> out;
     for (const char* scene : {"scenes/menu.scene.json", "scenes/level.scene.json"}) {
         World world(assets);

@@ -116,8 +116,18 @@ protected:
         rig.world.SetBuildList({"scenes/empty.scene.json"});
         Object* o = rig.world.CreateObject("Profiler");
         reader = o->AddComponent<ProfileReader>();
+        reader->updateInterval = 0.99f;  // a refresh falls on the frame that ends each second
     }
     std::string Shown() const { return reader->txt ? reader->txt->text : ""; }
+    // Frames of a steady rate that add up to whole seconds in the clock's microseconds (a
+    // sixtieth is 16666.67 of them): 16667, 16667, 16666, ... for sixty a second.
+    void Steady(int fps, int frames) {
+        const int whole = 1'000'000 / fps;
+        const int longer = 1'000'000 - whole * fps;  // this many frames take a microsecond more
+        for (int i = 0; i < frames; ++i, ++stepped)
+            rig.world.Step(static_cast<float>(whole + ((stepped % fps) < longer ? 1 : 0)) * 1e-6f);
+    }
+    int stepped = 0;  // frames of the current rate so far
     std::string FirstLines() const { return Shown().substr(0, Shown().find("\n\n")); }
 
     FrontendRig rig;
@@ -125,9 +135,9 @@ protected:
 };
 
 TEST_F(Overlay, RefreshesAboutOnceASecondWithTheFrameTimeAndTheDevice) {
-    rig.Frames(59, 1.0f / 60.0f);
-    EXPECT_EQ(Shown(), "") << "not more than a second yet";
-    rig.Frames(1, 1.0f / 60.0f);
+    Steady(60, 59);
+    EXPECT_EQ(Shown(), "") << "not a second yet";
+    Steady(60, 1);
     EXPECT_EQ(FirstLines(), "Time : 16.66667 ms \nCurrent FPS: 60     AvgFPS: 60");
     const std::string t = Shown();
     EXPECT_NE(t.find("\n\nCPU : Test CPU \nCPU Count : 8\nCPU Freq : 2400mhz\nQuality : 1\n"
@@ -141,15 +151,15 @@ TEST_F(Overlay, RefreshesAboutOnceASecondWithTheFrameTimeAndTheDevice) {
 }
 
 TEST_F(Overlay, TheAverageIsOfRefreshesAndTimeStillRunsForItAtTimeScaleZero) {
-    rig.Frames(60, 1.0f / 60.0f);
+    Steady(60, 60);
     rig.world.GetTime().SetTimeScale(0.0f);
-    rig.Frames(30, 1.0f / 30.0f);
-    EXPECT_NE(FirstLines().find(" ms \nCurrent FPS: 30     AvgFPS: 45"), std::string::npos)
-        << FirstLines();
+    stepped = 0;
+    Steady(30, 30);
+    EXPECT_EQ(FirstLines(), "Time : 33.33333 ms \nCurrent FPS: 30     AvgFPS: 45");
 }
 
 TEST_F(Overlay, OneReaderPerProcessAcrossScenesAndItsTextGoesWhenItIsSwitchedOff) {
-    rig.Frames(62, 1.0f / 60.0f);
+    Steady(60, 61);
     ASSERT_TRUE(reader->txt);
     ASSERT_TRUE(rig.world.LoadSceneNow(0)) << rig.world.LastLoadError();
     ASSERT_EQ(ProfileReader::Instance(), reader) << "kept across the load";

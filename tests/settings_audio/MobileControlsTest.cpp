@@ -13,8 +13,6 @@ using test::FrontendRig;
 
 struct Controls {
     explicit Controls(FrontendRig& r, int stored = -1) : rig(r) {
-        VehicleInputManager::Instance().Reset();
-        VehicleSettings::Instance() = VehicleSettings{};
         if (stored >= 0) rig.Prefs().SetInt("Controls", stored);
         World& w = rig.world;
         canvas = w.CreateObject("Driving");
@@ -76,8 +74,8 @@ struct Controls {
         ADD_FAILURE() << "no button " << name;
         return c->gasButton;
     }
-    const VehicleInputs& Record() const { return VehicleInputs::Shared(); }
-    MobileController Scheme() const { return VehicleSettings::Instance().mobileController; }
+    const VehicleInputs& Record() const { return VehicleInputs::Of(rig.world); }
+    MobileController Scheme() const { return VehicleSettings::Of(rig.world).mobileController; }
 
     FrontendRig& rig;
     Object* canvas = nullptr;
@@ -104,7 +102,7 @@ TEST_P(Schemes, TheStoredSchemeShowsItsControlsFromTheFirstFrame) {
         EXPECT_EQ(k.BrakeAt(), k.LeftAt()) << "the brake takes the hidden left arrow's place";
     else
         EXPECT_NE(k.BrakeAt(), k.LeftAt());
-    EXPECT_EQ(VehicleInputManager::Instance().gyroUsed, s.package == MobileController::Gyro);
+    EXPECT_EQ(VehicleInputManager::Of(rig.world).gyroUsed, s.package == MobileController::Gyro);
     EXPECT_EQ(rig.input->AccelerometerEnabled(), s.package == MobileController::Gyro);
 }
 
