@@ -304,6 +304,15 @@ void Graphics::BuildFrame() {
     std::vector<Camera*> order = cameras_.items;
     std::stable_sort(order.begin(), order.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // A camera that clears the whole screen hides everything drawn before it: the cameras
+    // before the last such one are not drawn at all.
+    const auto coversAndClears = [](const Camera* c) {
+        const glm::vec4& v = c->viewport;
+        return c->clearMode == ClearMode::Color && v.x <= 0.0f && v.y <= 0.0f &&
+               v.x + v.z >= 1.0f && v.y + v.w >= 1.0f;
+    };
+    const auto last = std::find_if(order.rbegin(), order.rend(), coversAndClears);
+    if (last != order.rend()) order.erase(order.begin(), std::prev(last.base()));
     if (frame_.cameras.size() < order.size()) frame_.cameras.resize(order.size());
     frame_.cameraCount = order.size();
     for (std::size_t i = 0; i < order.size(); ++i) BuildPass(*order[i], frame_.cameras[i]);
