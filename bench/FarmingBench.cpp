@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "farming/FarmInteraction.h"
 #include "farming/FarmableCell.h"
 #include "farming/FarmingTool.h"
@@ -32,6 +32,14 @@ namespace furrow {
 namespace {
 
 constexpr float kDt = 0.02f;
+
+void RegisterTypesOnce() {
+    static const bool done = [] {
+        RegisterAllTypes();
+        return true;
+    }();
+    (void)done;
+}
 constexpr float kSpacing = 0.83f;
 
 // The farming test level with its field made side x side cells 0.8 m across, the plough mounted
@@ -40,9 +48,8 @@ struct Farm {
     explicit Farm(int side)
         : assets(std::make_shared<Assets>(FURROW_SOURCE_DIR "/tests/data/farming")), world(assets) {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
-        RegisterGameAssetLoaders(*assets);
-        VehicleInputs::Shared() = VehicleInputs{};
+        RegisterTypesOnce();
+        RegisterAllAssetLoaders(*assets);
         world.SetPreferences(Preferences::InMemory());
         world.AddSystem(std::make_unique<PhysicsWorld>());
         world.AddSystem(std::make_unique<AnimationSystem>());
@@ -158,11 +165,11 @@ void BM_FieldWorked(benchmark::State& state) {
     farm.gm->EnterExit(true);
     tractor->StartEngine(true);
     for (int i = 0; i < 20; ++i) farm.world.Step(kDt);
-    VehicleInputs::Shared().throttle = 0.6f;
-    VehicleInputs::Shared().steer = 0.6f;                // a circle about 14 m across
+    VehicleInputs::Of(farm.world).throttle = 0.6f;
+    VehicleInputs::Of(farm.world).steer = 0.6f;          // a circle about 14 m across
     for (int i = 0; i < 100; ++i) farm.world.Step(kDt);  // up to speed, on the circle
     for (auto _ : state) farm.world.Step(kDt);
-    VehicleInputs::Shared() = VehicleInputs{};
+    VehicleInputs::Of(farm.world) = VehicleInputs{};
     int touched = 0;
     for (FarmableCell* c : farm.cells) touched += !c->upperObj->ActiveSelf();
     state.counters["cells"] = side * side;
@@ -187,7 +194,7 @@ struct Level {
     explicit Level(int side)
         : world(std::make_shared<Assets>(FURROW_SOURCE_DIR "/tests/data/farming")) {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
+        RegisterTypesOnce();
         static const bool registered = [] {
             RegisterType<Waiting>("BenchWaiting");
             return true;

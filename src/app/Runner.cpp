@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
@@ -154,14 +154,14 @@ int Run(const RunOptions& options, const char* argv0) {
         return 2;
     }
 
-    RegisterGameTypes();
+    RegisterAllTypes();
     const fs::path assetsDir = options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
     if (!fs::is_regular_file(assetsDir / "build.json", ec)) {
         std::cerr << "furrow: " << assetsDir << " is not an assets folder (it has no build.json)\n";
         return 2;
     }
     auto assets = std::make_shared<Assets>(assetsDir);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
 
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<SdlWindow> window;

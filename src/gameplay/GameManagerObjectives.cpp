@@ -8,7 +8,6 @@
 
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"

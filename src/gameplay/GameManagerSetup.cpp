@@ -8,7 +8,6 @@
 
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
@@ -100,7 +99,7 @@ void GameManager::SpawnVehicle() {
     selectedVehicleController = vehicle->GetComponent<VehicleController>();
     vehicleAudioListener =
         vehicleMainCamera ? vehicleMainCamera->GetObject().GetComponent<AudioListener>() : nullptr;
-    farmInteraction = vehicle->GetComponent<FarmInteraction>();
+    farmInteraction = vehicle->GetComponent<FarmInteractionBase>();
     if (!vehicleAudioListener) Missing("the audio listener on vehicleMainCamera");
     if (!farmInteraction) Missing("the selected vehicle's FarmInteraction");
 

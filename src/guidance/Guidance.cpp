@@ -8,9 +8,6 @@
 namespace furrow {
 
 void RegisterGuidanceTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     using L = LineRendererPathDrawer;
     RegisterType<L>("LineRendererPathDrawer")
         .Field("player", &L::player)

@@ -196,7 +196,7 @@ void Settings::CheckControls() {
     static constexpr MobileController kPackage[] = {
         MobileController::TouchScreen, MobileController::SteeringWheel, MobileController::Gyro};
     if (scheme < 0 || scheme > 2) return;
-    VehicleSettings::SetMobileController(kPackage[scheme]);
+    VehicleSettings::Of(GetWorld()).SetMobileController(kPackage[scheme]);
     const Ref<Object>* selected[3] = {&s_Arrow, &s_Steering, &s_Tilt};
     const Ref<Object>* unselected[3] = {&us_Arrow, &us_Steering, &us_Tilt};
     Choose(scheme, selected, unselected);

@@ -5,9 +5,6 @@
 namespace furrow {
 
 void RegisterSettingsAndControlsTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterSettingsTypes();
 }
 

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "core/GameData.h"
-#include "core/GameTypes.h"
+#include "platform/render/Graphics.h"
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
 #include "core/Singleton.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow {
 
-class TestController : public Singleton<TestController> {};
+class TestController : public Singleton<TestController> {
+public:
+    static void Register() { RegisterType<TestController>("TestController"); }
+};
 
 namespace {
 
@@ -18,8 +22,8 @@ class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
-        RegisterType<TestController>("TestController");
+        test::RegisterOnce({&RegisterRenderTypes, &RegisterCoreTypes, &TestController::Register});
+        RegisterRenderLoaders(*files.Get());
         files.Write("build.json", R"({"scenes": ["level.scene.json"]})");
         files.Write("level.scene.json",
                     R"({"objects": [{"name": "Ctl", "components": [{"type": "TestController"}]},

@@ -389,6 +389,16 @@ const DamageCase kDamageCases[] = {
                            for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
                        }};
      }},
+    // Found by the fuzzer: a header that names a schema format SQLite does not know
+    // made the store unusable (memory only, for good) instead of damaged.
+    {"UnsupportedFormat",
+     [](const fs::path& file) {
+         WriteKeys(file, 50);
+         Overwrite(file, 44, 4, '\x11');  // the schema format number
+         return Damage{50, {}, [](const Preferences& p) {
+                           for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
+                       }};
+     }},
     // The log with the last commits is gone and only its index is left: the main file is an
     // older but readable state, and all of it comes back.
     {"MissingWal",

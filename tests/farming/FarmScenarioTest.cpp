@@ -24,13 +24,13 @@ struct Driver {
         glm::vec3 forward = tractor->Forward();
         forward.y = 0.0f;
         const float angle = std::atan2(glm::cross(forward, to).y, glm::dot(forward, to));
-        VehicleInputs& in = VehicleInputs::Shared();
+        VehicleInputs& in = VehicleInputs::Of(rig.world);
         in.steer = std::clamp(angle / 0.5f, -1.0f, 1.0f);
         in.throttle = throttle;
         in.brake = 0.0f;
     }
     void Stop() {
-        VehicleInputs& in = VehicleInputs::Shared();
+        VehicleInputs& in = VehicleInputs::Of(rig.world);
         in.throttle = 0.0f;
         in.steer = 0.0f;
         in.brake = 1.0f;
@@ -91,7 +91,7 @@ protected:
     }
     // Into the pick-up point; frozen there until the implement is on.
     void PickUpTheTool(FarmRig& rig, Driver& drive) {
-        ToolActivator* pickUp = rig.gm->levelInfo->toolActivator.Get();
+        ToolActivator* pickUp = RefCast<ToolActivator>(rig.gm->levelInfo->toolActivator).Get();
         const glm::vec3 point = pickUp->Trigger()->Position();
         ASSERT_TRUE(drive.Until(
             point, [&] { return pickUp->entered; }, 1500));

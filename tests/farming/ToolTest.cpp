@@ -11,7 +11,7 @@ protected:
         ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
         rig.Frames(1);
         ASSERT_TRUE(rig.EnterTractor());
-        pickUp = rig.gm->levelInfo->toolActivator.Get();
+        pickUp = RefCast<ToolActivator>(rig.gm->levelInfo->toolActivator).Get();
         rig.Frames(2);  // the vehicle-entry line opens; the player closes it
         rig.OkDialogue();
     }
@@ -89,7 +89,7 @@ TEST(ToolPickUp, SomethingWithoutAFarmInteractionPasses) {
     test::FarmRig rig;
     ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
     rig.Frames(2);
-    ToolActivator* pickUp = rig.gm->levelInfo->toolActivator.Get();
+    ToolActivator* pickUp = RefCast<ToolActivator>(rig.gm->levelInfo->toolActivator).Get();
     pickUp->Trigger()->SetActive(true);
     test::FarmRig::Teleport(rig.gm->Character(), {0.0f, 0.0f, 26.8f});
     rig.Seconds(2.0);
@@ -170,9 +170,9 @@ TEST_F(ToolTest, TheToolsTorqueIsFeltInTheAcceleration) {
     auto speedAfter = [&](double seconds) {
         test::FarmRig::Teleport(rig.Tractor(), {-40.0f, 0.45f, -40.0f}, 0.0f);
         rig.Frames(30);  // settle
-        VehicleInputs::Shared().throttle = 1.0f;
+        VehicleInputs::Of(rig.world).throttle = 1.0f;
         rig.Seconds(seconds);
-        VehicleInputs::Shared().throttle = 0.0f;
+        VehicleInputs::Of(rig.world).throttle = 0.0f;
         return tractor->Speed();
     };
     const float before = speedAfter(1.5);

@@ -22,8 +22,13 @@ std::string Read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+LogCapture* g_log = nullptr;
+
 void Fail(const char* what) {
     std::fprintf(stderr, "fuzz: %s\n", what);
+    if (g_log)
+        for (const std::string& line : g_log->Lines())
+            std::fprintf(stderr, "  log: %s\n", line.c_str());
     std::abort();
 }
 
@@ -84,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cut != std::string_view::npos)
         std::ofstream(file.string() + "-wal", std::ios::binary)
             << input.substr(cut + kWalMarker.size());
+    LogCapture log;
+    g_log = &log;
     {
         auto prefs = Preferences::Open(file);
         if (!prefs->Info().persistent) Fail("the store did not come up persistent");
@@ -99,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const char* leftover : {".salvage-tmp", ".salvaged"})
         if (fs::exists(file.string() + leftover)) Fail("a recovery left its temporary file");
+    g_log = nullptr;
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

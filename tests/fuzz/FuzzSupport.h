@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
@@ -47,9 +47,9 @@ inline const std::shared_ptr<Assets>& ScratchAssets() {
             std::error_code e;
             fs::remove_all(ScratchRoot(), e);
         });
-        RegisterGameTypes();
+        RegisterAllTypes();
         auto a = std::make_shared<Assets>(dir);
-        RegisterGameAssetLoaders(*a);
+        RegisterAllAssetLoaders(*a);
         return a;
     }();
     return assets;

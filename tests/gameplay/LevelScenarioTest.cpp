@@ -57,9 +57,9 @@ TEST(LevelScenario, FromCreationThroughTheEngineToTheWinScreenAndTheStoredCoins)
 
         // Drive off: the controls record moves the tractor along its heading.
         const glm::vec3 from = gm->Vehicle()->Position();
-        VehicleInputs::Shared().throttle = 1.0f;
+        VehicleInputs::Of(rig.world).throttle = 1.0f;
         rig.Seconds(2.0);
-        VehicleInputs::Shared().throttle = 0.0f;
+        VehicleInputs::Of(rig.world).throttle = 0.0f;
         const glm::vec3 moved = gm->Vehicle()->Position() - from;
         EXPECT_GT(glm::dot(moved, gm->Vehicle()->Forward()), 1.0f);
 

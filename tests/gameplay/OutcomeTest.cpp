@@ -18,6 +18,7 @@ TEST(LevelOutcome, AWinCalledManyTimesPaysOnceAndShowsTheWinScreenOnce) {
     rig.Frames(60);
     rig.ads->Clear();
 
+    const std::int64_t firstCall = rig.world.GetTime().FrameCount();
     gm->LevelWin();
     gm->LevelWin();
     rig.Frames(1);
@@ -45,8 +46,8 @@ TEST(LevelOutcome, AWinCalledManyTimesPaysOnceAndShowsTheWinScreenOnce) {
            rig.world.GetTime().RealtimeSinceStartup() < won + 6)
         rig.Frames(1);
     ASSERT_EQ(gm->state, GameplayScreens::Win);
-    EXPECT_NEAR(rig.world.GetTime().RealtimeSinceStartup() - won, 5.0, 0.03)
-        << "the win delay counts 5 s from the first call";
+    EXPECT_EQ(rig.world.GetTime().FrameCount() - firstCall, 250)
+        << "the win delay counts 5 s from the first call, to the frame";
     EXPECT_TRUE(rig.Active("UI/WinScreen"));
     EXPECT_EQ(rig.world.GetTime().TimeScale(), 0.0f);
     EXPECT_FLOAT_EQ(rig.sound->bgAudioSource->volume, 0.6f) << "the music is back";

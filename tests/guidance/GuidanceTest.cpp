@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "guidance/LineRendererPathDrawer.h"
 #include "guidance/UM_MovePathScript.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/World.h"
 #include "platform/render/LineRenderer.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
@@ -19,7 +20,7 @@ class GuidanceLine : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
+        test::RegisterOnce({&RegisterAllTypes});
         world.SetPreferences(Preferences::InMemory());
         playerObj = world.CreateObject("Player");
         playerObj->SetPosition({0, 0, -20});
@@ -190,7 +191,7 @@ class Movers : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
+        test::RegisterOnce({&RegisterAllTypes});
         world.CreateObject("Tick")->AddComponent<MovePathUpdateManager>()->interval = 3;
     }
     UM_EditorPath* MakePath(std::vector<glm::vec3> points) {

@@ -3,6 +3,7 @@
 #include "physics/PhysicsRig.h"
 #include "presentation/CustomEvents.h"
 #include "presentation/Presentation.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
@@ -12,13 +13,13 @@ class Counter : public Component {
 public:
     std::vector<std::string>* journal = nullptr;
     void Hit(std::string what) { journal->push_back(what); }
+    static void Register() { RegisterType<Counter>("EventCounter").Op("Hit", &Counter::Hit); }
 };
 
 class CustomEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterPresentationTypes();
-        RegisterType<Counter>("EventCounter").Op("Hit", &Counter::Hit);
+        test::RegisterOnce({&RegisterPresentationTypes, &Counter::Register});
         counter = rig.world.CreateObject("Counter")->AddComponent<Counter>();
         counter->journal = &seen;
     }

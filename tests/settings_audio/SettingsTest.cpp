@@ -104,7 +104,7 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     EXPECT_FLOAT_EQ(prefs.GetFloat("SFXVolume", -1.0f), 0.6f);
     EXPECT_EQ(p.MusicVolume(), 1.0f);
     EXPECT_EQ(p.EffectsVolume(), 1.0f);
-    EXPECT_EQ(VehicleSettings::Instance().mobileController, MobileController::SteeringWheel);
+    EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::SteeringWheel);
     EXPECT_EQ(p.Schemes(), "011001");
 }
 
@@ -124,7 +124,7 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     }
     rig.Prefs().SetFloat("BGVolume", 0.3f);
     rig.Prefs().SetInt("Controls", 3);
-    VehicleSettings::SetMobileController(MobileController::Joystick);
+    VehicleSettings::Of(rig.world).SetMobileController(MobileController::Joystick);
     rig.Frames(1);
     Panel later(rig, 8192);
     later.settings->musicSlider->SetValueWithoutNotify(1.0f);
@@ -132,7 +132,7 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 0);
     EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 100.0f);
     EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 3);
-    EXPECT_EQ(VehicleSettings::Instance().mobileController, MobileController::Joystick);
+    EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
     EXPECT_EQ(later.Schemes(), "111111") << "as the scene left them";
     EXPECT_EQ(rig.graphics->QualityLevel(), 0);
     EXPECT_EQ(rig.graphics->AntiAliasing(), 2) << "set once, on the first run";
@@ -204,7 +204,7 @@ TEST(SettingsPanel, SchemesQualityDistanceAndTabs) {
                             Scheme{1, MobileController::SteeringWheel, "011001"}}) {
         p.settings->OnToggleControls(c.index);
         EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), c.index);
-        EXPECT_EQ(VehicleSettings::Instance().mobileController, c.package);
+        EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, c.package);
         EXPECT_EQ(p.Schemes(), c.looks);
     }
     p.settings->OnChangeQualitySetting(2);

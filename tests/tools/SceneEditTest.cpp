@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "app/GameTypes.h"
 #include "check/SceneEdit.h"
-#include "core/GameTypes.h"
 #include "farming/FarmableCell.h"
 #include "farming/GridGenerator.h"
 #include "guidance/LineRendererPathDrawer.h"
@@ -14,6 +14,7 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
+#include "support/Registration.h"
 #include "support/TempAssets.h"
 
 namespace furrow {
@@ -30,8 +31,8 @@ class SceneEdit : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
-        RegisterGameAssetLoaders(*files.Get());
+        test::RegisterOnce({&RegisterAllTypes});
+        RegisterAllAssetLoaders(*files.Get());
         files.Write("prefabs/cell.prefab.json",
                     R"({"root": {"name": "Cell", "tag": "Grid", "rotation": [0, 10, 0],
                         "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}})");

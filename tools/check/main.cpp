@@ -9,7 +9,7 @@
 
 #include "check/SceneEdit.h"
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
@@ -52,7 +52,7 @@ int EditFiles(bool grids, const std::vector<std::string>& files, const std::stri
     using namespace furrow;
     namespace fs = std::filesystem;
     auto assets = std::make_shared<Assets>(assetsDir);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
     World world(assets);
     int failures = 0;
     for (const std::string& given : files) {
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
+        RegisterAllTypes();
         return EditFiles(args[0] == "--recreate-grids", files, assetsDir);
     }
     if (argc > 2 || (argc == 2 && std::string(argv[1]).starts_with("-"))) {
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     Log::SetEchoToStderr(false);
-    RegisterGameTypes();
+    RegisterAllTypes();
     auto assets = std::make_shared<Assets>(argc == 2 ? argv[1] : FURROW_DEFAULT_ASSETS);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
     World world(assets);
     std::string error;
     auto scenes = assets->ReadBuildList(&error);

@@ -181,8 +181,11 @@ Attempt OpenStore(const fs::path& file) {
         a.conn.reset();
         return std::move(a);
     };
+    // What the file says of itself is damage unless it is the machine speaking (locks, I/O,
+    // permissions, memory): "unsupported file format" too, which the header's version bytes
+    // give. Moving such a file aside loses nothing.
     auto classify = [](const Result& r) {
-        return IsDamage(r.rc) ? Health::Damaged : Health::Unusable;
+        return IsDamage(r.rc) || !IsEnvironment(r.rc) ? Health::Damaged : Health::Unusable;
     };
 
     std::error_code ec;

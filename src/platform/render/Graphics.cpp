@@ -519,75 +519,71 @@ void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
 // ---------------------------------------------------------------- registration
 
 void RegisterRenderTypes() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterTextureTypes();
-        RegisterMaterialTypes();
-        RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
-                                     {"Cylinder", PrimitiveMesh::Cylinder},
-                                     {"Sphere", PrimitiveMesh::Sphere},
-                                     {"Capsule", PrimitiveMesh::Capsule},
-                                     {"Cone", PrimitiveMesh::Cone},
-                                     {"Plane", PrimitiveMesh::Plane}});
-        RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
-                                 {"DepthOnly", ClearMode::DepthOnly},
-                                 {"Nothing", ClearMode::Nothing}});
-        RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
-        RegisterType<Camera>("Camera")
-            .Field("fieldOfView", &Camera::fieldOfView)
-            .Field("nearClip", &Camera::nearClip)
-            .Field("farClip", &Camera::farClip)
-            .Field("clearColor", &Camera::clearColor)
-            .Field("clearMode", &Camera::clearMode)
-            .Field("depth", &Camera::depth)
-            .Field("viewport", &Camera::viewport)
-            .Field("orthographic", &Camera::orthographic)
-            .Field("orthographicSize", &Camera::orthographicSize);
-        RegisterType<MeshRenderer>("MeshRenderer")
-            .Field("mesh", &MeshRenderer::mesh)
-            .Field("material", &MeshRenderer::material)
-            .Field("overrideColor", &MeshRenderer::overrideColor)
-            .Field("color", &MeshRenderer::color)
-            .Field("castShadows", &MeshRenderer::castShadows)
-            .Field("receiveShadows", &MeshRenderer::receiveShadows);
-        RegisterType<Light>("Light")
-            .Field("type", &Light::type)
-            .Field("color", &Light::color)
-            .Field("intensity", &Light::intensity)
-            .Field("shadows", &Light::shadows);
-        RegisterType<RenderSettings>("RenderSettings")
-            .Field("ambientColor", &RenderSettings::ambientColor)
-            .Field("fog", &RenderSettings::fog)
-            .Field("fogColor", &RenderSettings::fogColor)
-            .Field("fogStart", &RenderSettings::fogStart)
-            .Field("fogEnd", &RenderSettings::fogEnd);
-        RegisterType<LineRenderer>("LineRenderer")
-            .Field("positions", &LineRenderer::positions)
-            .Field("width", &LineRenderer::width)
-            .Field("color", &LineRenderer::color)
-            .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-            .Field("loop", &LineRenderer::loop);
-        RegisterType<ParticleSystem>("ParticleSystem")
-            .Field("playOnAwake", &ParticleSystem::playOnAwake)
-            .Field("looping", &ParticleSystem::looping)
-            .Field("duration", &ParticleSystem::duration)
-            .Field("rate", &ParticleSystem::rate)
-            .Field("lifetime", &ParticleSystem::lifetime)
-            .Field("speed", &ParticleSystem::speed)
-            .Field("size", &ParticleSystem::size)
-            .Field("endSize", &ParticleSystem::endSize)
-            .Field("color", &ParticleSystem::color)
-            .Field("endColor", &ParticleSystem::endColor)
-            .Field("spread", &ParticleSystem::spread)
-            .Field("gravity", &ParticleSystem::gravity)
-            .Field("maxParticles", &ParticleSystem::maxParticles)
-            .Field("seed", &ParticleSystem::seed)
-            .Op("Play", &ParticleSystem::Play)
-            .Op("Stop", &ParticleSystem::Stop)
-            .Op("Clear", &ParticleSystem::Clear)
-            .Op("Emit", &ParticleSystem::Emit);
-    }
+    RegisterTextureTypes();
+    RegisterMaterialTypes();
+    RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
+                                 {"Cylinder", PrimitiveMesh::Cylinder},
+                                 {"Sphere", PrimitiveMesh::Sphere},
+                                 {"Capsule", PrimitiveMesh::Capsule},
+                                 {"Cone", PrimitiveMesh::Cone},
+                                 {"Plane", PrimitiveMesh::Plane}});
+    RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
+                             {"DepthOnly", ClearMode::DepthOnly},
+                             {"Nothing", ClearMode::Nothing}});
+    RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
+    RegisterType<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("clearMode", &Camera::clearMode)
+        .Field("depth", &Camera::depth)
+        .Field("viewport", &Camera::viewport)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize);
+    RegisterType<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material)
+        .Field("overrideColor", &MeshRenderer::overrideColor)
+        .Field("color", &MeshRenderer::color)
+        .Field("castShadows", &MeshRenderer::castShadows)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+    RegisterType<Light>("Light")
+        .Field("type", &Light::type)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadows", &Light::shadows);
+    RegisterType<RenderSettings>("RenderSettings")
+        .Field("ambientColor", &RenderSettings::ambientColor)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStart", &RenderSettings::fogStart)
+        .Field("fogEnd", &RenderSettings::fogEnd);
+    RegisterType<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("width", &LineRenderer::width)
+        .Field("color", &LineRenderer::color)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("loop", &LineRenderer::loop);
+    RegisterType<ParticleSystem>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("rate", &ParticleSystem::rate)
+        .Field("lifetime", &ParticleSystem::lifetime)
+        .Field("speed", &ParticleSystem::speed)
+        .Field("size", &ParticleSystem::size)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("color", &ParticleSystem::color)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("spread", &ParticleSystem::spread)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("seed", &ParticleSystem::seed)
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop)
+        .Op("Clear", &ParticleSystem::Clear)
+        .Op("Emit", &ParticleSystem::Emit);
 }
 
 void RegisterRenderLoaders(Assets& assets) {
@@ -598,11 +594,6 @@ void RegisterRenderLoaders(Assets& assets) {
         if (!a.ReadRecordFile(relative, typeid(Material), m.get(), errors)) return nullptr;
         return m;
     });
-}
-
-void RegisterRenderTypes(Assets& assets) {
-    RegisterRenderTypes();
-    RegisterRenderLoaders(assets);
 }
 
 }  // namespace furrow

@@ -113,11 +113,10 @@ private:
     std::unique_ptr<Scratch> scratch_;
 };
 
-// Registers the render components and records (once; later calls do nothing).
+// Registers the render components and records, once per process.
 void RegisterRenderTypes();
-// Registers the Texture (PNG or *.texture.json) and Material (*.material.json) loaders.
+// Teaches an assets folder the Texture (PNG or *.texture.json) and Material (*.material.json)
+// loaders.
 void RegisterRenderLoaders(Assets& assets);
-// Both of the above: what an app or test calls for its assets folder. Safe to call again.
-void RegisterRenderTypes(Assets& assets);
 
 }  // namespace furrow

@@ -1,4 +1,4 @@
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
@@ -21,32 +21,29 @@
 
 namespace furrow {
 
-void RegisterGameTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // The runtime's packages first: game types refer to their components.
+void RegisterAllTypes() {
+    // The runtime's layers first: base types come before the types that inherit their fields.
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterAnimationTypes();
     RegisterInputTypes();
-    RegisterServiceTypes();
     RegisterUiTypes();
+    RegisterServiceTypes();
     RegisterVehicleTypes();
     RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
     RegisterSettingsAndControlsTypes();
-    RegisterPresentationTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
     RegisterGuidanceTypes();
+    RegisterPresentationTypes();
     RegisterFrontendTypes();
     RegisterGarageTypes();
 }
 
-void RegisterGameAssetLoaders(Assets& assets) {
+void RegisterAllAssetLoaders(Assets& assets) {
     RegisterRenderLoaders(assets);
     RegisterAudioLoaders(assets);
     RegisterAnimationLoaders(assets);
