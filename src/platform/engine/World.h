@@ -112,9 +112,14 @@ public:
     // Visits every object of the active scene and then of the surviving set, depth first.
     void ForEachObject(const std::function<void(Object&)>& fn, bool includeInactive = true) const;
 
-    // Watched objects whose placement changed since the last call (see SetTransformWatch).
+    // Watched objects whose placement changed since the last call (see SetTransformWatch), on
+    // channel 0 or on a channel of one's own, handed over by swapping with `into`.
+    static constexpr int kTransformChannels = 8;
     std::vector<Ref<Object>> TakeTransformChanges();
-    void NoteTransformChange(Object& object) { transformChanges_.emplace_back(&object); }
+    void TakeTransformChanges(int channel, std::vector<Ref<Object>>& into);
+    // A channel nobody else watches on; -1 when all are taken.
+    int AddTransformChannel();
+    void NoteTransformChange(Object& object, std::uint8_t channels);
 
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
@@ -228,7 +233,8 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool quitRequested_ = false;
-    std::vector<Ref<Object>> transformChanges_;
+    std::vector<Ref<Object>> transformChanges_[kTransformChannels];
+    int transformChannels_ = 1;  // channel 0 is the physics'
 };
 
 // One system per type: a second one of a type already present is refused (components may hold
