@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/backend/openal/OpenALBackend.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/ImGuiLayer.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
@@ -100,7 +101,7 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Sdl
     AddDefaultServices(world, dataDir, window != nullptr);
     if (Advertising* ads = world.GetSystem<Advertising>())
         ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
-    world.AddSystem(AudioSystem::Open());
+    world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
     if (window && gl) imgui_ = std::make_unique<ImGuiLayer>(*ui_, *gl);
 }

@@ -1,169 +1,78 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <thread>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
+#include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
 
 namespace furrow {
 namespace fs = std::filesystem;
 
-const char* Usage() {
-    return "usage: furrow [--headless] [--frames N] [--fixed-dt SECONDS] [--scene INDEX]\n"
-           "              [--scene-file FILE] [--data-dir DIR] [--assets DIR] [--stats]\n"
-           "              [--screenshot FILE] [--quality 0|1|2] [--tap FRAME:X,Y]...\n"
-           "  --tap FRAME:X,Y  a finger down at frame FRAME (from 0) on window pixel X,Y (from\n"
-           "                   the top left) and up two frames later; may be repeated\n";
-}
-
 namespace {
 
-template <class T>
-bool WholeText(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+// Set by SIGINT and SIGTERM: the main loop ends the game as closing the window does, so the
+// preference store closes cleanly. A second signal ends the process at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+    std::signal(signal, SIG_DFL);
 }
 
-// FRAME:X,Y, a frame number and a point of the window; nullopt when the text is not that.
-std::optional<ScriptedTap> ParseTap(std::string_view text) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const auto comma = text.find(',', colon);
-    if (comma == std::string_view::npos) return std::nullopt;
-    ScriptedTap tap;
-    if (!WholeText(text.substr(0, colon), tap.frame) ||
-        !WholeText(text.substr(colon + 1, comma - colon - 1), tap.x) ||
-        !WholeText(text.substr(comma + 1), tap.y))
-        return std::nullopt;
-    if (tap.frame < 0 || !std::isfinite(tap.x) || !std::isfinite(tap.y) || tap.x < 0.0f ||
-        tap.y < 0.0f)
-        return std::nullopt;
-    return tap;
+void CatchStopSignals() {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
-}  // namespace
+// Ctrl+Q: no game control uses it, and it is what closes a desktop program.
+bool QuitKeyPressed(const Input& input) {
+    return input.GetKeyDown(Key::Q) &&
+           (input.GetKey(Key::LeftControl) || input.GetKey(Key::RightControl));
+}
 
-std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::string* error) {
-    RunOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                *error = a + " needs " + what;
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        auto number = [&](const char* what, auto& out) -> bool {
-            auto v = value(what);
-            if (!v) return false;
-            try {
-                std::size_t used = 0;
-                if constexpr (std::is_floating_point_v<std::remove_reference_t<decltype(out)>>)
-                    out = std::stof(*v, &used);
-                else
-                    out = std::stoll(*v, &used);
-                if (used != v->size()) throw std::invalid_argument("trailing");
-            } catch (const std::exception&) {
-                *error = a + ": \"" + *v + "\" is not " + what;
-                return false;
-            }
-            return true;
-        };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--stats") {
-            o.stats = true;
-        } else if (a == "--frames") {
-            if (!number("a whole number", o.frames)) return std::nullopt;
-        } else if (a == "--fixed-dt") {
-            if (!number("a number of seconds", o.fixedDt)) return std::nullopt;
-            if (!(o.fixedDt > 0.0f && o.fixedDt <= 1.0f)) {
-                *error = "--fixed-dt must be above 0 and at most 1 second";
-                return std::nullopt;
-            }
-        } else if (a == "--scene") {
-            long long s = 0;
-            if (!number("a build index", s)) return std::nullopt;
-            o.scene = static_cast<int>(s);
-        } else if (a == "--scene-file") {
-            auto v = value("a scene file");
-            if (!v) return std::nullopt;
-            o.sceneFile = *v;
-        } else if (a == "--data-dir") {
-            auto v = value("a folder");
-            if (!v) return std::nullopt;
-            o.dataDir = *v;
-        } else if (a == "--assets") {
-            auto v = value("a folder");
-            if (!v) return std::nullopt;
-            o.assetsDir = *v;
-        } else if (a == "--screenshot") {
-            auto v = value("a file");
-            if (!v) return std::nullopt;
-            o.screenshot = *v;
-        } else if (a == "--quality") {
-            long long q = 0;
-            if (!number("a quality level", q)) return std::nullopt;
-            if (q < 0 || q > 2) {
-                *error = "--quality must be 0, 1 or 2";
-                return std::nullopt;
-            }
-            o.quality = static_cast<int>(q);
-        } else if (a == "--tap") {
-            auto v = value("FRAME:X,Y");
-            if (!v) return std::nullopt;
-            auto tap = ParseTap(*v);
-            if (!tap) {
-                *error = "--tap: \"" + *v +
-                         "\" is not FRAME:X,Y (a frame number from 0, then window pixels from the "
-                         "top left, e.g. 30:640,360)";
-                return std::nullopt;
-            }
-            o.taps.push_back(*tap);
-        } else if (a == "--help" || a == "-h") {
-            *error = "";
-            return std::nullopt;
-        } else {
-            *error = "unknown option " + a;
-            return std::nullopt;
-        }
+// What the harnesses read of a run: scene switches, preference writes, end screens.
+class Trace {
+public:
+    bool Open(const fs::path& file) {
+        out_.open(file, std::ios::trunc);
+        return out_.is_open();
     }
-    // A tap whose lift falls after the last frame would never click. A screenshot without
-    // --frames is of the first frame.
-    const long long frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 1);
-    for (const ScriptedTap& tap : o.taps)
-        if (frames >= 0 && tap.frame + 2 >= frames) {
-            *error = "--tap at frame " + std::to_string(tap.frame) + " lifts at frame " +
-                     std::to_string(tap.frame + 2) + ", after the run's last frame (" +
-                     std::to_string(frames - 1) + ")";
-            return std::nullopt;
-        }
-    return o;
-}
+    bool On() const { return out_.is_open(); }
+    void Line(long long frame, const std::string& text) {
+        if (!out_.is_open()) return;
+        out_ << "frame " << frame << " " << text << "\n";
+        out_.flush();  // a killed run keeps what it traced
+    }
 
-namespace {
-
-// The touch device the scripted taps come from; SDL numbers its own devices from 0 and uses -1
-// for the mouse.
-constexpr std::int64_t kScriptedTouchDevice = -100;
+private:
+    std::ofstream out_;
+};
 
 fs::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -227,18 +136,32 @@ int Run(const RunOptions& options, const char* argv0) {
     const fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
+    if (ec) {
+        std::cerr << "furrow: cannot make the data folder " << dataDir << ": " << ec.message()
+                  << "\n";
+        return 2;
+    }
     if (!Log::OpenFile(dataDir / "furrow.log"))
-        Log::Debug("furrow: cannot write the log file in " + dataDir.string());
+        Log::Debug("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
 
     if (options.headless && !options.screenshot.empty()) {
         std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
         return 2;
     }
+    Trace trace;
+    if (!options.trace.empty() && !trace.Open(options.trace)) {
+        std::cerr << "furrow: cannot write the trace file " << options.trace << "\n";
+        return 2;
+    }
 
-    RegisterGameTypes();
-    auto assets =
-        std::make_shared<Assets>(options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllTypes();
+    const fs::path assetsDir = options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
+    if (!fs::is_regular_file(assetsDir / "build.json", ec)) {
+        std::cerr << "furrow: " << assetsDir << " is not an assets folder (it has no build.json)\n";
+        return 2;
+    }
+    auto assets = std::make_shared<Assets>(assetsDir);
+    RegisterAllAssetLoaders(*assets);
 
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<SdlWindow> window;
@@ -265,29 +188,45 @@ int Run(const RunOptions& options, const char* argv0) {
         }
     }
     if (!device) device = std::make_unique<NullRenderDevice>();
+    // After the window: SDL puts its own handlers in, which would only queue a quit event.
+    CatchStopSignals();
 
     World world(assets);
+    long long frame = 0;
     world.SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
+    if (trace.On())
+        world.Prefs().SetWriteObserver([&](const std::string& key, Preferences::Value v) {
+            if (key.empty()) return trace.Line(frame, "prefs cleared");
+            trace.Line(frame, "pref " + EscapeControl(key) + " " +
+                                  (v.kind == Preferences::Kind::Int
+                                       ? "int " + std::to_string(static_cast<std::int32_t>(v.bits))
+                                       : "float " + std::to_string(std::bit_cast<float>(v.bits))));
+        });
     GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality);
     Graphics* graphics = &systems.GetGraphics();
 
     std::string error;
     auto buildList = assets->ReadBuildList(&error);
     if (!buildList) {
-        std::cerr << "furrow: " << error << "\n";
+        std::cerr << "furrow: " << (assetsDir / "").string() << error << "\n";
         return 2;
     }
     world.SetBuildList(*buildList);
     bool sceneFailed = false;
     world.onSceneLoadFailed = [&](const std::string&) { sceneFailed = true; };
-
-    const bool loaded = options.sceneFile.empty()
-                            ? world.LoadSceneNow(options.scene)
-                            : world.LoadSceneFileNow(AssetsRelative(options.sceneFile, *assets));
-    if (!loaded) {
-        std::cerr << "furrow: the scene failed to load:\n" << world.LastLoadError() << "\n";
+    // The world has logged the loader's message (stderr and the log file); say it only once.
+    auto loadFailed = [&](const std::string& what) {
+        std::cerr << "furrow: " << what << " failed to load from " << assetsDir
+                  << " (the error is above, and in " << (dataDir / "furrow.log") << ")\n";
         return 1;
-    }
+    };
+
+    const std::string sceneFile = AssetsRelative(options.sceneFile, *assets);
+    const bool loaded = options.sceneFile.empty() ? world.LoadSceneNow(options.scene)
+                                                  : world.LoadSceneFileNow(sceneFile);
+    if (!loaded)
+        return loadFailed(options.sceneFile.empty() ? "scene " + std::to_string(options.scene)
+                                                    : sceneFile);
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -297,15 +236,16 @@ int Run(const RunOptions& options, const char* argv0) {
         options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
     StatsLine stats;
     Input* input = world.GetSystem<Input>();
-    for (long long frame = 0; frames < 0 || frame < frames; ++frame) {
-        // Scripted taps go in as fingers, ahead of the frame, as the window's events do.
-        for (std::size_t i = 0; i < options.taps.size(); ++i) {
-            const ScriptedTap& tap = options.taps[i];
-            const glm::vec2 at(tap.x, tap.y);
-            const auto finger = static_cast<std::int64_t>(i);
-            if (frame == tap.frame) input->PressFinger(kScriptedTouchDevice, finger, at);
-            if (frame == tap.frame + 2) input->ReleaseFinger(kScriptedTouchDevice, finger, at);
+    std::string lastScene;
+    Ref<GameManager> session;
+    GameplayScreens sessionState = GameplayScreens::None;
+    for (; frames < 0 || frame < frames; ++frame) {
+        if (g_stopSignal) {
+            Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
+            break;
         }
+        // Scripted input goes in ahead of the frame, as the window's events do.
+        ApplyScriptedInput(options.input, frame, *input);
         float dt = options.fixedDt;
         if (dt <= 0.0f) {
             // Real time, paced to 60 frames a second when nothing else (vsync) paces us.
@@ -316,9 +256,19 @@ int Run(const RunOptions& options, const char* argv0) {
             last = now;
         }
         world.Step(dt);
-        if (sceneFailed) {
-            std::cerr << "furrow: a scene failed to load:\n" << world.LastLoadError() << "\n";
-            return 1;
+        if (sceneFailed) return loadFailed("a scene");
+        if (trace.On()) {
+            const Scene& scene = world.ActiveScene();
+            const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
+            if (now != lastScene) trace.Line(frame, "scene " + (lastScene = now));
+            GameManager* gm = world.FindFirst<GameManager>();
+            if (gm != session.Get()) {
+                session = gm;
+                sessionState = GameplayScreens::None;
+                if (gm) trace.Line(frame, "session started");
+            }
+            if (gm && gm->state != sessionState)
+                trace.Line(frame, "state " + EnumName(sessionState = gm->state));
         }
         systems.DrawInterface();
         if (options.stats) stats.Frame(*graphics);
@@ -329,9 +279,14 @@ int Run(const RunOptions& options, const char* argv0) {
             }
         }
         if (window) window->Swap();
+        if (QuitKeyPressed(*input)) {
+            Log::Debug("furrow: Ctrl+Q pressed");
+            break;
+        }
         if (world.QuitRequested()) break;
     }
     if (!world.QuitRequested()) world.Quit();
+    trace.Line(frame, "ended");
     return 0;
 }
 

@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptedInput.h"
+
 namespace furrow {
 
-// A finger put down on the window at a frame and lifted two frames later, as a player taps.
-struct ScriptedTap {
-    long long frame = 0;  // the press is seen in this frame (counted from 0)
-    float x = 0.0f;       // window pixels from the left
-    float y = 0.0f;       // window pixels from the top
-};
-
-// What the command line asks for.
+// What the command line asks for. Each option is a row of the table in Options.cpp.
 struct RunOptions {
     bool headless = false;
     long long frames = -1;  // < 0: until the game quits
@@ -24,14 +19,17 @@ struct RunOptions {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     bool stats = false;
-    std::string screenshot;  // PNG of the last frame (--frames N, else the first)
-    int quality = 1;         // graphics quality level 0..2
-    std::vector<ScriptedTap> taps;
+    std::string screenshot;            // PNG of the last frame (--frames N, else the first)
+    int quality = 1;                   // graphics quality level 0..2
+    std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
+    std::filesystem::path trace;       // where to write what the run did, for the harnesses
 };
 
-// Parses argv; an error message instead when the line is wrong.
+// Parses argv; an error message instead when the line is wrong, and an empty message with
+// nullopt for --help.
 std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::string* error);
-const char* Usage();
+// The usage line and the table of every option, its meaning, default and range.
+std::string Usage();
 
 // Runs the game; returns the process exit code.
 int Run(const RunOptions& options, const char* argv0);

@@ -8,9 +8,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = furrow::ParseArgs(args, &error);
     if (!options) {
-        if (!error.empty()) std::cerr << "furrow: " << error << "\n";
-        std::cerr << furrow::Usage();
-        return error.empty() ? 0 : 2;
+        if (error.empty()) {  // --help
+            std::cout << furrow::Usage();
+            return 0;
+        }
+        std::cerr << "furrow: " << error << "\n";
+        return 2;
     }
     // Headless runs need no sound card.
     if (options->headless) setenv("ALSOFT_DRIVERS", "null", 0);

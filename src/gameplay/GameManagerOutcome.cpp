@@ -3,36 +3,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
+#include <optional>
 
-#include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/device/Network.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
-#include "platform/engine/Reflection.h"
 #include "platform/render/Camera.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/CameraShaker.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
-#include "platform/vehicle/VehicleSceneRegistry.h"
-#include "settings_audio/SoundManager.h"
 
 namespace furrow {
 
 using gameplay_detail::Show;
 using gameplay_detail::Sounds;
+using gameplay_detail::SwitchBanner;
 
 namespace {
 
@@ -55,11 +43,16 @@ int SaturatingAdd(long long a, long long b) {
 // ---------------------------------------------------------------- end of the level
 
 void GameManager::LevelWin() {
+    // The win screen is up: a late call (a field's last cells, a second delivery) has nothing
+    // left to pay, and starting the delay again would apply None and take the screen down.
+    if (showWinPanel) return;
     if (SoundManager* sm = Sounds()) sm->ChangeVolume(0.0f, sfxVolume);
     VehicleVolume(0.0f, 0.0f, 0.0f);
+    Preferences& prefs = GetWorld().Prefs();
+    // The coins of the win and the unlock it earns reach the file together or not at all.
+    std::optional<Preferences::Batch> together(std::in_place, prefs);
     if (!addCoins) {
         if (SoundManager* sm = Sounds()) sm->PlayLevelWinSound();
-        Preferences& prefs = GetWorld().Prefs();
         prefs.SetInt(PrefKeys::LevelCoins, levelCoins);
         reward = SaturatingAdd(prefs.GetInt(PrefKeys::LevelCoins, 0), levelWinReward);
         prefs.SetInt(PrefKeys::TotalCoins,
@@ -83,6 +76,7 @@ void GameManager::LevelWin() {
         UnlockLevel(levelNumber, mode->totalLevels, mode->prefName);
     else
         Missing("currentLevelSelectSO");
+    together.reset();
     StartSequence(
         LevelWinStateDelay(levelInfo ? levelInfo->winDelay : LevelInfo::kDefaultWinDelay));
 }
@@ -107,12 +101,17 @@ Sequence GameManager::LevelWinStateDelay(float delay) {
     state = GameplayScreens::Win;
     UpdateGameplayState();
     StartSequence(RewardCounter());
+    EndScreenShown("Completed ");
+}
+
+// What the win and the fail screen do once shown. The objective box closes: a line still open
+// or typing would come back with the dialogue canvas over the end screen and stay there, typed
+// no further at time scale 0.
+void GameManager::EndScreenShown(const std::string& event) {
     HideLevelObjects();
-    if (Reachable()) LogLevelEvent("Completed ");
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTopLeft);
-        ads->ShowBanner(Banner::SmallTop);
-    }
+    Show(objectiveContainer, false);
+    if (Reachable()) LogLevelEvent(event);
+    SwitchBanner(GetWorld(), Banner::SmallTopLeft, Banner::SmallTop);
 }
 
 void GameManager::HideLevelObjects() {
@@ -165,12 +164,7 @@ Sequence GameManager::FailedState() {
     co_await Wait(2.0);
     state = GameplayScreens::Fail;
     UpdateGameplayState();
-    HideLevelObjects();
-    if (Reachable()) LogLevelEvent("Failed ");
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTopLeft);
-        ads->ShowBanner(Banner::SmallTop);
-    }
+    EndScreenShown("Failed ");
 }
 
 void GameManager::OnRestartButton() {

@@ -3,20 +3,15 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
-#include "platform/vehicle/Vehicle.h"
-#include "presentation/TypeWriterUI.h"
+#include "gameplay/TugOfWar.h"
 
 namespace furrow {
 
 void RegisterGameplayTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterVehicleTypes();  // the controller's fields name the package's components
     RegisterLevelInfoTypes();
     RegisterTimerControllerTypes();
     RegisterGameManagerTypes();
-    RegisterTypeWriterUITypes();
+    RegisterTugOfWarTypes();
 }
 
 }  // namespace furrow

@@ -5,12 +5,15 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/character/Character.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Joystick.h"
+#include "platform/vehicle/Vehicle.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -20,7 +23,8 @@ constexpr float kDt = 0.02f;
 struct FarmerRig {
     FarmerRig() {
         Log::SetEchoToStderr(false);
-        RegisterCharacterTypes();
+        RegisterOnce({&RegisterPhysicsTypes, &RegisterAudioTypes, &RegisterAnimationTypes,
+                      &RegisterVehicleTypes, &RegisterCharacterTypes});
         RegisterAnimationLoaders(*files.Get());
         world.AddSystem(std::make_unique<PhysicsWorld>());
         world.AddSystem(std::make_unique<AnimationSystem>());
@@ -148,6 +152,31 @@ TEST(CharacterMovement, ATriggerRecognisesTheFarmerByItsMovementComponent) {
     r.farmer->SetMoveInput({0, 1});
     r.Seconds(2.0f);
     EXPECT_EQ(probe->farmers, 1);
+}
+
+}  // namespace
+}  // namespace furrow::test
+
+namespace furrow::test {
+namespace {
+
+TEST(CharacterCamera, FollowsTheFarmerAtItsOwnHeadingSoTheStickKeepsItsMeaning) {
+    FarmerRig r;
+    r.farmerObject->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    auto* follow = r.camera->AddComponent<CharacterCamera>();
+    follow->target = r.farmerObject;
+    r.Seconds(0.1f);
+    EXPECT_NEAR(follow->heading, 90.0f, 0.5f) << "the farmer's heading at the start";
+    const glm::vec3 behind = r.Flat(r.farmerObject->Position() - r.camera->Position());
+    EXPECT_NEAR(glm::length(behind), 7.0f, 0.1f);
+    EXPECT_GT(glm::normalize(behind).x, 0.99f) << "behind him, looking +X";
+
+    r.farmer->SetMoveInput({0.0f, 1.0f});  // up on the stick
+    r.Seconds(3.0f);
+    EXPECT_GT(r.farmerObject->Position().x, 5.0f) << "walks away from the camera";
+    EXPECT_NEAR(follow->heading, 90.0f, 1e-3f) << "the camera does not turn with him";
+    EXPECT_NEAR(glm::length(r.Flat(r.farmerObject->Position() - r.camera->Position())), 7.0f, 1.5f)
+        << "and keeps up";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -12,7 +13,7 @@ class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         probe = world.CreateObject("owner")->AddComponent<Probe>();
     }
     void Frames(int n, float dt = 0.1f) {
@@ -50,6 +51,30 @@ TEST_F(SequenceTest, ScaledWaitsStandStillAtTimeScaleZeroRealtimeWaitsRun) {
     EXPECT_EQ(scaled.size(), 1u) << "0.4 s of scaled time is not 0.5";
     Frames(1);
     EXPECT_EQ(scaled.size(), 2u);
+}
+
+// Waits end on the frame they should however many frames they span: the clock is not a sum
+// of float frame times, which falls short of the end after a few hundred frames.
+TEST_F(SequenceTest, WaitsEndOnTheirFrameHoweverLong) {
+    struct Case {
+        float dt;
+        double seconds;
+        bool realtime;
+        std::int64_t frames;
+    } cases[] = {
+        {0.02f, 5.0, false, 250},   {0.02f, 5.0, true, 250}, {0.02f, 60.0, false, 3000},
+        {0.0166f, 1.66, false, 100}, {0.1f, 1.5, false, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.dt) +
+                     (c.realtime ? " real" : " scaled"));
+        std::vector<std::string> done;
+        probe->StartSequence(Waits(done, c.realtime, c.seconds));
+        const std::int64_t start = world.GetTime().FrameCount();
+        while (done.size() < 2 && world.GetTime().FrameCount() - start < c.frames + 10)
+            world.Step(c.dt);
+        EXPECT_EQ(world.GetTime().FrameCount() - start, c.frames);
+    }
 }
 
 TEST_F(SequenceTest, ZeroWaitAndNextFrameResumeOnTheNextFrame) {
@@ -132,7 +157,7 @@ TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
 
 TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
     Log::SetEchoToStderr(false);
-    Probe::Register();
+    RegisterOnce({&Probe::Register});
     TempAssets files;
     files.Write("empty.scene.json", R"({"objects": []})");
     World world(files.Get());
@@ -162,6 +187,21 @@ TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
 
 namespace furrow::test {
 namespace {
+
+// A destroyed object's slot goes to the next object made; the old refs stay dead.
+TEST(RefTest, AReusedSlotDoesNotReviveOldRefs) {
+    World world;
+    Object* first = world.CreateObject("first");
+    const std::uint32_t slot = first->SlotIndex();
+    Ref<Object> old(first);
+    world.DestroyImmediate(first);
+    world.Step(0.1f);  // freed at the end of the frame
+    Object* second = world.CreateObject("second");
+    ASSERT_EQ(second->SlotIndex(), slot) << "the freed slot is reused";
+    EXPECT_FALSE(old);
+    EXPECT_EQ(old.Get(), nullptr);
+    EXPECT_EQ(Ref<Object>(second).Get(), second);
+}
 
 TEST(WorldCurrent, FollowsTheWorldsThatAreStillAlive) {
     auto a = std::make_unique<World>();

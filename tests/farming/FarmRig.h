@@ -27,9 +27,7 @@ struct FarmRig {
 
     FarmRig() : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/farming")), world(assets) {
         RegisterEverything(*assets);
-        RegisterGameAssetLoaders(*assets);
         Log::SetEchoToStderr(std::getenv("FURROW_TEST_LOG") != nullptr);  // for debugging
-        VehicleInputManager::Instance().Reset();
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));
@@ -59,10 +57,10 @@ struct FarmRig {
     void Frames(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) world.Step(dt);
     }
-    // Steps until the scaled time has advanced by the given seconds.
+    // Steps until the real time has advanced by the given seconds.
     void Seconds(double seconds, float dt = kDt) {
-        const double end = world.GetTime().TimeSinceStart() + seconds - 1e-6;
-        while (world.GetTime().TimeSinceStart() < end) world.Step(dt);
+        const double end = world.GetTime().RealtimeSinceStartup() + seconds - 1e-6;
+        while (world.GetTime().RealtimeSinceStartup() < end) world.Step(dt);
     }
 
     Object* Find(const std::string& path) const {

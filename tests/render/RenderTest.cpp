@@ -14,6 +14,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "support/Registration.h"
 #include "support/TempAssets.h"
 
 namespace furrow::test {
@@ -27,7 +28,8 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterRenderTypes(*files.Get());
+        RegisterOnce({&RegisterRenderTypes});
+        RegisterRenderLoaders(*files.Get());
         graphics =
             world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
     }

@@ -105,6 +105,83 @@ TEST(VehicleDriving, NoDrivingWithoutARunningEngineTheSwitchOnOrThePlayersSeat) 
     }
 }
 
+TEST(VehicleDriving, AVehicleThatIsNoPlayersDrivesFromItsOwnInputs) {
+    VehicleRig r;
+    VehicleController* player = r.Vehicle();
+    VehicleController* opponent = r.Vehicle("Opponent", {10, 0.45f, 0});
+    opponent->isPlayerVehicle = false;
+    opponent->GetObject().SetActive(false);  // registered again as what it now is
+    opponent->GetObject().SetActive(true);
+    ASSERT_EQ(VehicleSceneRegistry::Of(r.world).ActivePlayerVehicle(), player);
+    r.Seconds(0.5f);
+    r.Controls().throttle = 1.0f;  // the player's
+    opponent->driverInputs.handbrake = 1.0f;
+    r.Seconds(1.0f);
+    EXPECT_GT(player->Speed(), 3.0f);
+    EXPECT_NEAR(opponent->Speed(), 0.0f, 0.3f) << "the shared record is not the opponent's";
+    opponent->driverInputs = VehicleInputs{};
+    opponent->driverInputs.throttle = 1.0f;
+    player->driverInputs.brake = 1.0f;  // means nothing to a player vehicle
+    r.Seconds(1.0f);
+    EXPECT_GT(opponent->Speed(), 3.0f);
+    EXPECT_EQ(player->AppliedInputs().brake, 0.0f);
+}
+
+TEST(VehicleDriving, AGripZoneTakesTractionAwayWhileTheVehicleIsInIt) {
+    auto speedAfter = [](float grip) {
+        VehicleRig r;
+        VehicleController* v = r.Vehicle();
+        v->maxEngineTorque = 900.0f;  // more than the tyres can hold on wet ground
+        Object* zone = r.world.CreateObject("Wet Patch");
+        zone->AddComponent<BoxCollider>()->SetSize({20, 4, 20});
+        zone->GetComponent<BoxCollider>()->SetTrigger(true);
+        zone->AddComponent<GripZone>()->grip = grip;
+        r.Seconds(0.5f);
+        EXPECT_NEAR(v->GroundGrip(), grip, 1e-6f);
+        r.Controls().throttle = 1.0f;
+        r.Seconds(1.0f);
+        return v->Speed();
+    };
+    const float dry = speedAfter(1.0f);
+    const float wet = speedAfter(0.15f);
+    EXPECT_LT(wet, dry * 0.6f);
+    EXPECT_GT(wet, 0.5f);
+}
+
+TEST(VehicleBody, BigRearWheelsStandOnTheGroundWithTheBodyLevel) {
+    {
+        VehicleRig r;
+        // A classic tractor: small front wheels, big rear ones, both touching the same ground.
+        Object& body = *r.world.CreateObject("Tractor");
+        body.SetActive(false);  // the wheel models are read when the vehicle is created
+        body.SetPosition({0, 0.45f, 0});
+        body.AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 3.6f});
+        body.AddComponent<RigidBody>()->SetMass(1500);
+        auto* v = body.AddComponent<VehicleController>();
+        const float front = 0.45f, rear = 0.75f;
+        auto wheel = [&](const char* name, float x, float z, float radius) {
+            Object* w = r.world.CreateObject(name, &body);
+            w->SetLocalPosition({x, radius - 0.5f, z});
+            return w;
+        };
+        v->frontLeftWheel = wheel("FL", -0.8f, 1.3f, front);
+        v->frontRightWheel = wheel("FR", 0.8f, 1.3f, front);
+        v->rearLeftWheel = wheel("RL", -0.9f, -1.2f, rear);
+        v->rearRightWheel = wheel("RR", 0.9f, -1.2f, rear);
+        v->wheelRadius = front;
+        v->rearWheelRadius = rear;
+        v->wheelDrive = WheelDrive::Rear;
+        body.SetActive(true);
+        r.Seconds(2.0f);
+        EXPECT_EQ(v->GroundedWheelCount(), 4);
+        EXPECT_NEAR(glm::degrees(std::asin(body.Forward().y)), 0.0f, 1.0f) << "level";
+        EXPECT_NEAR(body.Position().y, 0.45f, 0.1f);
+        r.Controls().throttle = 1.0f;
+        r.Seconds(1.5f);
+        EXPECT_GT(v->Speed(), 3.0f) << "the big wheels drive";
+    }
+}
+
 TEST(VehicleDriving, StartEngineWaitsItsStartTimeUnlessInstant) {
     VehicleRig r;
     VehicleController* v = r.Vehicle();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     Log::SetEchoToStderr(false);
-    RegisterGameTypes();
+    RegisterAllTypes();
     auto assets = std::make_shared<Assets>(argc == 2 ? argv[1] : FURROW_DEFAULT_ASSETS);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
     World world(assets);
     std::string error;
     auto scenes = assets->ReadBuildList(&error);

@@ -1,17 +1,12 @@
 #include "platform/character/Character.h"
 
-#include "platform/animation/Animation.h"
+#include "platform/animation/Animator.h"
 #include "platform/engine/Reflection.h"
-#include "platform/vehicle/Vehicle.h"
+#include "platform/vehicle/Joystick.h"
 
 namespace furrow {
 
 void RegisterCharacterTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterVehicleTypes();
-    RegisterAnimationTypes();
     using CM = CharacterMovement;
     RegisterType<CM>("CharacterMovement")
         .Field("walkSpeed", &CM::walkSpeed)
@@ -24,6 +19,15 @@ void RegisterCharacterTypes() {
         .Field("walkState", &CM::walkState)
         .Field("animationFade", &CM::animationFade)
         .Field("deadZone", &CM::deadZone);
+    using CC = CharacterCamera;
+    RegisterType<CC>("CharacterCamera")
+        .Field("target", &CC::target)
+        .Field("distance", &CC::distance)
+        .Field("height", &CC::height)
+        .Field("lookHeight", &CC::lookHeight)
+        .Field("heading", &CC::heading)
+        .Field("headingFromTarget", &CC::headingFromTarget)
+        .Field("followSpeed", &CC::followSpeed);
 }
 
 }  // namespace furrow

@@ -1,11 +1,12 @@
 #pragma once
 
-// The character package: the farmer's movement on foot.
+// The character package: the farmer's movement on foot and the camera that follows him.
+#include "platform/character/CharacterCamera.h"
 #include "platform/character/CharacterMovement.h"
 
 namespace furrow {
 
-// Registers CharacterMovement (and the types it builds on). Safe to call more than once.
+// Registers CharacterMovement and CharacterCamera, once per process.
 void RegisterCharacterTypes();
 
 }  // namespace furrow

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,12 @@ public:
     };
     using Values = std::unordered_map<std::string, Value>;
 
+    // Called after every write that changes a value (DeleteAll: an empty key), committed or
+    // not yet: run traces for the soak harnesses.
+    void SetWriteObserver(std::function<void(const std::string& key, Value value)> observer) {
+        observer_ = std::move(observer);
+    }
+
 private:
     struct Db;
 
@@ -96,6 +103,7 @@ private:
     std::unordered_set<std::string> unsaved_;
     bool unsavedClear_ = false;  // a DeleteAll the file has not seen yet
     int batchDepth_ = 0;         // open Batches; writes wait for the last to end
+    std::function<void(const std::string&, Value)> observer_;
 };
 
 }  // namespace furrow

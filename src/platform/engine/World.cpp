@@ -18,7 +18,7 @@ std::vector<World*>& LiveWorlds() {
     return worlds;
 }
 World* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-7;  // float frame times summed in doubles
+constexpr double kTimeEpsilon = 1e-7;  // timed calls compare seconds
 enum TickList { kFrame = 0, kFixed = 1, kLate = 2 };
 
 void LogSequenceError(Sequence::Handle top) {
@@ -34,11 +34,6 @@ void LogSequenceError(Sequence::Handle top) {
 }
 
 }  // namespace
-
-SequenceClock& SequenceClock::Current() {
-    static SequenceClock clock;
-    return clock;
-}
 
 World::World() : World(std::make_shared<Assets>(".")) {}
 
@@ -61,6 +56,7 @@ World::~World() {
     activeScene_->roots.clear();
     survivors_.roots.clear();
     while (!systems_.empty()) systems_.pop_back();  // newest first: later systems use earlier ones
+    states_.clear();
     std::erase(LiveWorlds(), this);
     if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
@@ -415,9 +411,16 @@ void World::Step(float realDeltaTime) {
     realDeltaTime = std::max(0.0f, realDeltaTime);
     ++time_.frameCount_;
     time_.unscaledDeltaTime_ = realDeltaTime;
-    time_.realTime_ += realDeltaTime;
     time_.deltaTime_ = std::min(realDeltaTime, time_.maximumDeltaTime_) * time_.timeScale_;
-    time_.time_ += time_.deltaTime_;
+    // The clock counts the frame's seconds as whole ticks, rounded once, so waits and fixed
+    // steps land on the frame they should however many frames they span.
+    const std::int64_t real = Time::ToTicks(realDeltaTime);
+    const std::int64_t scaled = Time::ToTicks(time_.deltaTime_);
+    time_.deltaTicks_ = scaled;
+    time_.realTicks_ = Time::AddTicks(time_.realTicks_, real);
+    time_.timeTicks_ = Time::AddTicks(time_.timeTicks_, scaled);
+    time_.realTime_ = Time::ToSeconds(time_.realTicks_);
+    time_.time_ = Time::ToSeconds(time_.timeTicks_);
     SetSequenceClock();
 
     ForEachSystem([&](WorldSystem& s) { s.Input(*this); });
@@ -451,13 +454,13 @@ void World::RunFirstRuns() {
 
 void World::RunFixedSteps() {
     if (time_.timeScale_ <= 0.0f) return;
-    const double step = time_.fixedDeltaTime_;
-    time_.fixedAccumulator_ += time_.deltaTime_;
+    const std::int64_t step = std::max<std::int64_t>(1, Time::ToTicks(time_.fixedDeltaTime_));
+    time_.fixedAccumulator_ += time_.deltaTicks_;
     int steps = 0;
-    while (time_.fixedAccumulator_ + kTimeEpsilon >= step) {
+    while (time_.fixedAccumulator_ >= step) {
         if (steps == time_.maxFixedSteps_) {
             // Too far behind: drop the backlog rather than spiral.
-            time_.fixedAccumulator_ = std::fmod(time_.fixedAccumulator_, step);
+            time_.fixedAccumulator_ %= step;
             break;
         }
         time_.inFixedStep_ = true;
@@ -467,7 +470,6 @@ void World::RunFixedSteps() {
         time_.fixedAccumulator_ -= step;
         ++steps;
     }
-    if (time_.fixedAccumulator_ < 0.0) time_.fixedAccumulator_ = 0.0;
 }
 
 void World::Quit() {
@@ -484,10 +486,9 @@ void World::Quit() {
 // ---------------------------------------------------------------- sequences
 
 void World::SetSequenceClock() {
-    SequenceClock& c = SequenceClock::Current();
-    c.scaledTime = time_.time_;
-    c.realTime = time_.realTime_;
-    c.frame = time_.frameCount_;
+    clock_.scaledTicks = time_.timeTicks_;
+    clock_.realTicks = time_.realTicks_;
+    clock_.frame = time_.frameCount_;
 }
 
 SequenceId World::StartSequence(Component& owner, Sequence sequence) {
@@ -502,6 +503,7 @@ SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     sequences_.push_back(SequenceSlot{Ref<Component>(&owner), nextSequenceId_++, h, h});
     auto it = std::prev(sequences_.end());
     h.promise().leaf = &it->leaf;
+    h.promise().clock = &clock_;
     const SequenceId id = it->id;
     it->running = true;
     it->leaf.resume();
@@ -544,7 +546,7 @@ void World::StopSequences(const Component& owner) {
 }
 
 void World::ResumeSequences() {
-    const SequenceClock& clock = SequenceClock::Current();
+    const SequenceClock& clock = clock_;
     // Sequences started during this walk have larger ids and wait for the next frame. A slot is
     // never erased while it runs, so `it` stays valid across a resume.
     const SequenceId newest = nextSequenceId_ - 1;
@@ -561,10 +563,10 @@ void World::ResumeSequences() {
             bool ready = clock.frame > p.afterFrame;
             switch (p.wait) {
                 case Sequence::WaitKind::Scaled:
-                    ready = ready && clock.scaledTime + kTimeEpsilon >= p.until;
+                    ready = ready && clock.scaledTicks >= p.until;
                     break;
                 case Sequence::WaitKind::Realtime:
-                    ready = ready && clock.realTime + kTimeEpsilon >= p.until;
+                    ready = ready && clock.realTicks >= p.until;
                     break;
                 case Sequence::WaitKind::Until:
                     ready = ready && (!p.predicate || p.predicate());
@@ -643,8 +645,10 @@ void World::RunInvokes() {
 // ---------------------------------------------------------------- destroys and scenes
 
 void World::FlushDestroys() {
-    // Destroy callbacks may ask for more; keep going until nothing is left.
-    for (int round = 0; round < 64; ++round) {
+    // Destroy callbacks may ask for more; keep going until nothing is left, within bounds: a
+    // callback that always asks for another destroy would otherwise hold the frame for ever.
+    constexpr int kRounds = 64;
+    for (int round = 0; round < kRounds; ++round) {
         if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
         auto comps = std::move(pendingDestroyComponents_);
         pendingDestroyComponents_.clear();
@@ -653,6 +657,10 @@ void World::FlushDestroys() {
         pendingDestroyObjects_.clear();
         for (auto& r : objs) DestroyImmediate(r.Get());
     }
+    if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
+    Log::Debug("Destroy: destroy callbacks still asked for " +
+               std::to_string(pendingDestroyObjects_.size() + pendingDestroyComponents_.size()) +
+               " more after " + std::to_string(kRounds) + " rounds; those wait for the next frame");
 }
 
 void World::LoadScene(int buildIndex) {

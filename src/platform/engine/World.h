@@ -83,6 +83,12 @@ public:
     template <class T>
     T* GetSystem() const;
 
+    // State that a package or game folder keeps for the whole run, which would otherwise be
+    // process-wide: one T per world, made on first use and freed with the world, so two worlds
+    // (or two tests) never share it.
+    template <class T>
+    T& State();
+
     // ---- objects
     // A new active object at the root of the active scene, or under parent.
     Object* CreateObject(std::string name, Object* parent = nullptr);
@@ -119,7 +125,6 @@ public:
     void TakeTransformChanges(int channel, std::vector<Ref<Object>>& into);
     // A channel nobody else watches on; -1 when all are taken.
     int AddTransformChannel();
-    void NoteTransformChange(Object& object, std::uint8_t channels);
 
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
@@ -145,6 +150,11 @@ public:
     // Called after every scene switch that the world carries out (e.g. by the headless runner).
     std::function<void(const std::string& error)> onSceneLoadFailed;
 
+private:
+    friend class Component;
+    friend class Object;
+    friend struct LoaderAccess;
+
     // Places a detached tree built by the loader or copier into the world and activates it.
     void Attach(std::unique_ptr<Object> root, Object* parent);
     // An object that belongs to no scene yet; the loader and copier build trees of these.
@@ -152,7 +162,7 @@ public:
     // Wires a detached child under a detached parent (no callbacks).
     void AdoptDetached(Object& parent, std::unique_ptr<Object> child);
 
-    // ---- used by Component and Object
+    // ---- what Component and Object call
     void RefreshActivation(Object& object);
     void ComponentEnabledChanged(Component& c);
     void ComponentAdded(Component& c);
@@ -163,8 +173,8 @@ public:
     void CancelInvoke(const Component& owner, std::string_view op);  // empty: all
     bool IsInvoking(const Component& owner, std::string_view op) const;
     void DetachFromParent(Object& object, Object* newParent);
+    void NoteTransformChange(Object& object, std::uint8_t channels);
 
-private:
     struct SequenceSlot {
         Ref<Component> owner;
         SequenceId id = 0;
@@ -211,10 +221,19 @@ private:
     std::vector<std::unique_ptr<Object>>& RootsOf(const Object& object);
 
     Time time_;
+    SequenceClock clock_;  // what the waits of this world's sequences read
     std::shared_ptr<Assets> assets_;
     std::unique_ptr<Preferences> prefs_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemByType_;
+    struct StateBase {
+        virtual ~StateBase() = default;
+    };
+    template <class T>
+    struct StateOf final : StateBase {
+        T value{};
+    };
+    std::unordered_map<std::type_index, std::unique_ptr<StateBase>> states_;
 
     std::unique_ptr<Scene> activeScene_;
     Scene survivors_;
@@ -237,6 +256,20 @@ private:
     int transformChannels_ = 1;  // channel 0 is the physics'
 };
 
+// Lets the scene and prefab loaders build a tree outside the world and then place it, without
+// making these steps part of what game code may call.
+struct LoaderAccess {
+    static std::unique_ptr<Object> NewDetachedObject(World& world, std::string name) {
+        return world.NewDetachedObject(std::move(name));
+    }
+    static void AdoptDetached(World& world, Object& parent, std::unique_ptr<Object> child) {
+        world.AdoptDetached(parent, std::move(child));
+    }
+    static void Attach(World& world, std::unique_ptr<Object> root, Object* parent) {
+        world.Attach(std::move(root), parent);
+    }
+};
+
 // One system per type: a second one of a type already present is refused (components may hold
 // the first), and the first is returned. Tests add their recording services before the defaults.
 template <class T>
@@ -249,6 +282,13 @@ T* World::AddSystem(std::unique_ptr<T> system) {
     systems_.emplace_back(type, std::move(system));
     static_cast<WorldSystem*>(raw)->Attached(*this);
     return raw;
+}
+
+template <class T>
+T& World::State() {
+    auto& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<StateOf<T>>();
+    return static_cast<StateOf<T>&>(*slot).value;
 }
 
 template <class T>

@@ -1,13 +1,11 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/physics/RopeJoint.h"
 
 namespace furrow {
 
 void RegisterPhysicsTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
 
     RegisterEnum<CapsuleDirection>(
         {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
@@ -50,6 +48,15 @@ void RegisterPhysicsTypes() {
         .Op("WakeUp", &RigidBody::WakeUp)
         .Op("SetKinematic", &RigidBody::SetKinematic)
         .Op("SetUseGravity", &RigidBody::SetUseGravity);
+
+    RegisterType<RopeJoint>("RopeJoint")
+        .Field("connectedBody", &RopeJoint::connectedBody)
+        .Field("anchor", &RopeJoint::anchor)
+        .Field("connectedAnchor", &RopeJoint::connectedAnchor)
+        .Field("length", &RopeJoint::length)
+        .Field("spring", &RopeJoint::spring)
+        .Field("damping", &RopeJoint::damping)
+        .Field("maxStretch", &RopeJoint::maxStretch);
 }
 
 }  // namespace furrow

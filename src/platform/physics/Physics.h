@@ -1,14 +1,14 @@
 #pragma once
 
-// The physics package: colliders, rigid bodies, triggers and ray casts.
+// The physics package: colliders, rigid bodies, ropes, triggers and ray casts.
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/RopeJoint.h"
 
 namespace furrow {
 
-// Registers the package's component types and enums with the type registry. Safe to call more
-// than once.
+// Registers the package's component types and enums with the type registry, once per process.
 void RegisterPhysicsTypes();
 
 }  // namespace furrow

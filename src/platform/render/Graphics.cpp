@@ -229,8 +229,21 @@ void Graphics::SetQualityLevel(int level) {
                    std::to_string(quality_));
         return;
     }
-    if (level != quality_) qualityDirty_ = true;
+    if (level != quality_) {
+        qualityDirty_ = true;
+        antiAliasing_ = -1;
+    }
     quality_ = level;
+}
+
+void Graphics::SetAntiAliasing(int samples) {
+    if (samples != 0 && samples != 2 && samples != 4 && samples != 8) {
+        Log::Debug("Graphics: anti-aliasing of " + std::to_string(samples) +
+                   " samples is not 0, 2, 4 or 8; keeping " + std::to_string(AntiAliasing()));
+        return;
+    }
+    if (samples != AntiAliasing()) qualityDirty_ = true;
+    antiAliasing_ = samples;
 }
 
 glm::ivec2 Graphics::ScreenSize() const {
@@ -267,7 +280,9 @@ void Graphics::Attached(World& world) {
 
 void Graphics::Present(World&) {
     if (qualityDirty_) {
-        device_->ApplyQuality(Quality());
+        QualitySettings q = Quality();
+        q.antiAliasing = AntiAliasing();
+        device_->ApplyQuality(q);
         qualityDirty_ = false;
     }
     BuildFrame();
@@ -578,75 +593,71 @@ void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
 // ---------------------------------------------------------------- registration
 
 void RegisterRenderTypes() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterTextureTypes();
-        RegisterMaterialTypes();
-        RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
-                                     {"Cylinder", PrimitiveMesh::Cylinder},
-                                     {"Sphere", PrimitiveMesh::Sphere},
-                                     {"Capsule", PrimitiveMesh::Capsule},
-                                     {"Cone", PrimitiveMesh::Cone},
-                                     {"Plane", PrimitiveMesh::Plane}});
-        RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
-                                 {"DepthOnly", ClearMode::DepthOnly},
-                                 {"Nothing", ClearMode::Nothing}});
-        RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
-        RegisterType<Camera>("Camera")
-            .Field("fieldOfView", &Camera::fieldOfView)
-            .Field("nearClip", &Camera::nearClip)
-            .Field("farClip", &Camera::farClip)
-            .Field("clearColor", &Camera::clearColor)
-            .Field("clearMode", &Camera::clearMode)
-            .Field("depth", &Camera::depth)
-            .Field("viewport", &Camera::viewport)
-            .Field("orthographic", &Camera::orthographic)
-            .Field("orthographicSize", &Camera::orthographicSize);
-        RegisterType<MeshRenderer>("MeshRenderer")
-            .Field("mesh", &MeshRenderer::mesh_)
-            .Field("material", &MeshRenderer::material_)
-            .Field("overrideColor", &MeshRenderer::overrideColor_)
-            .Field("color", &MeshRenderer::color_)
-            .Field("castShadows", &MeshRenderer::castShadows_)
-            .Field("receiveShadows", &MeshRenderer::receiveShadows_);
-        RegisterType<Light>("Light")
-            .Field("type", &Light::type)
-            .Field("color", &Light::color)
-            .Field("intensity", &Light::intensity)
-            .Field("shadows", &Light::shadows);
-        RegisterType<RenderSettings>("RenderSettings")
-            .Field("ambientColor", &RenderSettings::ambientColor)
-            .Field("fog", &RenderSettings::fog)
-            .Field("fogColor", &RenderSettings::fogColor)
-            .Field("fogStart", &RenderSettings::fogStart)
-            .Field("fogEnd", &RenderSettings::fogEnd);
-        RegisterType<LineRenderer>("LineRenderer")
-            .Field("positions", &LineRenderer::positions)
-            .Field("width", &LineRenderer::width)
-            .Field("color", &LineRenderer::color)
-            .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-            .Field("loop", &LineRenderer::loop);
-        RegisterType<ParticleSystem>("ParticleSystem")
-            .Field("playOnAwake", &ParticleSystem::playOnAwake)
-            .Field("looping", &ParticleSystem::looping)
-            .Field("duration", &ParticleSystem::duration)
-            .Field("rate", &ParticleSystem::rate)
-            .Field("lifetime", &ParticleSystem::lifetime)
-            .Field("speed", &ParticleSystem::speed)
-            .Field("size", &ParticleSystem::size)
-            .Field("endSize", &ParticleSystem::endSize)
-            .Field("color", &ParticleSystem::color)
-            .Field("endColor", &ParticleSystem::endColor)
-            .Field("spread", &ParticleSystem::spread)
-            .Field("gravity", &ParticleSystem::gravity)
-            .Field("maxParticles", &ParticleSystem::maxParticles)
-            .Field("seed", &ParticleSystem::seed)
-            .Op("Play", &ParticleSystem::Play)
-            .Op("Stop", &ParticleSystem::Stop)
-            .Op("Clear", &ParticleSystem::Clear)
-            .Op("Emit", &ParticleSystem::Emit);
-    }
+    RegisterTextureTypes();
+    RegisterMaterialTypes();
+    RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
+                                 {"Cylinder", PrimitiveMesh::Cylinder},
+                                 {"Sphere", PrimitiveMesh::Sphere},
+                                 {"Capsule", PrimitiveMesh::Capsule},
+                                 {"Cone", PrimitiveMesh::Cone},
+                                 {"Plane", PrimitiveMesh::Plane}});
+    RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
+                             {"DepthOnly", ClearMode::DepthOnly},
+                             {"Nothing", ClearMode::Nothing}});
+    RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
+    RegisterType<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("clearMode", &Camera::clearMode)
+        .Field("depth", &Camera::depth)
+        .Field("viewport", &Camera::viewport)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize);
+    RegisterType<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh_)
+        .Field("material", &MeshRenderer::material_)
+        .Field("overrideColor", &MeshRenderer::overrideColor_)
+        .Field("color", &MeshRenderer::color_)
+        .Field("castShadows", &MeshRenderer::castShadows_)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows_);
+    RegisterType<Light>("Light")
+        .Field("type", &Light::type)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadows", &Light::shadows);
+    RegisterType<RenderSettings>("RenderSettings")
+        .Field("ambientColor", &RenderSettings::ambientColor)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStart", &RenderSettings::fogStart)
+        .Field("fogEnd", &RenderSettings::fogEnd);
+    RegisterType<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("width", &LineRenderer::width)
+        .Field("color", &LineRenderer::color)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("loop", &LineRenderer::loop);
+    RegisterType<ParticleSystem>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("rate", &ParticleSystem::rate)
+        .Field("lifetime", &ParticleSystem::lifetime)
+        .Field("speed", &ParticleSystem::speed)
+        .Field("size", &ParticleSystem::size)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("color", &ParticleSystem::color)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("spread", &ParticleSystem::spread)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("seed", &ParticleSystem::seed)
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop)
+        .Op("Clear", &ParticleSystem::Clear)
+        .Op("Emit", &ParticleSystem::Emit);
 }
 
 void RegisterRenderLoaders(Assets& assets) {
@@ -657,11 +668,6 @@ void RegisterRenderLoaders(Assets& assets) {
         if (!a.ReadRecordFile(relative, typeid(Material), m.get(), errors)) return nullptr;
         return m;
     });
-}
-
-void RegisterRenderTypes(Assets& assets) {
-    RegisterRenderTypes();
-    RegisterRenderLoaders(assets);
 }
 
 }  // namespace furrow

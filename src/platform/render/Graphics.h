@@ -41,8 +41,11 @@ public:
     void SetQualityLevel(int level);
     int QualityLevel() const { return quality_; }
     const QualitySettings& Quality() const { return QualityLevelSettings(quality_); }
-    // Multisample count of the current level, 0 when off.
-    int AntiAliasing() const { return Quality().antiAliasing; }
+    // Multisample count now, 0 when off: the level's own unless SetAntiAliasing chose one.
+    int AntiAliasing() const { return antiAliasing_ >= 0 ? antiAliasing_ : Quality().antiAliasing; }
+    // Chooses the multisample count (0 off, 2, 4 or 8) over the level's own, from the next
+    // frame; a later change to another level brings back that level's count.
+    void SetAntiAliasing(int samples);
 
     // Pixels of the screen (window drawable).
     glm::ivec2 ScreenSize() const;
@@ -104,6 +107,7 @@ private:
 
     std::unique_ptr<RenderDevice> device_;
     int quality_ = 1;
+    int antiAliasing_ = -1;  // < 0: the level's own
     bool qualityDirty_ = true;
     List<MeshRenderer> renderers_;  // drawn as they are each frame
     StaticScene statics_;
@@ -122,11 +126,10 @@ private:
     std::unique_ptr<Scratch> scratch_;
 };
 
-// Registers the render components and records (once; later calls do nothing).
+// Registers the render components and records, once per process.
 void RegisterRenderTypes();
-// Registers the Texture (PNG or *.texture.json) and Material (*.material.json) loaders.
+// Teaches an assets folder the Texture (PNG or *.texture.json) and Material (*.material.json)
+// loaders.
 void RegisterRenderLoaders(Assets& assets);
-// Both of the above: what an app or test calls for its assets folder. Safe to call again.
-void RegisterRenderTypes(Assets& assets);
 
 }  // namespace furrow

@@ -7,12 +7,6 @@
 namespace furrow {
 
 void RegisterVehicleTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterPhysicsTypes();
-    RegisterAudioTypes();
-
     RegisterEnum<WheelDrive>(
         {{"Front", WheelDrive::Front}, {"Rear", WheelDrive::Rear}, {"All", WheelDrive::All}});
     RegisterEnum<VehicleCameraMode>(
@@ -38,6 +32,7 @@ void RegisterVehicleTypes() {
         .Field("canControl", &VC::canControl)
         .Field("isPlayerVehicle", &VC::isPlayerVehicle)
         .Field("runEngineAtStart", &VC::runEngineAtStart)
+        .Field("driverInputs", &VC::driverInputs)
         .Field("maxEngineTorque", &VC::maxEngineTorque)
         .Field("maxEngineTorqueAtRPM", &VC::maxEngineTorqueAtRPM)
         .Field("minEngineRPM", &VC::minEngineRPM)
@@ -71,6 +66,7 @@ void RegisterVehicleTypes() {
         .Field("trackWidth", &VC::trackWidth)
         .Field("wheelHeight", &VC::wheelHeight)
         .Field("wheelRadius", &VC::wheelRadius)
+        .Field("rearWheelRadius", &VC::rearWheelRadius)
         .Field("suspensionRestLength", &VC::suspensionRestLength)
         .Field("suspensionTravel", &VC::suspensionTravel)
         .Field("suspensionStiffness", &VC::suspensionStiffness)
@@ -90,6 +86,8 @@ void RegisterVehicleTypes() {
         .Op("StartEngine", &VC::StartEngine)
         .Op("KillEngine", &VC::KillEngine)
         .Op("SetCanControl", &VC::SetCanControl);
+
+    RegisterType<GripZone>("GripZone").Field("grip", &GripZone::grip);
 
     using Cam = VehicleCamera;
     RegisterType<Cam>("VehicleCamera")

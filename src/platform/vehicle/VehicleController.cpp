@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/physics/BulletAccess.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/VehicleSceneRegistry.h"
@@ -180,6 +181,7 @@ void VehicleController::OnDisabled() {
     DropRig();
     engineStarting_ = false;
     if (AudioSource* source = engineSoundSource.Get()) source->Stop();
+    zones_.clear();  // no leave comes for a zone left while switched off
     SceneRegistry().VehicleDisabled(*this);
 }
 
@@ -303,6 +305,14 @@ void VehicleController::Drive(float dt) {
                    "wheelRadius " + std::to_string(wheelRadius) + " m is not usable; using 0.05 m");
         radius = 0.05f;
     }
+    // Rear wheels may be bigger (a classic tractor's); 0 means the same as the front.
+    const float rearRadius =
+        rearWheelRadius >= 0.05f && std::isfinite(rearWheelRadius) ? rearWheelRadius : radius;
+    auto radiusOf = [&](int wheel) { return wheel < 2 ? radius : rearRadius; };
+    // The speed the engine sees comes from the wheels it turns.
+    const float drivenRadius = wheelDrive == WheelDrive::Front  ? radius
+                               : wheelDrive == WheelDrive::Rear ? rearRadius
+                                                                : 0.5f * (radius + rearRadius);
     const float rest = std::max(0.01f, suspensionRestLength);
     const glm::vec3 com = rb.CenterOfMass();
     const float mass = rb.Mass();
@@ -311,7 +321,7 @@ void VehicleController::Drive(float dt) {
         w.m_chassisConnectionPointCS = vehicle::Bt(WheelCentre(i) + vehicle::kUp * rest - com);
         w.m_suspensionRestLength1 = rest;
         w.m_maxSuspensionTravelCm = std::max(0.0f, suspensionTravel) * 100.0f;
-        w.m_wheelsRadius = radius;
+        w.m_wheelsRadius = radiusOf(i);
         w.m_suspensionStiffness = std::max(0.0f, suspensionStiffness);
         w.m_wheelsDampingCompression = std::max(0.0f, suspensionCompression);
         w.m_wheelsDampingRelaxation = std::max(0.0f, suspensionDamping);
@@ -322,14 +332,20 @@ void VehicleController::Drive(float dt) {
 
     // ---- controls
     VehicleInputs in;
-    const bool controlled = canControl && SceneRegistry().ActivePlayerVehicle() == this;
-    if (controlled) {
-        const VehicleInputs& shared = VehicleInputs::Shared();
-        in.throttle = vehicle::Finite01(shared.throttle);
-        in.brake = vehicle::Finite01(shared.brake);
-        in.steer = std::isfinite(shared.steer) ? std::clamp(shared.steer, -1.0f, 1.0f) : 0.0f;
-        in.handbrake = vehicle::Finite01(shared.handbrake);
-        in.boost = vehicle::Finite01(shared.boost);
+    const VehicleInputs* source = nullptr;
+    if (canControl) {
+        if (!isPlayerVehicle)
+            source = &driverInputs;
+        else if (SceneRegistry().ActivePlayerVehicle() == this)
+            source = &InputManager().Inputs();
+    }
+    const bool controlled = source != nullptr;
+    if (source) {
+        in.throttle = vehicle::Finite01(source->throttle);
+        in.brake = vehicle::Finite01(source->brake);
+        in.steer = std::isfinite(source->steer) ? std::clamp(source->steer, -1.0f, 1.0f) : 0.0f;
+        in.handbrake = vehicle::Finite01(source->handbrake);
+        in.boost = vehicle::Finite01(source->boost);
     }
     applied_ = in;
 
@@ -361,7 +377,7 @@ void VehicleController::Drive(float dt) {
         const float g = reversing_ ? reverseGearRatio : (gears > 0 ? gearRatios[gear_] : 1.0f);
         return std::max(0.01f, std::abs(g * finalDriveRatio));
     };
-    const float wheelRpm = std::abs(speedMs) / (2.0f * vehicle::kPi * radius) * 60.0f;
+    const float wheelRpm = std::abs(speedMs) / (2.0f * vehicle::kPi * drivenRadius) * 60.0f;
     float coupled = wheelRpm * totalRatio();
     if (shiftTimer_ > 0.0f) {
         shiftTimer_ -= dt;
@@ -396,16 +412,15 @@ void VehicleController::Drive(float dt) {
         reversing_ ? maxReverseSpeed : maxSpeed * (boosting_ ? boostSpeedMultiplier : 1.0f);
     const float along = reversing_ ? -kmh : kmh;  // speed in the direction driven
     const float limiter = std::clamp((limit - along) / 2.0f, 0.0f, 1.0f);
-    float wheelForce = torque * totalRatio() / radius * limiter;
-    if (reversing_) wheelForce = -wheelForce;
+    // Torque at the wheel's axle, so a force per wheel of its own radius.
+    float wheelTorque = torque * totalRatio() * limiter;
+    if (reversing_) wheelTorque = -wheelTorque;
     const bool braking = brake > 0.01f;
     const float handbrake = running ? in.handbrake : 1.0f;  // parked when the engine is off
-    const float brakeImpulse = brake * std::max(0.0f, brakeTorque) / radius * dt;
-    const float handbrakeImpulse = handbrake * std::max(0.0f, handbrakeTorque) / radius * dt;
     const float coastImpulse =
         drive < 0.01f && !braking ? std::max(0.0f, coastDeceleration) * mass / 4.0f * dt : 0.0f;
     const int driven = wheelDrive == WheelDrive::All ? 4 : 2;
-    const float grip = std::max(0.0f, frictionSlip);
+    const float grip = std::max(0.0f, frictionSlip) * GroundGrip();
     const float rearGrip = grip * (1.0f + (std::clamp(handbrakeGrip, 0.0f, 1.0f) - 1.0f) *
                                               (running ? in.handbrake : 0.0f));
     for (int i = 0; i < 4; ++i) {
@@ -413,10 +428,11 @@ void VehicleController::Drive(float dt) {
         const bool isDriven =
             wheelDrive == WheelDrive::All ||
             (front ? wheelDrive == WheelDrive::Front : wheelDrive == WheelDrive::Rear);
-        float force = isDriven && !braking ? wheelForce / static_cast<float>(driven) : 0.0f;
-        float b = std::max(brakeImpulse, coastImpulse);
+        const float r = radiusOf(i);
+        float force = isDriven && !braking ? wheelTorque / r / static_cast<float>(driven) : 0.0f;
+        float b = std::max(brake * std::max(0.0f, brakeTorque) / r * dt, coastImpulse);
         if (!front) {
-            b = std::max(b, handbrakeImpulse);
+            b = std::max(b, handbrake * std::max(0.0f, handbrakeTorque) / r * dt);
             if (handbrake > 0.1f) force = 0.0f;
         }
         car.applyEngineForce(force, i);
@@ -443,6 +459,35 @@ void VehicleController::Drive(float dt) {
 
     // A sleeping chassis would ignore all of this: the controls asking for motion wake it.
     if (controlled && running && drive > 0.01f) rb.WakeUp();
+}
+
+float VehicleController::GroundGrip() const {
+    float grip = 1.0f;
+    bool any = false;
+    for (const Ref<GripZone>& z : zones_)
+        if (const GripZone* zone = z.Get(); zone && zone->IsActiveAndEnabled()) {
+            const float g = std::isfinite(zone->grip) ? std::clamp(zone->grip, 0.0f, 2.0f) : 1.0f;
+            grip = any ? std::min(grip, g) : g;
+            any = true;
+        }
+    return grip;
+}
+
+void VehicleController::OnTriggerEnter(Collider* other) {
+    if (!other) return;
+    if (GripZone* zone = other->GetObject().GetComponent<GripZone>()) {
+        std::erase_if(zones_, [](const Ref<GripZone>& z) { return !z; });
+        zones_.emplace_back(zone);
+    }
+}
+
+void VehicleController::OnTriggerLeave(Collider* other) {
+    if (!other) return;
+    if (GripZone* zone = other->GetObject().GetComponent<GripZone>()) {
+        const auto it = std::find_if(zones_.begin(), zones_.end(),
+                                     [zone](const Ref<GripZone>& z) { return z.Get() == zone; });
+        if (it != zones_.end()) zones_.erase(it);
+    }
 }
 
 void VehicleController::OnFrame() {

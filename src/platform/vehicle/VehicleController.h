@@ -15,6 +15,7 @@
 namespace furrow {
 
 class AudioSource;
+class GripZone;
 class Object;
 class RigidBody;
 void RegisterVehicleTypes();
@@ -37,7 +38,9 @@ enum class WheelDrive : std::uint8_t { Front, Rear, All };
 // +X right, +Y up. The body's mass, centre of mass and constraints stay the RigidBody's.
 //
 // The active player vehicle (see VehicleSceneRegistry) drives from the shared VehicleInputs
-// record, while canControl is set and the engine runs; other vehicles get no controls. With
+// record, while canControl is set and the engine runs. A vehicle that is not a player vehicle
+// (an opponent, a scripted driver) drives from its own driverInputs instead; the remaining
+// ones (a player vehicle that is not the active one) get no controls. With
 // the brake held at a standstill (a moment, so a stop stays a stop) it drives backwards, and
 // the throttle then brakes. With the engine off the handbrake holds it. A driven vehicle is
 // kept awake; an explicit Sleep holds until the controls ask for motion. The fields are read
@@ -52,6 +55,8 @@ public:
     bool canControl = true;        // the driving-input switch: off, the vehicle ignores controls
     bool isPlayerVehicle = true;   // becomes the active player vehicle when enabled
     bool runEngineAtStart = true;  // the engine runs from the start (else StartEngine)
+    // The controls of a vehicle that is not a player vehicle, written by whatever drives it.
+    VehicleInputs driverInputs;
 
     // ---- engine and gears
     float maxEngineTorque = 250.0f;  // N·m, the peak of the torque curve, 0 or more
@@ -91,16 +96,18 @@ public:
     Ref<Object> frontRightWheel;
     Ref<Object> rearLeftWheel;
     Ref<Object> rearRightWheel;
-    float wheelbase = 2.6f;    // metres between the axles (wheels without a model)
-    float trackWidth = 1.7f;   // metres between left and right wheels (wheels without a model)
-    float wheelHeight = 0.0f;  // metres: height of the wheel centres in the vehicle's frame
-    float wheelRadius = 0.5f;  // metres
+    float wheelbase = 2.6f;        // metres between the axles (wheels without a model)
+    float trackWidth = 1.7f;       // metres between left and right wheels (wheels without a model)
+    float wheelHeight = 0.0f;      // metres: height of the wheel centres in the vehicle's frame
+    float wheelRadius = 0.5f;      // metres (the front wheels, and all without rearWheelRadius)
+    float rearWheelRadius = 0.0f;  // metres of the rear wheels; 0: as wheelRadius
     float suspensionRestLength = 0.3f;   // metres from the mount to the wheel centre at rest
     float suspensionTravel = 0.2f;       // metres the wheel may move either way from rest
     float suspensionStiffness = 30.0f;   // spring per metre of compression, per kg of the body
     float suspensionCompression = 4.4f;  // damping while compressing, per kg
     float suspensionDamping = 2.3f;      // damping while extending, per kg
     float frictionSlip = 1.5f;   // tyre grip: the most the ground pushes over the wheel load
+                                 // (times the grip of the GripZone the vehicle stands in)
     float rollInfluence = 0.1f;  // 0..1: how much cornering forces roll the body
 
     // ---- engine sound (the clip loops; without one a synthesized engine plays)
@@ -139,6 +146,10 @@ public:
     const VehicleInputs& AppliedInputs() const { return applied_; }
     bool Boosting() const { return boosting_; }
 
+    // The grip of the ground the vehicle stands on: the lowest of the GripZones it is in, 1 out
+    // of them.
+    float GroundGrip() const;
+
     int WheelCount() const { return 4; }
     // Whether the wheel's ray touched the ground at the last fixed step; false out of range.
     bool WheelGrounded(int wheel) const;
@@ -150,6 +161,8 @@ protected:
     void OnDisabled() override;
     void OnFixedStep() override;
     void OnFrame() override;
+    void OnTriggerEnter(Collider* other) override;
+    void OnTriggerLeave(Collider* other) override;
 
 private:
     friend void RegisterVehicleTypes();
@@ -183,7 +196,15 @@ private:
     float steerAngle_ = 0.0f;   // degrees, current front wheel angle
     float driveAmount_ = 0.0f;  // 0..1 throttle in the direction of travel, for the sound
     VehicleInputs applied_;
-    unsigned reported_ = 0;  // bits of ReportOnce
+    unsigned reported_ = 0;             // bits of ReportOnce
+    std::vector<Ref<GripZone>> zones_;  // entered and not yet left
+};
+
+// Ground that holds tyres less (or more) well than the rest: wet grass, mud, ice. A trigger
+// volume; a vehicle whose body is in it drives with its frictionSlip times `grip`.
+class GripZone final : public Component {
+public:
+    float grip = 0.6f;  // share of the vehicle's own grip, 0..2
 };
 
 }  // namespace furrow

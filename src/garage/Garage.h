@@ -1,0 +1,8 @@
+#pragma once
+
+namespace furrow {
+
+// Registers the garage's component and record types, once.
+void RegisterGarageTypes();
+
+}  // namespace furrow

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/World.h"
+#include "platform/ui/Pointer.h"
+
+namespace furrow {
+
+class Animator;
+
+// Orbits its object (the showroom camera) around a target by drags, with smoothing, a pitch
+// limit and an optional slow automatic turn. Angles in degrees, drags in screen pixels.
+class OnDragCameraRotater : public Component {
+public:
+    OnDragCameraRotater() : Component(TickFrame) {}
+
+    bool cameraRotating = false;       // set by the first drag; from then on the yaw turns on
+    float _dragSensitivity = 3.0f;     // degrees per pixel of drag
+    float _rotationY = 0.0f;           // wanted yaw
+    float _rotationX = 0.0f;           // wanted pitch, before the sign flip
+    glm::vec2 reset_Rotation{0.0f};    // rest yaw (x) and rest pitch (y)
+    Ref<Object> _target;               // the orbit centre
+    float _distanceFromTarget = 3.0f;  // orbit radius, scene units
+    glm::vec3 _currentRotation{0.0f};  // smoothed Euler angles applied
+    glm::vec3 _smoothVelocity{0.0f};
+    float _smoothTime = 0.2f;                   // seconds
+    glm::vec2 _rotationXMinMax{-40.0f, 40.0f};  // pitch limits
+    float rotationSpeed = 5.0f;                 // automatic yaw, degrees per second
+    bool useAutoCameraRotation = false;
+    bool isPositive = true;  // direction of the automatic yaw
+
+    float RotationX() const { return _rotationX; }
+    void SetRotationX(float degrees) { _rotationX = degrees; }
+    float RotationY() const { return _rotationY; }
+    void SetRotationY(float degrees) { _rotationY = degrees; }
+    glm::vec2 Reset_Rotation() const { return reset_Rotation; }
+
+    // A drag with its movement since the last event, in pixels.
+    void OnRotateDrag(const PointerEvent& drag);
+
+protected:
+    void OnFrame() override;
+
+private:
+    void CameraRotation();
+};
+
+// The garage's drag area: feeds drags to the orbit camera, fades the garage interface out
+// while dragging and puts the camera back when the finger lifts.
+class UIDrag : public Component, public IDragHandler {
+public:
+    Ref<OnDragCameraRotater> cameraRotator;
+    Ref<Object> header;                  // hidden at start
+    Ref<Animator> uiAnimator;            // optional: the garage interface's animator
+    std::string uiFadeOut;               // its state while dragging
+    std::string uiFadeIn;                // its state when the drag ends
+    Ref<Object> cameraTransform;         // the camera moved back; empty: the rotater's object
+    Ref<Animator> cameraAnimator;        // found on the camera object at start; off while dragging
+    glm::vec3 defaultCamPosition{0.0f};  // captured at start
+    glm::vec3 defaultCamRotation{0.0f};  // local Euler degrees, captured at start
+    bool isPressing = false;
+
+    bool IsPressing() const { return isPressing; }
+    // The end of a drag: fades the interface in and puts the camera back at once.
+    void OnBackButton();
+
+    void OnDrag(const PointerEvent& event) override;
+    void OnEndDrag(const PointerEvent& event) override;
+
+protected:
+    void OnFirstRun() override;
+
+private:
+    Object* CameraObject() const;
+};
+
+void RegisterShowroomCameraTypes();
+
+}  // namespace furrow

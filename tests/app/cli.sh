@@ -1,0 +1,69 @@
+#!/bin/sh
+# The furrow executable as a user runs it: signals, the quit key, errors. $1 furrow, $2 a
+# scratch folder, $3 the case.
+furrow="$1"
+dir="$2"
+rm -rf "$dir"
+mkdir -p "$dir"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Runs furrow until its store exists, sends the signal, and checks it ended as closing the
+# window does: exit 0, the store closed (no -wal or -shm left), the log saying why.
+stop_with() {
+  "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 --scene-file scenes/sandbox.scene.json \
+    >"$dir/out" 2>&1 &
+  pid=$!
+  i=0
+  while [ ! -e "$dir/prefs.sqlite3-wal" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+  [ -e "$dir/prefs.sqlite3-wal" ] || fail "the store never opened"
+  sleep 0.3
+  kill -"$1" $pid
+  wait $pid
+  rc=$?
+  [ $rc -eq 0 ] || fail "exit code $rc after SIG$1"
+  [ ! -e "$dir/prefs.sqlite3-wal" ] || fail "-wal left behind after SIG$1"
+  [ ! -e "$dir/prefs.sqlite3-shm" ] || fail "-shm left behind after SIG$1"
+  grep -q "stopped by signal" "$dir/furrow.log" || fail "the log does not say why it stopped"
+}
+
+case "$3" in
+  sigterm) stop_with TERM ;;
+  sigint) stop_with INT ;;
+  quit-key)
+    timeout 60 "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 \
+      --key 5:LeftControl:10 --key 8:Q || fail "Ctrl+Q did not end the run (rc $?)"
+    grep -q "Ctrl+Q pressed" "$dir/furrow.log" || fail "the log does not say Ctrl+Q"
+    [ ! -e "$dir/prefs.sqlite3-wal" ] || fail "-wal left behind"
+    # Q alone is no quit key.
+    timeout 60 "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 --frames 30 --key 5:Q \
+      || fail "a run with Q alone failed"
+    [ "$(grep -c "Ctrl+Q pressed" "$dir/furrow.log")" -eq 1 ] || fail "Q alone quit"
+    ;;
+  load-error-once)
+    out=$("$furrow" --headless --frames 10 --scene-file scenes/missing.scene.json \
+      --data-dir "$dir" 2>&1)
+    rc=$?
+    echo "$out"
+    [ $rc -ne 0 ] || fail "exit code 0"
+    [ "$(echo "$out" | grep -c 'scenes/missing.scene.json: no such file in the assets folder')" -eq 1 ] \
+      || fail "the error is not printed exactly once"
+    echo "$out" | grep -q "failed to load from \"" || fail "the assets folder is not named"
+    ;;
+  bad-folders)
+    out=$("$furrow" --headless --frames 1 --assets "$dir/nowhere" --data-dir "$dir/d" 2>&1)
+    [ $? -eq 2 ] || fail "a missing assets folder is not an error"
+    echo "$out" | grep -q "nowhere\" is not an assets folder" || fail "not named: $out"
+    : >"$dir/file"
+    out=$("$furrow" --headless --frames 1 --data-dir "$dir/file/sub" 2>&1)
+    [ $? -eq 2 ] || fail "a data folder that cannot be made is not an error"
+    echo "$out" | grep -q "cannot make the data folder \"$dir/file/sub\"" || fail "not named: $out"
+    ;;
+  help)
+    out=$("$furrow" --help) || fail "--help exits non-zero"
+    echo "$out" | grep -q -- "--frames N" || fail "--help lists no options on stdout"
+    "$furrow" --frames --headless 2>"$dir/err" && fail "a missing value is accepted"
+    grep -q "needs N (got the option --headless)" "$dir/err" || fail "$(cat "$dir/err")"
+    ;;
+  *) fail "unknown case $3" ;;
+esac
+echo "ok: $3"

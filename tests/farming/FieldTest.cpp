@@ -1,0 +1,241 @@
+#include "farming/FarmRig.h"
+#include "platform/animation/Animator.h"
+
+namespace furrow {
+namespace {
+
+using test::FarmRig;
+
+ObjectTemplate CellPrefab(FarmRig& rig) {
+    std::vector<std::string> errors;
+    ObjectTemplate t;
+    t.prefab = rig.assets->LoadPrefab("prefabs/cell.prefab.json", errors);
+    EXPECT_TRUE(errors.empty());
+    return t;
+}
+
+TEST(GridGenerator, CellsSitRowByRowOneSpacingOffTheFieldAlongTheWorldAxes) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    Object* field = rig.world.CreateObject("Test Field");
+    field->SetPosition({10.0f, 1.0f, -5.0f});
+    field->SetEulerAngles({0.0f, 45.0f, 0.0f});
+    field->SetLocalScale(glm::vec3(2.0f));
+    field->SetActive(false);
+    auto* grid = field->AddComponent<GridGenerator>();
+    grid->cellTemplate = CellPrefab(rig);
+    grid->width = 3;
+    grid->depth = 2;
+    field->SetActive(true);
+    rig.Frames(1);
+
+    const glm::vec3 expected[] = {{0.83f, 0, 0.83f}, {1.66f, 0, 0.83f}, {2.49f, 0, 0.83f},
+                                  {0.83f, 0, 1.66f}, {1.66f, 0, 1.66f}, {2.49f, 0, 1.66f}};
+    ASSERT_EQ(field->ChildCount(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const Object* cell = field->Child(static_cast<std::size_t>(i));
+        EXPECT_EQ(cell->Name(), "Cell " + std::to_string(i));
+        const glm::vec3 offset = cell->Position() - field->Position();
+        EXPECT_NEAR(offset.x, expected[i].x, 1e-5f);
+        EXPECT_NEAR(offset.y, expected[i].y, 1e-5f);
+        EXPECT_NEAR(offset.z, expected[i].z, 1e-5f);
+        EXPECT_NEAR(glm::length(cell->LossyScale() - glm::vec3(1.0f)), 0.0f, 1e-5f)
+            << "the field's scale does not stretch the cells";
+        EXPECT_NEAR(std::abs(glm::dot(cell->Rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-5f)
+            << "the template's own rotation";
+    }
+    EXPECT_NEAR(grid->Space.x, 2.49f, 1e-5f);  // the last offset computed
+
+    // A second call builds a second set over the first.
+    grid->GenerateGrid();
+    EXPECT_EQ(field->ChildCount(), 12u);
+}
+
+TEST(GridGenerator, AnEmptyGridBuildsNothingAndTheTagSearchRunsOnce) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    rig.Frames(1);
+    for (auto [w, d] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-2, -3}}) {
+        Object* field = rig.world.CreateObject("Empty");
+        auto* grid = field->AddComponent<GridGenerator>();
+        grid->cellTemplate = CellPrefab(rig);
+        grid->width = w;
+        grid->depth = d;
+        rig.Frames(1);
+        EXPECT_EQ(field->ChildCount(), 0u);
+    }
+
+    // The search waits for a frame counted by updateRate, then never runs again.
+    while (rig.world.GetTime().FrameCount() % 3 != 0) rig.Frames(1);
+    Object* field = rig.world.CreateObject("Field");
+    auto* grid = field->AddComponent<GridGenerator>();
+    grid->cellTemplate = CellPrefab(rig);
+    grid->width = 2;
+    grid->depth = 1;
+    rig.Frames(1);  // frame 3k + 1: built, not yet searched
+    EXPECT_EQ(field->ChildCount(), 2u);
+    EXPECT_FALSE(grid->gotGrid);
+    rig.Frames(1);
+    EXPECT_FALSE(grid->gotGrid);
+    rig.Frames(1);
+    ASSERT_TRUE(grid->gotGrid);
+    EXPECT_EQ(grid->Grids().size(), 2u);
+    grid->GenerateGrid();
+    rig.Frames(6);
+    EXPECT_EQ(grid->Grids().size(), 2u) << "cells added later are never seen";
+}
+
+TEST(GridGeneratorEditor, RecreateReplacesTheCellsAndAZeroSpacingOnlyClears) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    Object* field = rig.world.CreateObject("Layout");
+    field->SetActive(false);
+    rig.world.CreateObject("Old Marker", field);
+    auto* editor = field->AddComponent<GridGeneratorEditor>();
+    editor->cellTemplate = CellPrefab(rig);
+    editor->width = 2;
+    editor->depth = 2;
+    field->SetActive(true);
+    rig.Frames(1);  // recreated when it first runs
+    ASSERT_EQ(field->ChildCount(), 4u);
+    EXPECT_EQ(field->Child(3)->Name(), "Cell 3");
+    EXPECT_NEAR(field->Child(3)->Position().z - field->Position().z, 2.0f, 1e-5f);
+    EXPECT_EQ(field->Find("Old Marker"), nullptr);
+
+    editor->width = 3;
+    editor->Recreate();
+    EXPECT_EQ(field->ChildCount(), 6u);
+    editor->depth_Space = 0.0f;
+    editor->Recreate();
+    EXPECT_EQ(field->ChildCount(), 0u);
+
+    editor->Destroy();
+    EXPECT_EQ(field->GetComponent<GridGeneratorEditor>(), nullptr);
+}
+
+// ---------------------------------------------------------------- completion
+
+class FieldTest : public ::testing::Test {
+protected:
+    void Open(int level) {
+        ASSERT_NE(rig.Load(level), nullptr);
+        plough = rig.Mount(level == FarmRig::kTwoFields ? 2 : 0);
+        FarmRig::Working(plough, true);
+        cells = rig.Cells();
+    }
+    int TotalCoins() { return rig.world.Prefs().GetInt("TotalCoins", 0); }
+
+    FarmRig rig;
+    FarmingTool* plough = nullptr;
+    std::vector<FarmableCell*> cells;
+};
+
+TEST_F(FieldTest, AFullBarFinishesEveryCellAndWinsOnce) {
+    Open(FarmRig::kField);
+    ASSERT_EQ(cells.size(), 6u);
+    rig.Bar().SetValue(0.8f);
+    cells[2]->SimpleFarmCell(plough);
+    // Same frame: every cell worked and quiet, the win under way.
+    for (FarmableCell* c : cells) {
+        EXPECT_FALSE(c->bCollider->Enabled());
+        EXPECT_FALSE(c->GetObject().Child(0)->ActiveSelf());
+        EXPECT_TRUE(c->GetObject().Child(1)->ActiveSelf());
+    }
+    EXPECT_TRUE(rig.gm->addCoins);
+    EXPECT_EQ(TotalCoins(), 1000);
+    EXPECT_FALSE(rig.gm->selectedVehicleController->canControl);
+    EXPECT_EQ(rig.gm->selectedVehicleController->Rigid()->Constraints(),
+              RigidbodyConstraints::FreezeAll);
+
+    // Later reactions raise the event again; the win is paid and shown once.
+    cells[4]->bCollider->SetEnabled(true);
+    cells[4]->SimpleFarmCell(plough);
+    rig.Seconds(2.1);
+    EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+    EXPECT_TRUE(rig.Find("UI/WinScreen")->ActiveSelf());
+    EXPECT_EQ(TotalCoins(), 1000);
+    EXPECT_EQ(rig.Plays("levelwin"), 1);
+    rig.world.GetTime().SetTimeScale(1.0f);
+    rig.Frames(5);
+    EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+    EXPECT_TRUE(rig.Find("UI/WinScreen")->ActiveSelf());
+    EXPECT_EQ(rig.world.Prefs().GetInt("FarmingLevelsUnlocked", 0), 1);
+}
+
+TEST_F(FieldTest, ACollectibleFieldDeactivatesEveryCellAndWins) {
+    Open(FarmRig::kField);
+    for (FarmableCell* c : cells) {
+        c->cellType = FarmCell::Collectible;
+        c->spawnTotal = 1;
+    }
+    rig.Bar().SetValue(0.8f);
+    ComponentEvents::TriggerEnter(*cells[0], plough->GetObject().GetComponent<BoxCollider>());
+    for (FarmableCell* c : cells) EXPECT_FALSE(c->GetObject().ActiveSelf());
+    EXPECT_TRUE(rig.gm->addCoins);
+    rig.Seconds(2.1);
+    EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+}
+
+TEST(FieldCompletion, TheSimplePassStopsAtACellWithoutACollider) {
+    for (int missing : {2, 0}) {
+        SCOPED_TRACE("cell " + std::to_string(missing) + " has no collider");
+        FarmRig fresh;
+        ASSERT_NE(fresh.Load(FarmRig::kField), nullptr);
+        FarmingTool* tool = fresh.Mount(0);
+        FarmRig::Working(tool, true);
+        std::vector<FarmableCell*> all = fresh.Cells();
+        fresh.world.DestroyImmediate(all[static_cast<std::size_t>(missing)]->bCollider.Get());
+        fresh.Bar().SetValue(0.8f);
+        all[5]->SimpleFarmCell(tool);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(all[static_cast<std::size_t>(i)]->GetObject().Child(1)->ActiveSelf(),
+                      i < missing);
+        }
+        EXPECT_EQ(fresh.gm->addCoins, missing > 0) << "each finished cell wins";
+    }
+}
+
+TEST_F(FieldTest, TwoFieldsEachHoldTheCellsOfBothAndFinishTogether) {
+    Open(FarmRig::kTwoFields);
+    ASSERT_EQ(cells.size(), 12u);
+    Object* fields = rig.gm->levelInfo->farmingArea.Get();
+    for (auto* g : fields->GetComponentsInChildren<GridGenerator>())
+        EXPECT_EQ(g->Grids().size(), 12u);
+    rig.Bar().SetValue(0.8f);
+    cells[0]->SimpleFarmCell(plough);
+    for (FarmableCell* c : cells) EXPECT_TRUE(c->GetObject().Child(1)->ActiveSelf());
+    EXPECT_EQ(TotalCoins(), 1000);
+}
+
+TEST_F(FieldTest, ADeliveryPointWinsOnceTheToolsAnimationHasPlayed) {
+    ASSERT_NE(rig.Load(FarmRig::kDelivery), nullptr);
+    FarmingTool* trailer = rig.Mount(1);
+    auto* point = rig.gm->levelInfo->farmingArea->GetComponent<SimpleLevelWin>();
+    ASSERT_NE(point, nullptr);
+
+    // The tractor's own body is not an implement.
+    ComponentEvents::TriggerEnter(*point, rig.Tractor()->GetComponent<BoxCollider>());
+    rig.Seconds(2.0);
+    EXPECT_FALSE(rig.gm->addCoins);
+    EXPECT_FALSE(rig.Find("UI/Vintage")->ActiveSelf());
+
+    // The trailer reaches it through the physics.
+    FarmRig::Teleport(rig.Tractor(), {14.5f, 0.45f, 24.0f}, 90.0f);
+    rig.Frames(2);
+    EXPECT_EQ(trailer->Animator()->CurrentStateName(), "Unload");
+    EXPECT_TRUE(rig.Find("UI/Vintage")->ActiveSelf());
+    EXPECT_EQ(rig.gm->selectedVehicleController->Rigid()->Constraints(),
+              RigidbodyConstraints::FreezeAll);
+    rig.Seconds(1.1);
+    EXPECT_FALSE(rig.gm->addCoins);
+    rig.Seconds(0.12);  // the state's 1.2 s
+    EXPECT_TRUE(rig.gm->addCoins);
+    EXPECT_EQ(TotalCoins(), 1000);
+    rig.Seconds(2.1);
+    EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+}
+
+}  // namespace
+}  // namespace furrow
