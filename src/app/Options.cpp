@@ -148,6 +148,9 @@ const std::vector<Option>& Options() {
              "print frame time, draw calls and triangles once a second, and show the frame-rate "
              "and device overlay",
              &RunOptions::stats),
+        Flag("--gizmos",
+             "draw the designers' overlay: guidance and waypoint paths, field layouts, markers",
+             &RunOptions::gizmos),
         Scripted(K::Tap, "a finger down at FRAME on window pixel X,Y, up two frames later"),
         Scripted(K::Hold, "a finger held at X,Y from FRAME for FRAMES frames"),
         Scripted(K::Drag, "a finger from X,Y to X2,Y2 over FRAMES frames from FRAME"),

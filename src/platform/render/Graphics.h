@@ -8,6 +8,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/StaticScene.h"
 
 namespace furrow {
 
@@ -21,6 +22,12 @@ class RenderSettings;
 // The renderer as the world sees it: collects cameras, renderers, lights, lines and particles
 // at the end of each frame and hands the frame to its device (GL in a window, null headless).
 // Also the game's graphics settings: quality levels and anti-aliasing.
+//
+// Mesh renderers that stand still are kept in a static scene (see StaticScene): on the device,
+// culled by chunks, sent only where they change. A renderer counts as standing still from the
+// frame it is enabled in; one that keeps moving is drawn as it is each frame, until it has
+// stood still for a second again. Placements reach the static scene through the world's
+// transform watch, looks through the renderer's setters.
 class Graphics : public WorldSystem {
 public:
     static constexpr int kQualityLevelCount = 3;
@@ -54,9 +61,15 @@ public:
     void Attached(World& world) override;
     void Present(World& world) override;
 
+    // ---- debug drawing (the gizmo overlay): world-space lines about two pixels wide and filled
+    // discs facing the camera, drawn with the next frame only.
+    void DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color);
+    void DebugDisc(const glm::vec3& centre, float radius, const glm::vec4& color);
+
     // ---- the components register themselves while enabled
     void Add(MeshRenderer* r);
     void Remove(MeshRenderer* r);
+    void Restyle(MeshRenderer* r);  // its look changed
     void Add(Camera* c);
     void Remove(Camera* c);
     void Add(Light* l);
@@ -82,7 +95,17 @@ private:
         void Compact();
     };
 
+    // What this pass sent last frame, to tell whether it must be sent again.
+    struct PassHistory {
+        std::vector<InstanceData> instances, shadowInstances;
+        std::vector<SpriteVertex> sprites;
+    };
+
     void BuildFrame();
+    void SortRenderers();
+    bool Keep(MeshRenderer* r);
+    void DrawAsItIs(MeshRenderer* r);
+    void Unwatch(const MeshRenderer& r);
     void BuildPass(const Camera& camera, CameraPass& pass);
     void BuildShadows(const Camera& camera, CameraPass& pass);
     void BuildSprites(const Camera& camera, CameraPass& pass);
@@ -91,12 +114,24 @@ private:
     int quality_ = 1;
     int antiAliasing_ = -1;  // < 0: the level's own
     bool qualityDirty_ = true;
-    List<MeshRenderer> renderers_;
+    List<MeshRenderer> renderers_;  // drawn as they are each frame
+    StaticScene statics_;
+    World* world_ = nullptr;
+    int watch_ = -1;  // our transform channel; none: nothing is kept
+    std::vector<Ref<Object>> moved_;
+    std::vector<MeshRenderer*> left_;
+    std::vector<PassHistory> history_;
     List<Camera> cameras_;
     List<Light> lights_;
     List<RenderSettings> settings_;
     List<LineRenderer> lines_;
     List<ParticleSystem> particles_;
+    struct DebugShape {
+        glm::vec3 a, b;  // a line's ends; a disc's centre and (b.x) radius
+        glm::vec4 color;
+        bool disc;
+    };
+    std::vector<DebugShape> debug_;
     RenderFrame frame_;
     FrameStats stats_;
     std::unique_ptr<Scratch> scratch_;
