@@ -169,6 +169,7 @@ private:
     void RestoreVehicleVolume();
     void ApplyCurrentView(bool enabled);
     void HideLevelObjects();
+    void EndScreenShown(const std::string& event);
     void LogLevelEvent(const std::string& name);
     void ReloadLevel();
     void AdvanceLevel(bool resetMode);

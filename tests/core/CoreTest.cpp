@@ -39,9 +39,12 @@ TEST_F(CoreTest, GetInstanceCachesFindsTheNewSceneAndCreatesOnlyWhenMissing) {
     TestController* first = TestController::GetInstance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetObject().Name(), "Ctl");
-    // A second controller placed later is not picked up: the cached one stays.
+    // The first one found is kept: a second controller is not picked up, not even when a new
+    // search would find it first (the cached one's object switched off).
     world.CreateObject("Other")->AddComponent<TestController>();
+    first->GetObject().SetActive(false);
     EXPECT_EQ(TestController::GetInstance(), first);
+    first->GetObject().SetActive(true);
 
     Ref<TestController> firstRef(first);
     world.ReloadActiveScene();

@@ -60,11 +60,31 @@ TEST_F(ObjectivesTest, ALineOpensTheBoxAFrameLaterAndTheNextLineClosesItFirst) {
 
 TEST_F(ObjectivesTest, TheOkButtonWithNoBoxOnlyPlaysItsSound) {
     const int buttonPlays = rig.Plays("button");
-    rig.Find("UI/DialogueCanvas/ObjectiveContainer/OKButton")->GetComponent<Button>()->Press();
+    rig.Find("UI/InGameScreen")->SetActive(false);
+    rig.Find("UI/CharacterCanvas")->SetActive(false);
     gm->OnObjectiveOKButton();
     rig.Frames(1);
     EXPECT_EQ(rig.Plays("button"), buttonPlays + 1);
     EXPECT_TRUE(rig.ads->Calls().empty());
+    EXPECT_FALSE(rig.Active("UI/InGameScreen")) << "nothing of a closing box happens";
+    EXPECT_FALSE(rig.Active("UI/CharacterCanvas"));
+}
+
+// Closing the box in the vehicle frees it and gives the driving controls back.
+TEST_F(ObjectivesTest, TheOkButtonInTheVehicleFreesItAndShowsTheDrivingControls) {
+    gm->hasEntered = true;
+    gm->EnterExit(true);
+    gm->levelInfo->cutSceneCount = 2;  // none left to play
+    gm->selectedVehicleController->Rigid()->SetConstraints(RigidbodyConstraints::FreezeAll);
+    gm->DisplayDialogue("Drive on");
+    rig.Frames(1);
+    ASSERT_TRUE(BoxOpen());
+    EXPECT_FALSE(rig.Active("UI/VehicleCanvas"));
+    rig.Find("UI/DialogueCanvas/ObjectiveContainer/OKButton")->GetComponent<Button>()->Press();
+    EXPECT_FALSE(BoxOpen());
+    EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
+    EXPECT_TRUE(rig.Active("UI/VehicleCanvas"));
+    EXPECT_FALSE(rig.Active("UI/CharacterCanvas"));
 }
 
 TEST_F(ObjectivesTest, LinesInTheVehiclePlayTheCutscenesInOrder) {

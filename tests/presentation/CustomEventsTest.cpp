@@ -111,5 +111,20 @@ TEST_F(CustomEventsTest, OnlyTheTaggedColliderRaisesTheTriggerLists) {
     }
 }
 
+// Switched off and on again: the activation and deactivation lists again, the first run and
+// its timers not again; a timer cut short by the switch-off does not resume.
+TEST_F(CustomEventsTest, ReactivationRaisesTheActivationListsOnly) {
+    Object* o = rig.world.CreateObject("Relay");
+    CustomEvents* e = Make(o);
+    e->DelayEventTime = 0.5f;
+    o->SetActive(true);
+    rig.Steps(2);
+    o->SetActive(false);
+    o->SetActive(true);
+    rig.Steps(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"created", "activated", "first", "deactivated",
+                                              "activated"}));
+}
+
 }  // namespace
 }  // namespace furrow

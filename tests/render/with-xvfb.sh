@@ -6,6 +6,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Sanitizer builds: the window's system libraries leak a little on purpose (see lsan.supp).
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 export LSAN_OPTIONS
+# Mesa writes its shader cache from a thread of its own, still at it as a short test ends; the
+# leak checker's stop of every thread trips over it. Tests gain nothing from the cache.
+MESA_SHADER_CACHE_DISABLE=true
+export MESA_SHADER_CACHE_DISABLE
 dir=$(mktemp -d)
 xvfb=""
 child=""
