@@ -26,6 +26,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
+#include "presentation/ProfileReader.h"
 
 namespace furrow {
 namespace fs = std::filesystem;
@@ -168,7 +169,10 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
         std::string error;
-        window = SdlWindow::Open(WindowOptions{}, &error);
+        WindowOptions shape;
+        shape.width = options.windowWidth;
+        shape.height = options.windowHeight;
+        window = SdlWindow::Open(shape, &error);
         if (window) {
             auto gl = GlRenderDevice::Create(*window, &error);
             if (gl) {
@@ -202,7 +206,8 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
                                        ? "int " + std::to_string(static_cast<std::int32_t>(v.bits))
                                        : "float " + std::to_string(std::bit_cast<float>(v.bits))));
         });
-    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality);
+    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality,
+                        options.gizmos);
     Graphics* graphics = &systems.GetGraphics();
 
     std::string error;
@@ -231,6 +236,8 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
                                                     : sceneFile);
     if (observer)
         observer->Loaded(world, std::chrono::duration<double>(Clock::now() - loadStart).count());
+    // The overlay keeps itself across scene loads.
+    if (options.stats) world.CreateObject("Profiler")->AddComponent<ProfileReader>();
 
     auto last = Clock::now();
     const auto frameBudget = std::chrono::microseconds(16667);

@@ -14,7 +14,6 @@
 
 namespace furrow {
 
-using farming_detail::ReportOnce;
 using farming_detail::Show;
 
 namespace {
@@ -34,6 +33,10 @@ void HideBar(GameManager* gm) {
 }
 
 }  // namespace
+
+furrow::Animator* FarmingTool::Animator() const {
+    return _animator.Get();
+}
 
 void FarmingTool::PlayAnimation(std::string state) {
     if (furrow::Animator* animator = _animator.Get()) animator->Play(state);

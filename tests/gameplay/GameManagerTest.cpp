@@ -2,6 +2,7 @@
 
 #include "core/MovePathUpdateManager.h"
 #include "farming/FarmInteraction.h"
+#include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/services/CameraShaker.h"
 
 namespace furrow {
@@ -93,6 +94,11 @@ TEST(GameManagerCreation, TugOfWarStartsInTheVehicleAndTheTickSwitchesTheView) {
     EXPECT_TRUE(gm->vehicleAudioListener->Enabled());
     EXPECT_TRUE(rig.Active("UI/CharacterCanvas")) << "the other view is left as it was";
     EXPECT_TRUE(gm->characterCamera->Enabled());
+    // Both full-screen cameras are on: the scene is drawn once, by the one on top.
+    auto* graphics =
+        rig.world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
+    rig.Frames(1);
+    EXPECT_EQ(graphics->LastFrame().cameraCount, 1u);
 }
 
 // A tug-of-war level's start leaves the farming objects as the scene set them.

@@ -19,7 +19,8 @@ cleanup() {
   rm -rf "$dir"
 }
 trap 'cleanup; exit 143' TERM INT
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+# FURROW_XVFB_SCREEN (WxHxDEPTH) makes room for windows larger than 1280x720.
+Xvfb -displayfd 3 -screen 0 "${FURROW_XVFB_SCREEN:-1280x720x24}" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
 tries=0
 while [ ! -s "$dir/display" ]; do
