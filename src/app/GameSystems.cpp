@@ -1,14 +1,19 @@
 #include "app/GameSystems.h"
 
+#include "app/GameWindow.h"
 #include "app/GizmoOverlay.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/openal/OpenALBackend.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/ImGuiLayer.h"
-#include "platform/backend/sdl_gl/SdlWindow.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/WebInputBridge.h"
+#else
 #include "platform/backend/sdl_input/SdlInputBridge.h"
+#endif
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/Network.h"
 #include "platform/device/Screen.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/World.h"
@@ -54,9 +59,16 @@ void DrawHouseAds(const Advertising& ads, UiPainter& p) {
 
 }  // namespace
 
-GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
+GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, GameWindow* window,
                          std::unique_ptr<RenderDevice> device, int quality, bool gizmos) {
     auto* gl = dynamic_cast<GlRenderDevice*>(device.get());
+#ifdef __EMSCRIPTEN__
+    if (window) {
+        bridge_ =
+            std::make_unique<WebInputBridge>(world, *window);  // adds Input, Screen, DeviceInfo
+        if (gl) world.GetSystem<DeviceInfo>()->SetGraphicsDevice(gl->Description(), 0);
+    } else {
+#else
     if (window) {
         SdlEvents* events = world.AddSystem(std::make_unique<SdlEvents>());
         bridge_ = std::make_unique<SdlInputBridge>(world);  // adds Input, Screen, DeviceInfo
@@ -65,6 +77,7 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Sdl
             [bridge = bridge_.get()](const SDL_Event& e) { bridge->HandleEvent(e); });
         if (gl) world.GetSystem<DeviceInfo>()->SetGraphicsDevice(gl->Description(), 0);
     } else {
+#endif
         world.AddSystem(std::make_unique<Input>());
         world.AddSystem(std::make_unique<Screen>());
         world.AddSystem(std::make_unique<DeviceInfo>());
@@ -100,6 +113,10 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Sdl
     world.AddSystem(std::make_unique<PhysicsWorld>());
     world.AddSystem(std::make_unique<AnimationSystem>());
     AddDefaultServices(world, dataDir, window != nullptr);
+#ifdef __EMSCRIPTEN__
+    if (Network* network = world.GetSystem<Network>())
+        network->SetProbe(WebInputBridge::BrowserReachability);
+#endif
     if (Advertising* ads = world.GetSystem<Advertising>())
         ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
     world.AddSystem(OpenDeviceAudioSystem());

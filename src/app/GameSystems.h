@@ -7,12 +7,19 @@ namespace furrow {
 
 class World;
 class RenderDevice;
-class SdlWindow;
 class GlRenderDevice;
 class Graphics;
 class UiSystem;
 class ImGuiLayer;
 class SdlInputBridge;
+class WebInputBridge;
+#ifdef __EMSCRIPTEN__
+class WebCanvas;
+using GameWindow = WebCanvas;
+#else
+class SdlWindow;
+using GameWindow = SdlWindow;
+#endif
 
 // Everything the game's frame needs, added to a world in the order their hooks must run:
 // window events, input, interface, physics, animation, camera effects and services, audio,
@@ -20,7 +27,7 @@ class SdlInputBridge;
 class GameSystems {
 public:
     // gizmos: the designers' overlay (paths, field layouts, markers) is drawn into each frame.
-    GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
+    GameSystems(World& world, const std::filesystem::path& dataDir, GameWindow* window,
                 std::unique_ptr<RenderDevice> device, int quality, bool gizmos = false);
     ~GameSystems();
     GameSystems(const GameSystems&) = delete;
@@ -34,7 +41,11 @@ public:
 private:
     Graphics* graphics_ = nullptr;
     UiSystem* ui_ = nullptr;
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<WebInputBridge> bridge_;
+#else
     std::unique_ptr<SdlInputBridge> bridge_;
+#endif
     std::unique_ptr<ImGuiLayer> imgui_;
 };
 

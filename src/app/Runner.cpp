@@ -14,10 +14,10 @@
 
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
+#include "app/GameWindow.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
-#include "platform/backend/sdl_gl/SdlWindow.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
@@ -133,61 +133,105 @@ fs::path DefaultDataDir() {
     return fs::current_path() / "furrow-data";
 }
 
-int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
-    const fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+struct GameRun::State {
+    RunOptions options;
+    RunObserver* observer = nullptr;
+    fs::path dataDir, assetsDir;
+    Trace trace;
+    std::shared_ptr<Assets> assets;
+    std::unique_ptr<GameWindow> window;
+    std::unique_ptr<World> world;
+    std::unique_ptr<GameSystems> systems;
+    Graphics* graphics = nullptr;
+    Input* input = nullptr;
+    long long frame = 0;
+    long long frames = -1;  // the last frame + 1, or -1 for no end
+    bool sceneFailed = false;
+    std::optional<int> failed;  // the exit code of a run that failed mid-way
+    StatsLine stats;
+    std::string lastScene;
+    Ref<GameManager> session;
+    GameplayScreens sessionState = GameplayScreens::None;
+
+    // The world has logged the loader's message (stderr and the log file); say it only once.
+    int LoadFailed(const std::string& what) const {
+        std::cerr << "furrow: " << what << " failed to load from " << assetsDir
+                  << " (the error is above, and in " << (dataDir / "furrow.log") << ")\n";
+        return 1;
+    }
+};
+
+GameRun::GameRun(std::unique_ptr<State> state) : s_(std::move(state)) {}
+GameRun::~GameRun() = default;
+
+World& GameRun::GetWorld() {
+    return *s_->world;
+}
+
+std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* argv0,
+                                        RunObserver* observer, int* code) {
+    auto fail = [code](int c) -> std::unique_ptr<GameRun> {
+        *code = c;
+        return nullptr;
+    };
+    auto s = std::make_unique<State>();
+    s->options = options;
+    s->observer = observer;
+    const fs::path dataDir = s->dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
         std::cerr << "furrow: cannot make the data folder " << dataDir << ": " << ec.message()
                   << "\n";
-        return 2;
+        return fail(2);
     }
+#ifndef __EMSCRIPTEN__
+    // In a page the log is the console; a file would only fill the browser's storage.
     if (!Log::OpenFile(dataDir / "furrow.log"))
         Log::Debug("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
+#endif
 
     if (options.headless && !options.screenshot.empty()) {
         std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
-        return 2;
+        return fail(2);
     }
-    Trace trace;
+    Trace& trace = s->trace;
     if (!options.trace.empty() && !trace.Open(options.trace)) {
         std::cerr << "furrow: cannot write the trace file " << options.trace << "\n";
-        return 2;
+        return fail(2);
     }
 
     RegisterAllTypes();
-    const fs::path assetsDir = options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
+    const fs::path assetsDir = s->assetsDir =
+        options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
     if (!fs::is_regular_file(assetsDir / "build.json", ec)) {
         std::cerr << "furrow: " << assetsDir << " is not an assets folder (it has no build.json)\n";
-        return 2;
+        return fail(2);
     }
-    auto assets = std::make_shared<Assets>(assetsDir);
+    auto assets = s->assets = std::make_shared<Assets>(assetsDir);
     RegisterAllAssetLoaders(*assets);
 
     // The window comes first: the world's systems draw into its context.
-    std::unique_ptr<SdlWindow> window;
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
         std::string error;
-        WindowOptions shape;
-        shape.width = options.windowWidth;
-        shape.height = options.windowHeight;
-        window = SdlWindow::Open(shape, &error);
-        if (window) {
-            auto gl = GlRenderDevice::Create(*window, &error);
+        s->window = OpenGameWindow(options, &error);
+        if (s->window) {
+            auto gl = GlRenderDevice::Create(*s->window, &error);
             if (gl) {
                 Log::Debug("Renderer: " + gl->Description());
                 device = std::move(gl);
             } else {
-                window.reset();
+                s->window.reset();
             }
         }
-        if (!window) {
+        if (!s->window) {
             std::cerr << "furrow: " << error << "; running headless\n";
             setenv("ALSOFT_DRIVERS", "null", 0);
             if (!options.screenshot.empty()) {
                 std::cerr << "furrow: no window, so no screenshot\n";
-                return 1;
+                return fail(1);
             }
         }
     }
@@ -195,36 +239,34 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     // After the window: SDL puts its own handlers in, which would only queue a quit event.
     CatchStopSignals();
 
-    World world(assets);
-    long long frame = 0;
+    s->world = std::make_unique<World>(assets);
+    World& world = *s->world;
     world.SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
-    if (trace.On())
-        world.Prefs().SetWriteObserver([&](const std::string& key, Preferences::Value v) {
-            if (key.empty()) return trace.Line(frame, "prefs cleared");
-            trace.Line(frame, "pref " + EscapeControl(key) + " " +
-                                  (v.kind == Preferences::Kind::Int
-                                       ? "int " + std::to_string(static_cast<std::int32_t>(v.bits))
-                                       : "float " + std::to_string(std::bit_cast<float>(v.bits))));
+    if (trace.On()) {
+        State* state = s.get();
+        world.Prefs().SetWriteObserver([state](const std::string& key, Preferences::Value v) {
+            Trace& t = state->trace;
+            if (key.empty()) return t.Line(state->frame, "prefs cleared");
+            t.Line(state->frame,
+                   "pref " + EscapeControl(key) + " " +
+                       (v.kind == Preferences::Kind::Int
+                            ? "int " + std::to_string(static_cast<std::int32_t>(v.bits))
+                            : "float " + std::to_string(std::bit_cast<float>(v.bits))));
         });
-    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality,
-                        options.gizmos);
-    Graphics* graphics = &systems.GetGraphics();
+    }
+    s->systems = std::make_unique<GameSystems>(world, dataDir, s->window.get(), std::move(device),
+                                               options.quality, options.gizmos);
+    s->graphics = &s->systems->GetGraphics();
 
     std::string error;
     auto buildList = assets->ReadBuildList(&error);
     if (!buildList) {
         std::cerr << "furrow: " << (assetsDir / "").string() << error << "\n";
-        return 2;
+        return fail(2);
     }
     world.SetBuildList(*buildList);
-    bool sceneFailed = false;
-    world.onSceneLoadFailed = [&](const std::string&) { sceneFailed = true; };
-    // The world has logged the loader's message (stderr and the log file); say it only once.
-    auto loadFailed = [&](const std::string& what) {
-        std::cerr << "furrow: " << what << " failed to load from " << assetsDir
-                  << " (the error is above, and in " << (dataDir / "furrow.log") << ")\n";
-        return 1;
-    };
+    State* state = s.get();
+    world.onSceneLoadFailed = [state](const std::string&) { state->sceneFailed = true; };
 
     const std::string sceneFile = AssetsRelative(options.sceneFile, *assets);
     using Clock = std::chrono::steady_clock;
@@ -232,32 +274,92 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     const bool loaded = options.sceneFile.empty() ? world.LoadSceneNow(options.scene)
                                                   : world.LoadSceneFileNow(sceneFile);
     if (!loaded)
-        return loadFailed(options.sceneFile.empty() ? "scene " + std::to_string(options.scene)
-                                                    : sceneFile);
+        return fail(s->LoadFailed(
+            options.sceneFile.empty() ? "scene " + std::to_string(options.scene) : sceneFile));
     if (observer)
         observer->Loaded(world, std::chrono::duration<double>(Clock::now() - loadStart).count());
     // The overlay keeps itself across scene loads.
     if (options.stats) world.CreateObject("Profiler")->AddComponent<ProfileReader>();
 
-    auto last = Clock::now();
-    const auto frameBudget = std::chrono::microseconds(16667);
     // A screenshot is of frame N (--frames N), or of the first frame.
-    const long long frames =
-        options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
-    StatsLine stats;
-    Input* input = world.GetSystem<Input>();
-    std::string lastScene;
-    Ref<GameManager> session;
-    GameplayScreens sessionState = GameplayScreens::None;
-    for (; frames < 0 || frame < frames; ++frame) {
-        if (g_stopSignal) {
-            Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
-            break;
+    s->frames = options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
+    s->input = world.GetSystem<Input>();
+    return std::unique_ptr<GameRun>(new GameRun(std::move(s)));
+}
+
+bool GameRun::Frame(float realDt) {
+    State& s = *s_;
+    if (s.failed || (s.frames >= 0 && s.frame >= s.frames)) return false;
+    const RunOptions& options = s.options;
+    World& world = *s.world;
+    if (g_stopSignal) {
+        Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
+        return false;
+    }
+    // Scripted input goes in ahead of the frame, as the window's events do.
+    ApplyScriptedInput(options.input, s.frame, *s.input);
+    const float dt = options.fixedDt > 0.0f ? options.fixedDt : realDt;
+    using Clock = std::chrono::steady_clock;
+    const auto stepStart = Clock::now();
+    world.Step(dt);
+    if (s.observer)
+        s.observer->Stepped(world, *s.graphics,
+                            std::chrono::duration<double>(Clock::now() - stepStart).count());
+    if (s.sceneFailed) {
+        s.failed = s.LoadFailed("a scene");
+        return false;
+    }
+    if (s.trace.On()) {
+        const Scene& scene = world.ActiveScene();
+        const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
+        if (now != s.lastScene) s.trace.Line(s.frame, "scene " + (s.lastScene = now));
+        GameManager* gm = world.FindFirst<GameManager>();
+        if (gm != s.session.Get()) {
+            s.session = gm;
+            s.sessionState = GameplayScreens::None;
+            if (gm) s.trace.Line(s.frame, "session started");
         }
-        // Scripted input goes in ahead of the frame, as the window's events do.
-        ApplyScriptedInput(options.input, frame, *input);
-        float dt = options.fixedDt;
-        if (dt <= 0.0f) {
+        if (gm && gm->state != s.sessionState)
+            s.trace.Line(s.frame, "state " + EnumName(s.sessionState = gm->state));
+    }
+    s.systems->DrawInterface();
+    if (options.stats) s.stats.Frame(*s.graphics);
+    if (!options.screenshot.empty() && s.frame + 1 == s.frames) {
+        std::string error;
+        if (!s.graphics->Capture(options.screenshot, &error)) {
+            std::cerr << "furrow: " << error << "\n";
+            s.failed = 1;
+            return false;
+        }
+    }
+    if (s.window) s.window->Swap();
+    if (QuitKeyPressed(*s.input)) {
+        Log::Debug("furrow: Ctrl+Q pressed");
+        return false;
+    }
+    if (world.QuitRequested()) return false;
+    ++s.frame;
+    return true;
+}
+
+int GameRun::Finish() {
+    State& s = *s_;
+    if (s.failed) return *s.failed;
+    if (!s.world->QuitRequested()) s.world->Quit();
+    s.trace.Line(s.frame, "ended");
+    return 0;
+}
+
+int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
+    int code = 0;
+    auto run = GameRun::Start(options, argv0, observer, &code);
+    if (!run) return code;
+    using Clock = std::chrono::steady_clock;
+    const auto frameBudget = std::chrono::microseconds(16667);
+    auto last = Clock::now();
+    float dt = 0.0f;
+    do {
+        if (options.fixedDt <= 0.0f) {
             // Real time, paced to 60 frames a second when nothing else (vsync) paces us.
             auto now = Clock::now();
             if (now - last < frameBudget) std::this_thread::sleep_for(frameBudget - (now - last));
@@ -265,43 +367,8 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
-        const auto stepStart = Clock::now();
-        world.Step(dt);
-        if (observer)
-            observer->Stepped(world, *graphics,
-                              std::chrono::duration<double>(Clock::now() - stepStart).count());
-        if (sceneFailed) return loadFailed("a scene");
-        if (trace.On()) {
-            const Scene& scene = world.ActiveScene();
-            const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
-            if (now != lastScene) trace.Line(frame, "scene " + (lastScene = now));
-            GameManager* gm = world.FindFirst<GameManager>();
-            if (gm != session.Get()) {
-                session = gm;
-                sessionState = GameplayScreens::None;
-                if (gm) trace.Line(frame, "session started");
-            }
-            if (gm && gm->state != sessionState)
-                trace.Line(frame, "state " + EnumName(sessionState = gm->state));
-        }
-        systems.DrawInterface();
-        if (options.stats) stats.Frame(*graphics);
-        if (!options.screenshot.empty() && frame + 1 == frames) {
-            if (!graphics->Capture(options.screenshot, &error)) {
-                std::cerr << "furrow: " << error << "\n";
-                return 1;
-            }
-        }
-        if (window) window->Swap();
-        if (QuitKeyPressed(*input)) {
-            Log::Debug("furrow: Ctrl+Q pressed");
-            break;
-        }
-        if (world.QuitRequested()) break;
-    }
-    if (!world.QuitRequested()) world.Quit();
-    trace.Line(frame, "ended");
-    return 0;
+    } while (run->Frame(dt));
+    return run->Finish();
 }
 
 }  // namespace furrow

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,10 @@ struct RunOptions {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     bool stats = false;
-    bool gizmos = false;               // the debug overlay of paths, field layouts and markers
-    std::string screenshot;            // PNG of the last frame (--frames N, else the first)
-    int quality = 1;                   // graphics quality level 0..2
-    int windowWidth = 1280;            // window size in pixels
+    bool gizmos = false;     // the debug overlay of paths, field layouts and markers
+    std::string screenshot;  // PNG of the last frame (--frames N, else the first)
+    int quality = 1;         // graphics quality level 0..2
+    int windowWidth = 1280;  // window size in pixels
     int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
     std::filesystem::path trace;       // where to write what the run did, for the harnesses
@@ -55,7 +56,33 @@ public:
     }
 };
 
-// Runs the game; returns the process exit code.
+// One run of the game, set up by Start and then driven one frame at a time: by Run's loop on
+// the desktop, by the browser's frame callback in a page (which must never block).
+class GameRun {
+public:
+    // Opens the window (unless headless), the preference store and the first scene. Null when
+    // the run cannot start, with the exit code in *code and the reason on stderr.
+    static std::unique_ptr<GameRun> Start(const RunOptions& options, const char* argv0,
+                                          RunObserver* observer, int* code);
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // Runs one frame that lasts realDt seconds (--fixed-dt overrides it). False once the run is
+    // over: the frames asked for are done, the game or a signal ended it, or it failed.
+    bool Frame(float realDt);
+    // Ends the run as the game ends (the world quits and closes the store); the exit code.
+    int Finish();
+    World& GetWorld();
+
+private:
+    struct State;
+    explicit GameRun(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
+// Runs the game to its end, paced to 60 frames a second where nothing else (vsync) paces it;
+// returns the process exit code.
 int Run(const RunOptions& options, const char* argv0, RunObserver* observer = nullptr);
 // Where the game keeps its data unless told (--data-dir): $XDG_DATA_HOME/furrow.
 std::filesystem::path DefaultDataDir();

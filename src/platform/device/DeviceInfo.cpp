@@ -75,6 +75,11 @@ int MaxFrequencyMhzFromSysfs() {
 // The default opener: xdg-open, the address as its own argument (no shell sees it). The child
 // is reaped on a thread of its own, since xdg-open may wait for the browser.
 bool SpawnXdgOpen(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A page has no programs to start; the browser backend opens addresses itself.
+    Log::Debug("OpenUrl: no way to open " + url + " here");
+    return false;
+#else
     std::string program = "xdg-open";
     std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -89,6 +94,7 @@ bool SpawnXdgOpen(const std::string& url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace

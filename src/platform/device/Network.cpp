@@ -17,6 +17,7 @@ namespace {
 
 constexpr auto kRecheckInterval = std::chrono::seconds(1);
 
+#ifndef __EMSCRIPTEN__
 bool IsCarrierInterface(std::string_view name) {
     for (std::string_view prefix : {"wwan", "rmnet", "ppp"})
         if (name.substr(0, prefix.size()) == prefix) return true;
@@ -33,10 +34,15 @@ bool IsRoutable(const sockaddr* addr) {
     }
     return false;
 }
+#endif
 
 }  // namespace
 
 Reachability Network::CheckInterfaces() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no interfaces; the browser backend gives a probe of its own.
+    return Reachability::NotReachable;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         static bool logged = false;  // the check runs every second; one line says it all
@@ -61,6 +67,7 @@ Reachability Network::CheckInterfaces() {
     }
     freeifaddrs(list);
     return best;
+#endif
 }
 
 Reachability Network::GetReachability() const {
@@ -68,7 +75,7 @@ Reachability Network::GetReachability() const {
         return *override_ ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
     const auto now = std::chrono::steady_clock::now();
     if (!cached_ || now - checkedAt_ >= kRecheckInterval) {
-        cached_ = CheckInterfaces();
+        cached_ = probe_ ? probe_() : CheckInterfaces();
         checkedAt_ = now;
     }
     return *cached_;

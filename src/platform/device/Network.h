@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "platform/engine/World.h"
@@ -29,9 +30,13 @@ public:
 
     // The device's answer now, without the cache.
     static Reachability CheckInterfaces();
+    // Where the device's answer comes from when it is not the interfaces (the browser's own
+    // online flag); empty: CheckInterfaces.
+    void SetProbe(std::function<Reachability()> probe) { probe_ = std::move(probe); }
 
 private:
     std::optional<bool> override_;
+    std::function<Reachability()> probe_;
     mutable std::optional<Reachability> cached_;
     mutable std::chrono::steady_clock::time_point checkedAt_{};
 };

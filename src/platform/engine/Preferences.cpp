@@ -752,6 +752,7 @@ bool Preferences::Flush(const std::string& what) {
     if (rc == SQLITE_DONE) {
         unsaved_.clear();
         unsavedClear_ = false;
+        if (commitObserver_) commitObserver_();
         return true;
     }
     if (!sqlite3_get_autocommit(c)) run(db_->st.rollback.get());

@@ -86,6 +86,11 @@ public:
     void SetWriteObserver(std::function<void(const std::string& key, Value value)> observer) {
         observer_ = std::move(observer);
     }
+    // Called after every commit that reached the file: the browser build copies the file to
+    // the page's persistent storage then.
+    void SetCommitObserver(std::function<void()> observer) {
+        commitObserver_ = std::move(observer);
+    }
 
 private:
     struct Db;
@@ -104,6 +109,7 @@ private:
     bool unsavedClear_ = false;  // a DeleteAll the file has not seen yet
     int batchDepth_ = 0;         // open Batches; writes wait for the last to end
     std::function<void(const std::string&, Value)> observer_;
+    std::function<void()> commitObserver_;
 };
 
 }  // namespace furrow

@@ -2,7 +2,14 @@
 // one AL source per voice and one AL buffer per clip in use.
 #include <AL/al.h>
 #include <AL/alc.h>
+// The browser's OpenAL (emscripten's, on Web Audio) has no extension header and no loopback
+// mixer; only the tests' offline mixing needs it.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
+#ifndef ALC_SOFT_loopback
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
 
 #include <cstring>
 #include <unordered_map>
@@ -73,6 +80,9 @@ bool OpenALBackend::Open(const std::string& deviceName, int loopbackFrequency, s
     };
     std::vector<ALCint> attributes;
     if (loopbackFrequency > 0) {
+#ifndef ALC_SOFT_loopback
+        return fail("OpenAL has no loopback mixer (ALC_SOFT_loopback)");
+#else
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
             return fail("OpenAL has no loopback mixer (ALC_SOFT_loopback)");
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -97,6 +107,7 @@ bool OpenALBackend::Open(const std::string& deviceName, int loopbackFrequency, s
                       0};
         frequency_ = loopbackFrequency;
         name_ = "OpenAL loopback";
+#endif
     } else {
         device_ = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
         if (!device_)

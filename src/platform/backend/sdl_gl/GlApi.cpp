@@ -7,7 +7,7 @@ FURROW_GL_FUNCTIONS(FURROW_GL_DEFINE)
 FURROW_GL_OPTIONAL_FUNCTIONS(FURROW_GL_DEFINE)
 #undef FURROW_GL_DEFINE
 
-bool Load(void* (*loader)(const char*), const char** missing) {
+bool Load(const std::function<void*(const char*)>& loader, const char** missing) {
 #define FURROW_GL_LOAD(type, name)                \
     name = reinterpret_cast<type>(loader(#name)); \
     if (!name) {                                  \

@@ -4,6 +4,8 @@
 // dependency on a GL library, as on phones).
 #include <GL/glcorearb.h>
 
+#include <functional>
+
 namespace furrow::gl {
 
 #define FURROW_GL_FUNCTIONS(X)                                                   \
@@ -89,8 +91,8 @@ FURROW_GL_FUNCTIONS(FURROW_GL_DECLARE)
 FURROW_GL_OPTIONAL_FUNCTIONS(FURROW_GL_DECLARE)
 #undef FURROW_GL_DECLARE
 
-// Loads every entry point through loader (SDL_GL_GetProcAddress). False with the name of the
-// first one missing.
-bool Load(void* (*loader)(const char*), const char** missing);
+// Loads every entry point through loader (the surface's). False with the name of the first one
+// missing.
+bool Load(const std::function<void*(const char*)>& loader, const char** missing);
 
 }  // namespace furrow::gl

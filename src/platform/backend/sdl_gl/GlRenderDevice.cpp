@@ -5,12 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include <SDL.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/backend/sdl_gl/GlApi.h"
 #include "platform/backend/sdl_gl/GlShaders.h"
-#include "platform/backend/sdl_gl/SdlWindow.h"
 #include "platform/engine/Log.h"
 
 namespace furrow {
@@ -22,10 +20,6 @@ using namespace gl_shaders;
 
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
 
-void* GetProc(const char* name) {
-    return SDL_GL_GetProcAddress(name);
-}
-
 }  // namespace
 
 int GlRenderDevice::Program::Uniform(const char* name) {
@@ -36,8 +30,8 @@ int GlRenderDevice::Program::Uniform(const char* name) {
     return loc;
 }
 
-std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlWindow& window, std::string* error) {
-    std::unique_ptr<GlRenderDevice> device(new GlRenderDevice(window));
+std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(GlSurface& surface, std::string* error) {
+    std::unique_ptr<GlRenderDevice> device(new GlRenderDevice(surface));
     if (!device->Init(error)) return nullptr;
     return device;
 }
@@ -86,7 +80,7 @@ bool GlRenderDevice::Build(Program& p, const char* vertex, const char* fragment,
 
 bool GlRenderDevice::Init(std::string* error) {
     const char* missing = nullptr;
-    if (!gl::Load(GetProc, &missing)) {
+    if (!gl::Load([this](const char* name) { return surface_.ProcAddress(name); }, &missing)) {
         if (error) *error = std::string("the GL driver lacks ") + missing;
         return false;
     }
@@ -179,7 +173,7 @@ GlRenderDevice::~GlRenderDevice() {
 }
 
 glm::ivec2 GlRenderDevice::DrawableSize() const {
-    return window_.DrawableSize();
+    return surface_.DrawableSize();
 }
 
 // ---------------------------------------------------------------- targets

@@ -7,19 +7,18 @@
 #include <vector>
 
 #include "platform/backend/sdl_gl/GlKeptBuffers.h"
+#include "platform/backend/sdl_gl/GlSurface.h"
 #include "platform/render/RenderDevice.h"
 
 namespace furrow {
-
-class SdlWindow;
 
 // The OpenGL 3.3 core renderer (shaders kept to what GLES 3 also compiles). Each camera pass
 // draws its shadow map, then the scene into an offscreen target sized by the render scale
 // and multisampled as the quality level asks; the target is then blitted to the window.
 class GlRenderDevice : public RenderDevice {
 public:
-    // Needs the window's context current. Null with a reason if GL lacks what we need.
-    static std::unique_ptr<GlRenderDevice> Create(SdlWindow& window, std::string* error);
+    // Needs the surface's context current. Null with a reason if GL lacks what we need.
+    static std::unique_ptr<GlRenderDevice> Create(GlSurface& surface, std::string* error);
     ~GlRenderDevice() override;
 
     glm::ivec2 DrawableSize() const override;
@@ -29,6 +28,8 @@ public:
     DeviceState State() const override;
     // "vendor renderer (GL version)", for the log.
     const std::string& Description() const { return description_; }
+    // An OpenGL ES 3 (or WebGL 2) context rather than desktop GL.
+    bool IsEs() const { return es_; }
     // The GL texture name of a texture (uploaded on first use, white for null), for other GL
     // drawing in this context such as the interface.
     unsigned TextureName(const std::shared_ptr<const Texture>& texture) {
@@ -52,7 +53,7 @@ private:
         int Uniform(const char* name);
     };
 
-    explicit GlRenderDevice(SdlWindow& window) : window_(window) {}
+    explicit GlRenderDevice(GlSurface& surface) : surface_(surface) {}
     bool Init(std::string* error);
     bool Build(Program& p, const char* vertex, const char* fragment, std::string* error);
     void CreateTargets(glm::ivec2 drawable);
@@ -72,7 +73,7 @@ private:
                    FrameStats& stats);
     void CheckErrors(const char* where);
 
-    SdlWindow& window_;
+    GlSurface& surface_;
     std::string description_;
     bool es_ = false;  // a GLES 3 context
     QualitySettings quality_;

@@ -13,7 +13,7 @@ namespace furrow {
 
 ImGuiLayer::ImGuiLayer(UiSystem& ui, GlRenderDevice& device) : ui_(ui) {
     ImGui::SetCurrentContext(ui_.Context());
-    ready_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    ready_ = ImGui_ImplOpenGL3_Init(device.IsEs() ? "#version 300 es" : "#version 330 core");
     if (!ready_) {
         Log::Debug("Interface: the GL3 drawing backend did not start; the interface stays hidden");
         return;

@@ -92,6 +92,10 @@ glm::ivec2 SdlWindow::DrawableSize() const {
     return {w, h};
 }
 
+void* SdlWindow::ProcAddress(const char* name) const {
+    return SDL_GL_GetProcAddress(name);
+}
+
 void SdlWindow::Swap() {
     SDL_GL_SwapWindow(window_);
 }

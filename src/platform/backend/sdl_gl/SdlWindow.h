@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include "platform/backend/sdl_gl/GlSurface.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -26,17 +27,18 @@ struct WindowOptions {
 };
 
 // The game's SDL window with its OpenGL 3.3 core (or GLES 3.0) context.
-class SdlWindow {
+class SdlWindow : public GlSurface {
 public:
     // Null with a reason when SDL has no display or the context cannot be made.
     static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error);
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     SDL_Window* Handle() const { return window_; }
-    glm::ivec2 Size() const;          // points
-    glm::ivec2 DrawableSize() const;  // pixels
+    glm::ivec2 Size() const;                   // points
+    glm::ivec2 DrawableSize() const override;  // pixels
+    void* ProcAddress(const char* name) const override;
     // Shows the frame drawn into the back buffer.
     void Swap();
 

@@ -1,0 +1,194 @@
+// Headless Chromium driven through the DevTools protocol over a pipe (no port, no download):
+// pages, their console, real touch events, screenshots. The browser is the chromium found on
+// PATH, or CHROMIUM.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {}
+  }
+  throw new Error("no chromium on PATH (scripts/web-setup installs Debian's)");
+}
+
+export class Browser {
+  static async launch({ width = 1280, height = 720 } = {}) {
+    const profile = mkdtempSync(join(tmpdir(), "furrow-chromium-"));
+    const args = [
+      "--headless=new",
+      "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+      "--no-first-run", "--disable-background-networking", "--disable-component-update",
+      "--disable-sync", "--disable-quic", "--no-default-browser-check",
+      "--autoplay-policy=no-user-gesture-required",
+      `--window-size=${width},${height}`,
+      `--user-data-dir=${profile}`,
+      "--remote-debugging-pipe",
+      "about:blank",
+    ];
+    // Chromium refuses to start as root inside its sandbox; users are not root.
+    if (process.getuid?.() === 0) args.unshift("--no-sandbox");
+    const child = spawn(findChromium(), args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    const browser = new Browser(child, profile);
+    child.stderr.on("data", (d) => (browser.stderr += d));
+    await browser.send("Target.setDiscoverTargets", { discover: true });
+    return browser;
+  }
+
+  constructor(child, profile) {
+    this.child = child;
+    this.profile = profile;
+    this.stderr = "";
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffer = Buffer.alloc(0);
+    child.stdio[4].on("data", (chunk) => {
+      buffer = Buffer.concat([buffer, chunk]);
+      let end;
+      while ((end = buffer.indexOf(0)) >= 0) {
+        const message = JSON.parse(buffer.subarray(0, end).toString("utf8"));
+        buffer = buffer.subarray(end + 1);
+        this.dispatch(message);
+      }
+    });
+    this.exited = new Promise((done) => child.once("exit", done));
+    child.once("exit", () => {
+      for (const { fail } of this.pending.values()) fail(new Error("chromium exited\n" + this.stderr));
+      this.pending.clear();
+    });
+  }
+
+  dispatch(message) {
+    if (message.id !== undefined) {
+      const waiter = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (!waiter) return;
+      if (message.error) waiter.fail(new Error(`${waiter.method}: ${message.error.message}`));
+      else waiter.done(message.result);
+      return;
+    }
+    for (const listener of this.listeners) listener(message);
+  }
+
+  send(method, params = {}, sessionId) {
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    return new Promise((done, fail) => {
+      this.pending.set(id, { done, fail, method });
+      this.child.stdio[3].write(JSON.stringify(message) + "\0");
+    });
+  }
+
+  async newPage({ width = 1280, height = 720, touch = false } = {}) {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+    const page = new Page(this, targetId, sessionId);
+    await page.send("Runtime.enable");
+    await page.send("Page.enable");
+    await page.send("Emulation.setDeviceMetricsOverride", {
+      width, height, deviceScaleFactor: 1, mobile: touch,
+    });
+    if (touch) await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    return page;
+  }
+
+  async close() {
+    try {
+      await Promise.race([this.send("Browser.close"), new Promise((d) => setTimeout(d, 3000))]);
+    } catch {}
+    if (this.child.exitCode === null) this.child.kill("SIGKILL");
+    await this.exited;
+    // Its helper processes may still be writing the profile for a moment.
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    this.browser = browser;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.lines = [];  // every console line and uncaught error, in order
+    this.waiters = [];
+    browser.listeners.push((m) => {
+      if (m.sessionId !== sessionId) return;
+      if (m.method === "Runtime.consoleAPICalled")
+        this.addLine(m.params.args.map((a) => a.value ?? a.description ?? "").join(" "));
+      if (m.method === "Runtime.exceptionThrown") {
+        const d = m.params.exceptionDetails;
+        this.addLine("uncaught: " + (d.exception?.description || d.text));
+      }
+    });
+  }
+
+  send(method, params = {}) {
+    return this.browser.send(method, params, this.sessionId);
+  }
+
+  addLine(line) {
+    this.lines.push(line);
+    if (process.env.FURROW_WEB_VERBOSE) console.log("  page: " + line);
+    this.waiters = this.waiters.filter((w) => !w.check());
+  }
+
+  // Resolves with the first console line (from now on, or since `from`) that matches.
+  waitForLine(pattern, { timeoutMs = 60000, from = this.lines.length } = {}) {
+    const test = typeof pattern === "string" ? (l) => l.includes(pattern) : (l) => pattern.test(l);
+    return new Promise((done, fail) => {
+      let seen = from;
+      const waiter = {
+        check: () => {
+          for (; seen < this.lines.length; ++seen)
+            if (test(this.lines[seen])) {
+              clearTimeout(timer);
+              done(this.lines[seen]);
+              return true;
+            }
+          return false;
+        },
+      };
+      const timer = setTimeout(() => {
+        this.waiters = this.waiters.filter((w) => w !== waiter);
+        fail(new Error(`no console line like ${pattern} within ${timeoutMs / 1000} s; the last ones:\n` +
+                       this.lines.slice(-15).map((l) => "    " + l).join("\n")));
+      }, timeoutMs);
+      if (!waiter.check()) this.waiters.push(waiter);
+    });
+  }
+
+  async goto(url) {
+    this.lines.length = 0;
+    await this.send("Page.navigate", { url });
+  }
+
+  async evaluate(expression) {
+    const { result, exceptionDetails } = await this.send("Runtime.evaluate", {
+      expression, returnByValue: true, awaitPromise: true,
+    });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+    return result.value;
+  }
+
+  // A finger down and up at CSS pixel (x, y), as a touch screen sends it.
+  async tap(x, y, holdMs = 80) {
+    const point = { x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 };
+    await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await new Promise((d) => setTimeout(d, holdMs));
+    await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+
+  async screenshot(file) {
+    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
+    writeFileSync(file, Buffer.from(data, "base64"));
+  }
+
+  async close() {
+    await this.browser.send("Target.closeTarget", { targetId: this.targetId });
+  }
+}

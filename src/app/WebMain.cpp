@@ -1,0 +1,130 @@
+// The browser's entry point. The options come from the page's address (web/pre.js turns
+// "?autoplay&fixed-dt=0.0166" into "--autoplay --fixed-dt 0.0166"), and the frames from the
+// browser's frame callback: main sets the run up and returns, and the page lives on.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "platform/backend/web/WebStorage.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/World.h"
+
+namespace furrow {
+
+// clang-format off
+EM_JS(void, furrow_web_say, (const char* text), {
+    var status = document.getElementById("status");
+    if (!status) return;
+    status.textContent = UTF8ToString(text);
+    status.hidden = false;
+});
+EM_JS(int, furrow_web_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(double, furrow_web_since_load, (), { return performance.now(); });
+EM_JS(void, furrow_web_ended, (int code), { Module.furrowExit = code; });
+// clang-format on
+
+namespace {
+
+// The page has its own folders and its own canvas; these have nothing to name there.
+constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window"};
+
+struct Page {
+    std::unique_ptr<GameRun> run;
+    double last = 0.0;  // ms, the last frame's start
+    std::string scene;  // the scene shown, to say when it changes
+};
+Page g_page;
+
+void SayScene(Page& p) {
+    const Scene& scene = p.run->GetWorld().ActiveScene();
+    const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
+    if (now == p.scene) return;
+    p.scene = now;
+    std::printf("furrow: scene %s shown %.0f ms after the page began loading\n", now.c_str(),
+                furrow_web_since_load());
+    std::fflush(stdout);
+}
+
+void End(Page& p) {
+    const int code = p.run->Finish();
+    p.run.reset();  // closes the store
+    WebStorage::Persist();
+    emscripten_cancel_main_loop();
+    std::printf("furrow: ended (exit code %d)\n", code);
+    std::fflush(stdout);
+    furrow_web_say(code == 0 ? "Furrow has ended. Reload the page to play again."
+                             : "Furrow stopped with an error (the console says why).");
+    furrow_web_ended(code);
+}
+
+void OnFrame(void* arg) {
+    Page& p = *static_cast<Page*>(arg);
+    const double now = furrow_web_since_load();
+    // A hidden page is paused: the time away is not game time.
+    if (furrow_web_hidden()) {
+        p.last = 0.0;
+        return;
+    }
+    // The browser runs frames at the display's rate; after a stall (a long garbage collection,
+    // a background tab) the game goes on from where it was rather than leaping ahead.
+    const float dt =
+        p.last > 0.0 ? static_cast<float>(std::min(now - p.last, 250.0) / 1000.0) : 1.0f / 60.0f;
+    p.last = now;
+    if (!p.run->Frame(dt)) return End(p);
+    SayScene(p);
+}
+
+}  // namespace
+
+// For the page's tests and the console: a preference as the game reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE int furrow_pref_int(const char* key, int fallback) {
+    if (!g_page.run || !key) return fallback;
+    return g_page.run->GetWorld().Prefs().GetInt(key, fallback);
+}
+
+}  // namespace furrow
+
+int main(int argc, char** argv) {
+    using namespace furrow;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    for (const std::string& a : args)
+        if (std::find(std::begin(kNotInBrowser), std::end(kNotInBrowser), a) !=
+            std::end(kNotInBrowser))
+            error = a + " does not apply in the browser (the page has its own files and canvas)";
+    std::optional<RunOptions> options;
+    if (error.empty()) options = ParseArgs(args, &error);
+    if (!options) {
+        if (error.empty()) {  // ?help
+            std::cout << Usage() << std::flush;
+            furrow_web_say("The options are listed in the console.");
+            return 0;
+        }
+        std::cerr << "furrow: " << error << "\n";
+        furrow_web_say(("Furrow cannot start: " + error).c_str());
+        return 2;
+    }
+    options->assetsDir = "/assets";
+    options->dataDir = "/data";
+    if (!WebStorage::IsPersistent(options->dataDir))
+        Log::Debug("furrow: the browser keeps no storage for this page; progress lasts this visit");
+    int code = 0;
+    g_page.run = GameRun::Start(*options, argv[0], nullptr, &code);
+    if (!g_page.run) {
+        furrow_web_say("Furrow could not start (the console says why).");
+        return code;
+    }
+    g_page.run->GetWorld().Prefs().SetCommitObserver(WebStorage::Persist);
+    WebStorage::Persist();  // opening may have repaired or created the store
+    SayScene(g_page);
+    emscripten_set_main_loop_arg(OnFrame, &g_page, 0, EM_FALSE);
+    return 0;
+}
