@@ -157,8 +157,9 @@ void Graphics::Add(MeshRenderer* r) {
 }
 void Graphics::Remove(MeshRenderer* r) {
     if (r->staticSlot_ >= 0) {
+        // The object stays watched: a switched-off field costs no look at every object's
+        // components, and a move of one that is off is skipped when taken.
         statics_.Remove(*r);
-        Unwatch(*r);
     } else {
         renderers_.Remove(r);
     }

@@ -282,6 +282,8 @@ bool StaticScene::Moved(MeshRenderer& r) {
     if (r.staticSlot_ < 0) return false;
     const auto id = static_cast<std::uint32_t>(r.staticSlot_);
     Member& m = members_[id];
+    // Set where it was (code that places something every frame): not a move.
+    if (r.GetObject().LocalToWorld() == m.instance.model) return true;
     if (m.movedFrame != frame_) {
         const bool soon = m.movedFrame > 0 && frame_ - m.movedFrame <= kQuickSuccession;
         m.moves = soon ? static_cast<std::uint8_t>(m.moves + 1) : std::uint8_t{1};
