@@ -12,6 +12,7 @@
 namespace furrow {
 
 class Camera;
+class GraphicsComponent;
 class Light;
 class LineRenderer;
 class MeshRenderer;
@@ -54,19 +55,9 @@ public:
     void Attached(World& world) override;
     void Present(World& world) override;
 
-    // ---- the components register themselves while enabled
-    void Add(MeshRenderer* r);
-    void Remove(MeshRenderer* r);
-    void Add(Camera* c);
-    void Remove(Camera* c);
-    void Add(Light* l);
-    void Remove(Light* l);
-    void Add(RenderSettings* s);
-    void Remove(RenderSettings* s);
-    void Add(LineRenderer* l);
-    void Remove(LineRenderer* l);
-    void Add(ParticleSystem* p);
-    void Remove(ParticleSystem* p);
+    // ---- the render components register themselves while enabled (GraphicsComponent)
+    void Add(GraphicsComponent& c);
+    void Remove(GraphicsComponent& c);
 
 private:
     struct Scratch;
@@ -82,6 +73,8 @@ private:
         void Compact();
     };
 
+    template <class Fn>
+    void WithListOf(GraphicsComponent& c, Fn&& fn);
     void BuildFrame();
     void BuildPass(const Camera& camera, CameraPass& pass);
     void BuildShadows(const Camera& camera, CameraPass& pass);

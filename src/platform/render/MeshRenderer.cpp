@@ -33,12 +33,4 @@ float MeshRenderer::BoundingRadius() const {
     return PrimitiveMeshData(mesh).boundingRadius * scale;
 }
 
-void MeshRenderer::OnEnabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Add(this);
-}
-
-void MeshRenderer::OnDisabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Remove(this);
-}
-
 }  // namespace furrow

@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Assets.h"
-#include "platform/engine/Component.h"
+#include "platform/render/GraphicsComponent.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -12,8 +12,10 @@ namespace furrow {
 // Draws a primitive mesh with a material at its object's transform. Renderers that share a
 // mesh and a material are drawn together in one instanced draw. A composite model is a tree
 // of objects with one of these each.
-class MeshRenderer : public Component {
+class MeshRenderer : public GraphicsComponent {
 public:
+    MeshRenderer() : GraphicsComponent(Kind::MeshRenderer) {}
+
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     Asset<Material> material;    // shared by default; null: plain white
     bool overrideColor = false;  // use `color` instead of the material's colour
@@ -33,13 +35,7 @@ public:
     // Metres around the object's origin, scale included.
     float BoundingRadius() const;
 
-protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
-
 private:
-    friend class Graphics;
-    int graphicsSlot_ = -1;
     bool ownMaterial_ = false;
 };
 
