@@ -1,5 +1,6 @@
 #include "app/GameSystems.h"
 
+#include "app/GizmoOverlay.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/openal/OpenALBackend.h"
@@ -54,7 +55,7 @@ void DrawHouseAds(const Advertising& ads, UiPainter& p) {
 }  // namespace
 
 GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
-                         std::unique_ptr<RenderDevice> device, int quality) {
+                         std::unique_ptr<RenderDevice> device, int quality, bool gizmos) {
     auto* gl = dynamic_cast<GlRenderDevice*>(device.get());
     if (window) {
         SdlEvents* events = world.AddSystem(std::make_unique<SdlEvents>());
@@ -103,6 +104,7 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Sdl
         ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
     world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
+    if (gizmos) world.AddSystem(std::make_unique<GizmoOverlay>(*graphics_));
     if (window && gl) imgui_ = std::make_unique<ImGuiLayer>(*ui_, *gl);
 }
 

@@ -202,7 +202,8 @@ int Run(const RunOptions& options, const char* argv0) {
                                        ? "int " + std::to_string(static_cast<std::int32_t>(v.bits))
                                        : "float " + std::to_string(std::bit_cast<float>(v.bits))));
         });
-    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality);
+    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality,
+                        options.gizmos);
     Graphics* graphics = &systems.GetGraphics();
 
     std::string error;

@@ -31,7 +31,9 @@ public:
 protected:
     using Component::Component;
     // Once quitting, nothing may create a controller from its clean-up code.
-    void OnApplicationQuit() override { GetWorld().State<Cache>().m_applicationIsQuitting = true; }
+    void OnApplicationQuit() override {
+        GetWorld().template State<Cache>().m_applicationIsQuitting = true;
+    }
 
 private:
     struct Cache {

@@ -139,6 +139,76 @@ TEST_F(SequenceTest, NestedSequencesAndTimedCalls) {
     EXPECT_EQ(probe->calls - before, 3);
 }
 
+// Sequences and timed calls are kept per owner: stopping one owner's leaves every other's.
+TEST_F(SequenceTest, StoppingOneOwnerLeavesTheOthersRunning) {
+    Probe* other = world.CreateObject("other")->AddComponent<Probe>();
+    std::vector<std::string> mine, theirs;
+    probe->StartSequence(Waits(mine, false, 0.3));
+    probe->StartSequence(Waits(mine, true, 0.3));
+    const SequenceId theirId = other->StartSequence(Waits(theirs, false, 0.3));
+    other->StartSequence(Waits(theirs, false, 0.3));
+    probe->InvokeRepeating("Ping", 0.1f, 0.1f);
+    other->InvokeRepeating("Ping", 0.1f, 0.1f);
+    probe->journal = other->journal = nullptr;
+
+    probe->StopSequence(theirId);  // not this component's: nothing
+    probe->GetObject().SetActive(false);
+    EXPECT_FALSE(probe->IsInvoking("Ping"));
+    EXPECT_TRUE(other->IsInvoking("Ping"));
+    const int probeCalls = probe->calls, otherCalls = other->calls;
+    Frames(4);
+    EXPECT_EQ(mine, (std::vector<std::string>{"start", "start"}));
+    EXPECT_EQ(theirs, (std::vector<std::string>{"start", "start", "done", "done"}));
+    EXPECT_EQ(probe->calls, probeCalls) << "no more calls";
+    EXPECT_GE(other->calls - otherCalls, 3);
+
+    // By id, on its own owner: that one only.
+    std::vector<std::string> a, b;
+    const SequenceId first = other->StartSequence(Waits(a, false, 0.2));
+    other->StartSequence(Waits(b, false, 0.2));
+    other->StopSequence(first);
+    Frames(3);
+    EXPECT_EQ(a, std::vector<std::string>{"start"});
+    EXPECT_EQ(b, (std::vector<std::string>{"start", "done"}));
+}
+
+// A sequence that stops its owner's other sequences, and a timed call that cancels the next
+// one and destroys its owner, both in the middle of the world's walk.
+TEST_F(SequenceTest, StoppingFromInsideTheWalkIsSafe) {
+    std::vector<std::string> log;
+    auto stopper = [](Probe& p, std::vector<std::string>& out) -> Sequence {
+        co_await NextFrame();
+        out.push_back("stopper");
+        p.StopAllSequences();
+        out.push_back("stopper goes on to its next wait");
+        co_await NextFrame();
+        out.push_back("never");
+    };
+    probe->StartSequence(stopper(*probe, log));
+    probe->StartSequence(Waits(log, false, 0.05));
+    probe->StartSequence(Waits(log, true, 0.05));
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "start", "stopper",
+                                             "stopper goes on to its next wait"}));
+
+    Probe* victim = world.CreateObject("victim")->AddComponent<Probe>();
+    int pings = 0, victimPings = 0;
+    victim->onHook = [&](Probe&, const std::string& hook) { victimPings += hook == "ping"; };
+    probe->onHook = [&](Probe& p, const std::string& hook) {
+        if (hook != "ping") return;
+        ++pings;
+        victim->CancelInvoke();
+        world.DestroyImmediate(&p.GetObject());
+    };
+    probe->Invoke("Ping", 0.0f);
+    victim->Invoke("Ping", 0.0f);
+    victim->InvokeRepeating("Ping", 0.0f, 0.1f);
+    Frames(3);
+    EXPECT_EQ(pings, 1);
+    EXPECT_EQ(victimPings, 0);
+    EXPECT_FALSE(victim->IsInvoking(""));
+}
+
 TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
     StaticEvent ev;
     std::vector<int> calls;

@@ -475,6 +475,31 @@ void World::SetSequenceClock() {
     clock_.frame = time_.frameCount_;
 }
 
+namespace {
+
+// The owner's list of its timed sequences or calls, threaded through the slots.
+template <class Slot>
+void LinkToOwner(Slot*& head, Component& owner, Slot& slot) {
+    slot.linkedTo = &owner;
+    slot.prevOfOwner = nullptr;
+    slot.nextOfOwner = head;
+    if (head) head->prevOfOwner = &slot;
+    head = &slot;
+}
+
+template <class Slot>
+void UnlinkFromOwner(Slot*& head, Slot& slot) {
+    if (slot.prevOfOwner)
+        slot.prevOfOwner->nextOfOwner = slot.nextOfOwner;
+    else
+        head = slot.nextOfOwner;
+    if (slot.nextOfOwner) slot.nextOfOwner->prevOfOwner = slot.prevOfOwner;
+    slot.linkedTo = nullptr;
+    slot.prevOfOwner = slot.nextOfOwner = nullptr;
+}
+
+}  // namespace
+
 SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     if (owner.destroyed_ || !owner.object_->live_ || !owner.object_->activeInHierarchy_) {
         Log::Debug("A sequence cannot start on \"" + owner.object_->Path() +
@@ -484,48 +509,62 @@ SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return 0;
     SetSequenceClock();
-    sequences_.push_back(SequenceSlot{Ref<Component>(&owner), nextSequenceId_++, h, h});
+    sequences_.push_back(SequenceSlot{});
     auto it = std::prev(sequences_.end());
-    h.promise().leaf = &it->leaf;
+    SequenceSlot& slot = *it;
+    slot.owner = &owner;
+    slot.self = it;
+    slot.id = nextSequenceId_++;
+    slot.top = slot.leaf = h;
+    LinkToOwner(owner.sequences_, owner, slot);
+    h.promise().leaf = &slot.leaf;
     h.promise().clock = &clock_;
-    const SequenceId id = it->id;
-    it->running = true;
-    it->leaf.resume();
-    it->running = false;
-    if (it->top.done() || it->cancelled) {
-        if (it->top.done()) LogSequenceError(it->top);
-        it->top.destroy();
-        sequences_.erase(it);
+    const SequenceId id = slot.id;
+    slot.running = true;
+    slot.leaf.resume();
+    slot.running = false;
+    if (slot.top.done() || slot.cancelled) {
+        if (slot.top.done()) LogSequenceError(slot.top);
+        EndSequence(slot);
     }
     return id;
 }
 
-void World::StopSequence(SequenceId id) {
-    for (auto it = sequences_.begin(); it != sequences_.end(); ++it)
-        if (it->id == id) {
-            if (it->running) {
-                it->cancelled = true;  // ends at its next wait
+void World::EndSequence(SequenceSlot& slot) {
+    if (slot.linkedTo) UnlinkFromOwner(slot.linkedTo->sequences_, slot);
+    slot.top.destroy();
+    sequences_.erase(slot.self);
+}
+
+void World::StopSequence(Component& owner, SequenceId id) {
+    for (SequenceSlot* s = owner.sequences_; s; s = s->nextOfOwner)
+        if (s->id == id) {
+            if (s->running) {
+                UnlinkFromOwner(owner.sequences_, *s);
+                s->cancelled = true;  // ends at its next wait
             } else {
-                it->top.destroy();
-                sequences_.erase(it);
+                EndSequence(*s);
             }
             return;
         }
 }
 
-void World::StopSequences(const Component& owner) {
-    for (auto it = sequences_.begin(); it != sequences_.end();) {
-        if (it->owner.Get() == &owner || !it->owner) {
-            if (it->running) {
-                it->cancelled = true;
-                ++it;
-            } else {
-                it->top.destroy();
-                it = sequences_.erase(it);
-            }
+void World::StopSequences(Component& owner) {
+    while (SequenceSlot* s = owner.sequences_) {
+        if (s->running) {
+            UnlinkFromOwner(owner.sequences_, *s);
+            s->cancelled = true;  // the running one ends at its next wait
         } else {
-            ++it;
+            EndSequence(*s);
         }
+    }
+}
+
+void World::ForgetTimers(Component& owner) {
+    StopSequences(owner);
+    while (InvokeSlot* e = owner.invokes_) {
+        e->cancelled = true;
+        UnlinkFromOwner(owner.invokes_, *e);
     }
 }
 
@@ -567,12 +606,9 @@ void World::ResumeSequences() {
                 if (s.top.done()) LogSequenceError(s.top);
             }
         }
-        if (finished) {
-            s.top.destroy();
-            it = sequences_.erase(it);
-        } else {
-            ++it;
-        }
+        // Others may have ended during the resume; this one never does while it runs.
+        it = std::next(s.self);
+        if (finished) EndSequence(s);
     }
 }
 
@@ -584,46 +620,54 @@ void World::Invoke(Component& owner, std::string_view op, float delay, float rat
         return;
     }
     if (!owner.object_->activeInHierarchy_) return;
-    InvokeEntry e;
+    InvokeSlot& e = invokes_.emplace_back();
     e.owner = &owner;
     e.op = std::string(op);
     e.next = time_.time_ + std::max(0.0f, delay);
     e.rate = rate;
     e.startFrame = time_.frameCount_;
-    invokes_.push_back(std::move(e));
+    LinkToOwner(owner.invokes_, owner, e);
 }
 
-void World::CancelInvoke(const Component& owner, std::string_view op) {
-    for (auto& e : invokes_)
-        if (e.owner.Get() == &owner && (op.empty() || e.op == op)) e.cancelled = true;
+// Cancelled calls leave the owner's list at once and the world's at its next walk.
+void World::CancelInvoke(Component& owner, std::string_view op) {
+    for (InvokeSlot* e = owner.invokes_; e;) {
+        InvokeSlot* next = e->nextOfOwner;
+        if (op.empty() || e->op == op) {
+            e->cancelled = true;
+            UnlinkFromOwner(owner.invokes_, *e);
+        }
+        e = next;
+    }
 }
 
 bool World::IsInvoking(const Component& owner, std::string_view op) const {
-    for (const auto& e : invokes_)
-        if (!e.cancelled && e.owner.Get() == &owner && (op.empty() || e.op == op)) return true;
+    for (const InvokeSlot* e = owner.invokes_; e; e = e->nextOfOwner)
+        if (op.empty() || e->op == op) return true;
     return false;
 }
 
 void World::RunInvokes() {
-    const std::size_t n = invokes_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (invokes_[i].cancelled) continue;
-        Component* c = invokes_[i].owner.Get();
-        if (!c) {
-            invokes_[i].cancelled = true;
-            continue;
+    if (invokes_.empty()) return;
+    // Calls added meanwhile wait for the next frame; nothing is erased during the walk.
+    const auto last = std::prev(invokes_.end());
+    for (auto it = invokes_.begin();; ++it) {
+        InvokeSlot& e = *it;
+        Component* c = e.cancelled ? nullptr : e.owner.Get();
+        if (!e.cancelled && !c) e.cancelled = true;  // its owner is gone (and unlinked it)
+        if (c && time_.frameCount_ > e.startFrame && time_.time_ + kTimeEpsilon >= e.next) {
+            const std::string op = e.op;
+            if (e.rate < 0.0f) {
+                e.cancelled = true;
+                UnlinkFromOwner(c->invokes_, e);
+            } else {
+                e.next += std::max(e.rate, 1e-4f);
+            }
+            if (const OpInfo* info = c->Type()->FindOp(op)) info->call(c, {});
         }
-        if (time_.frameCount_ <= invokes_[i].startFrame ||
-            time_.time_ + kTimeEpsilon < invokes_[i].next)
-            continue;
-        const std::string op = invokes_[i].op;
-        if (invokes_[i].rate < 0.0f)
-            invokes_[i].cancelled = true;
-        else
-            invokes_[i].next += std::max(invokes_[i].rate, 1e-4f);
-        if (const OpInfo* info = c->Type()->FindOp(op)) info->call(c, {});
+        if (it == last) break;
     }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+    invokes_.remove_if([](const InvokeSlot& e) { return e.cancelled; });
 }
 
 // ---------------------------------------------------------------- destroys and scenes

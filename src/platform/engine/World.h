@@ -58,6 +58,33 @@ struct Scene {
     std::vector<std::unique_ptr<Object>> roots;
 };
 
+// A timed sequence as the world keeps it, in start order, and linked into its owner's list.
+struct SequenceSlot {
+    Ref<Component> owner;
+    Component* linkedTo = nullptr;  // the owner whose list holds it; null once unlinked
+    SequenceSlot* prevOfOwner = nullptr;
+    SequenceSlot* nextOfOwner = nullptr;
+    std::list<SequenceSlot>::iterator self;
+    SequenceId id = 0;
+    Sequence::Handle top;
+    Sequence::Handle leaf;
+    bool running = false;
+    bool cancelled = false;
+};
+
+// A repeating or one-off timed call of a registered operation, kept the same way.
+struct InvokeSlot {
+    Ref<Component> owner;
+    Component* linkedTo = nullptr;
+    InvokeSlot* prevOfOwner = nullptr;
+    InvokeSlot* nextOfOwner = nullptr;
+    std::string op;
+    double next = 0.0;
+    float rate = -1.0f;  // < 0: once
+    std::int64_t startFrame = 0;
+    bool cancelled = false;
+};
+
 // Owns the scenes, runs the frame and hands out the process-wide services.
 class World {
 public:
@@ -161,31 +188,18 @@ private:
     void RefreshActivation(Object& object);
     void ComponentEnabledChanged(Component& c);
     void ComponentAdded(Component& c);
+    // Each costs in proportion to what the owner itself has running, never the world's total.
     SequenceId StartSequence(Component& owner, Sequence sequence);
-    void StopSequence(SequenceId id);
-    void StopSequences(const Component& owner);
+    void StopSequence(Component& owner, SequenceId id);
+    void StopSequences(Component& owner);
     void Invoke(Component& owner, std::string_view op, float delay, float rate);
-    void CancelInvoke(const Component& owner, std::string_view op);  // empty: all
+    void CancelInvoke(Component& owner, std::string_view op);  // empty: all
     bool IsInvoking(const Component& owner, std::string_view op) const;
+    // A component freed with sequences or timed calls still listed (never on the normal paths).
+    void ForgetTimers(Component& owner);
     void DetachFromParent(Object& object, Object* newParent);
     void NoteTransformChange(Object& object) { transformChanges_.emplace_back(&object); }
 
-    struct SequenceSlot {
-        Ref<Component> owner;
-        SequenceId id = 0;
-        Sequence::Handle top;
-        Sequence::Handle leaf;
-        bool running = false;
-        bool cancelled = false;
-    };
-    struct InvokeEntry {
-        Ref<Component> owner;
-        std::string op;
-        double next = 0.0;
-        float rate = -1.0f;  // < 0: once
-        std::int64_t startFrame = 0;
-        bool cancelled = false;
-    };
     struct PendingLoad {
         std::string file;
         int buildIndex = -1;
@@ -213,6 +227,7 @@ private:
     void AddTick(Component& c, int list);
     void RemoveTick(Component& c, int list);
     void SetSequenceClock();
+    void EndSequence(SequenceSlot& slot);  // unlinks, destroys and erases it
     std::vector<std::unique_ptr<Object>>& RootsOf(const Object& object);
 
     Time time_;
@@ -241,7 +256,7 @@ private:
     std::vector<Ref<Component>> firstRuns_;
     std::list<SequenceSlot> sequences_;
     SequenceId nextSequenceId_ = 1;
-    std::vector<InvokeEntry> invokes_;
+    std::list<InvokeSlot> invokes_;
     std::vector<Ref<Object>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end

@@ -275,6 +275,15 @@ void Graphics::Present(World&) {
     }
     BuildFrame();
     stats_ = device_->Render(frame_);
+    debug_.clear();
+}
+
+void Graphics::DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color) {
+    debug_.push_back({a, b, color, false});
+}
+
+void Graphics::DebugDisc(const glm::vec3& centre, float radius, const glm::vec4& color) {
+    debug_.push_back({centre, glm::vec3(radius, 0.0f, 0.0f), color, true});
 }
 
 void Graphics::BuildFrame() {
@@ -484,6 +493,25 @@ void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
             side *= half / len;
             quad(a - side, a + side, b + side, b - side, line->color, line->color, false);
         }
+    }
+    // Debug lines keep about two pixels at any distance and sit a little toward the eye, so
+    // that shapes on the ground stay visible.
+    for (const DebugShape& d : debug_) {
+        if (d.disc) {
+            const glm::vec3 r = right * d.b.x, u = up * d.b.x;
+            quad(d.a - r - u, d.a + r - u, d.a + r + u, d.a - r + u, d.color, d.color, true);
+            continue;
+        }
+        const glm::vec3 mid = (d.a + d.b) * 0.5f;
+        const glm::vec3 toEye = pass.position - mid;
+        glm::vec3 side = glm::cross(d.b - d.a, toEye);
+        const float len = glm::length(side);
+        if (len < 1e-6f) continue;
+        const float distance = glm::length(toEye);
+        side *= 0.0015f * distance / len;
+        const glm::vec3 lift = toEye * (0.01f);
+        quad(d.a + lift - side, d.a + lift + side, d.b + lift + side, d.b + lift - side, d.color,
+             d.color, false);
     }
     for (ParticleSystem* ps : particles_.items) {
         for (const auto& p : ps->Particles()) {

@@ -55,6 +55,11 @@ public:
     void Attached(World& world) override;
     void Present(World& world) override;
 
+    // ---- debug drawing (the gizmo overlay): world-space lines about two pixels wide and filled
+    // discs facing the camera, drawn with the next frame only.
+    void DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color);
+    void DebugDisc(const glm::vec3& centre, float radius, const glm::vec4& color);
+
     // ---- the render components register themselves while enabled (GraphicsComponent)
     void Add(GraphicsComponent& c);
     void Remove(GraphicsComponent& c);
@@ -90,6 +95,12 @@ private:
     List<RenderSettings> settings_;
     List<LineRenderer> lines_;
     List<ParticleSystem> particles_;
+    struct DebugShape {
+        glm::vec3 a, b;  // a line's ends; a disc's centre and (b.x) radius
+        glm::vec4 color;
+        bool disc;
+    };
+    std::vector<DebugShape> debug_;
     RenderFrame frame_;
     FrameStats stats_;
     std::unique_ptr<Scratch> scratch_;
