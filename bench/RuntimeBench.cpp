@@ -26,7 +26,6 @@ public:
     int cell = 0;
 };
 
-
 template <class C>
 void FrameWith(benchmark::State& state) {
     Log::SetEchoToStderr(false);

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/render/GraphicsComponent.h"
 #include "platform/engine/Ray.h"
+#include "platform/render/GraphicsComponent.h"
 #include "platform/render/RenderDevice.h"
 
 namespace furrow {

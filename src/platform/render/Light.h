@@ -18,7 +18,6 @@ public:
     glm::vec4 color{1.0f, 0.96f, 0.88f, 1.0f};
     float intensity = 1.0f;  // multiplies colour, 0..8
     bool shadows = true;     // casts shadows where the quality level has them
-
 };
 
 // The scene's ambient light and distance fog; the first enabled one counts.
@@ -31,7 +30,6 @@ public:
     glm::vec4 fogColor{0.7f, 0.78f, 0.86f, 1.0f};
     float fogStart = 60.0f;  // metres from the camera where fog begins
     float fogEnd = 300.0f;   // metres where fog hides everything
-
 };
 
 }  // namespace furrow

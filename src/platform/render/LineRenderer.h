@@ -25,7 +25,6 @@ public:
     void SetPositions(std::vector<glm::vec3> points) { positions = std::move(points); }
     // A point in world space (local points are transformed); out of range gives the origin.
     glm::vec3 WorldPosition(int index) const;
-
 };
 
 }  // namespace furrow
