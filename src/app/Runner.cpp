@@ -26,6 +26,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
+#include "presentation/ProfileReader.h"
 
 namespace furrow {
 namespace fs = std::filesystem;
@@ -168,7 +169,10 @@ int Run(const RunOptions& options, const char* argv0) {
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
         std::string error;
-        window = SdlWindow::Open(WindowOptions{}, &error);
+        WindowOptions shape;
+        shape.width = options.windowWidth;
+        shape.height = options.windowHeight;
+        window = SdlWindow::Open(shape, &error);
         if (window) {
             auto gl = GlRenderDevice::Create(*window, &error);
             if (gl) {
@@ -228,6 +232,8 @@ int Run(const RunOptions& options, const char* argv0) {
     if (!loaded)
         return loadFailed(options.sceneFile.empty() ? "scene " + std::to_string(options.scene)
                                                     : sceneFile);
+    // The overlay keeps itself across scene loads.
+    if (options.stats) world.CreateObject("Profiler")->AddComponent<ProfileReader>();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -25,6 +25,9 @@ protected:
         : Component(ticks), kind_(kind) {}
     void OnEnabled() override;
     void OnDisabled() override;
+    // In its Graphics list (for a mesh renderer: drawn as it is each frame, not from the static
+    // scene).
+    bool InGraphicsList() const { return graphicsSlot_ >= 0; }
 
 private:
     friend class Graphics;
