@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFps = 20;  // frames a second of the runs (fixed frame time)
+constexpr int kFps = 10;  // frames a second of the runs (fixed frame time)
 
 bool HasDisplay() {
     const char* d = std::getenv("DISPLAY");
@@ -86,7 +86,8 @@ protected:
 
     // Runs the game in a window of this size with taps ("tap FRAME:X,Y" lines) and returns the
     // last frame; the trace is left in trace.
-    std::optional<Image> Run(glm::ivec2 size, const std::vector<std::string>& input, int frames) {
+    std::optional<Image> Run(glm::ivec2 size, const std::vector<std::string>& input, int frames,
+                             const std::string& extra = "") {
         std::ofstream(dir / "input.txt") << [&] {
             std::string s;
             for (const auto& l : input) s += l + "\n";
@@ -98,8 +99,8 @@ protected:
             std::to_string(size.y) + " --quality 0 --fixed-dt " + std::to_string(1.0 / kFps) +
             " --scene 0 --assets '" + FURROW_TEST_DATA + "/frontend' --data-dir '" + dir.string() +
             "' --input '" + (dir / "input.txt").string() + "' --frames " + std::to_string(frames) +
-            " --trace '" + (dir / "trace.txt").string() + "' --screenshot '" + png.string() +
-            "' > '" + (dir / "out.txt").string() + "' 2>&1";
+            " --trace '" + (dir / "trace.txt").string() + "' --screenshot '" + png.string() + "' " +
+            extra + " > '" + (dir / "out.txt").string() + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream t(dir / "trace.txt");
         trace.assign(std::istreambuf_iterator<char>(t), std::istreambuf_iterator<char>());
@@ -158,7 +159,7 @@ TEST_F(MenuWindow, ThroughEveryScreenIntoALevelAndHomeAt1280x720) {
         at(14.7, "UI/InGameScreen/Pause"),
         at(15.3, "UI/PauseScreen/Home"),
     };
-    auto image = Run({1280, 720}, taps, static_cast<int>(19.3 * kFps));
+    auto image = Run({1280, 720}, taps, static_cast<int>(19.3 * kFps), "--stats");
     ASSERT_TRUE(image);
     const int menu = TraceFrame("scene 1 scenes/menu.scene.json");
     EXPECT_GE(menu, 0) << trace;
@@ -175,6 +176,8 @@ TEST_F(MenuWindow, ThroughEveryScreenIntoALevelAndHomeAt1280x720) {
     EXPECT_GT(Share(*image, l["Menu/MainMenu/Play"], {57, 140, 64}, 20), 0.5);
     const Box coins = l["Menu/MainMenu/Coins"];
     EXPECT_GT(1.0 - Share(*image, coins, {62, 79, 102}, 40), 0.03) << "digits drawn";
+    // The overlay's pale yellow lines down the left, below the banners.
+    EXPECT_GT(Share(*image, {10, 90, 420, 400}, {255, 255, 153}, 40), 0.01) << "the overlay";
 }
 
 TEST_F(MenuWindow, TheGarageAtAPhonesTwentyFourHundredByTenEighty) {

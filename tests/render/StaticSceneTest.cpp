@@ -173,6 +173,14 @@ TEST_F(StaticSceneTest, AStillFrameSendsNothing) {
     EXPECT_EQ(graphics->Stats().bytesSent, static_cast<long long>(sizeof(InstanceData)));
     world.Step(0.02f);
     EXPECT_EQ(graphics->Stats().bytesSent, 0);
+
+    // Code that puts a cell where it is every frame moves nothing.
+    for (int i = 0; i < 5; ++i) {
+        Object& o = cells[8]->GetObject();
+        o.SetPosition(o.Position());
+        world.Step(0.02f);
+        EXPECT_EQ(graphics->Stats().bytesSent, 0) << "frame " << i;
+    }
 }
 
 // Chunks are culled as one: a renderer is drawn with the chunk it stands in now.
@@ -223,6 +231,35 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
     world.Step(0.02f);
     EXPECT_EQ(Difference(Drawn(*graphics, kept), ThereToDraw(world)), "");
     EXPECT_EQ(kept.RejectedWrites(), 0);
+}
+
+// A chunk whose cells have all gone leaves nothing drawn in the middle of the field's buffer:
+// the draw of the chunks on either side goes through it rather than splitting in two.
+TEST(StaticSceneRuns, AChunkEmptiedInTheMiddleDoesNotSplitTheDraw) {
+    Log::SetEchoToStderr(false);
+    World world;
+    auto device = std::make_unique<NullRenderDevice>();
+    device->KeepCopies(true);
+    NullRenderDevice& kept = *device;
+    auto* graphics = world.AddSystem(std::make_unique<Graphics>(std::move(device), 0));
+    Object* eye = world.CreateObject("Camera");
+    eye->SetPosition({24, 40, -20});
+    eye->SetEulerAngles({55, 0, 0});
+    eye->AddComponent<Camera>();
+    std::vector<MeshRenderer*> cells;  // 48 x 10, across three chunks
+    for (int i = 0; i < 480; ++i) {
+        Object* o = world.CreateObject("Cell");
+        o->SetPosition({static_cast<float>(i % 48), 0, static_cast<float>(i / 48)});
+        cells.push_back(o->AddComponent<MeshRenderer>());
+    }
+    world.Step(0.02f);
+    for (MeshRenderer* c : cells)
+        if (c->GetObject().Position().x >= StaticScene::kChunkSize &&
+            c->GetObject().Position().x < 2 * StaticScene::kChunkSize)
+            c->SetEnabled(false);
+    world.Step(0.02f);
+    EXPECT_EQ(Difference(Drawn(*graphics, kept), ThereToDraw(world)), "");
+    EXPECT_EQ(graphics->LastFrame().cameras[0].opaque.size(), 1u);
 }
 
 }  // namespace

@@ -184,8 +184,9 @@ void Graphics::Remove(GraphicsComponent& c) {
     WithListOf(c, [this](auto& list, auto* t) {
         if constexpr (std::is_same_v<std::remove_pointer_t<decltype(t)>, MeshRenderer>) {
             if (t->staticSlot_ >= 0) {
+                // The object stays watched: a switched-off field costs no look at every
+                // object's components, and a move of one that is off is skipped when taken.
                 statics_.Remove(*t);
-                Unwatch(*t);
                 return;
             }
         }

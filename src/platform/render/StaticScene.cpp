@@ -282,6 +282,8 @@ bool StaticScene::Moved(MeshRenderer& r) {
     if (r.staticSlot_ < 0) return false;
     const auto id = static_cast<std::uint32_t>(r.staticSlot_);
     Member& m = members_[id];
+    // Set where it was (code that places something every frame): not a move.
+    if (r.GetObject().LocalToWorld() == m.instance.model) return true;
     if (m.movedFrame != frame_) {
         const bool soon = m.movedFrame > 0 && frame_ - m.movedFrame <= kQuickSuccession;
         m.moves = soon ? static_cast<std::uint8_t>(m.moves + 1) : std::uint8_t{1};
@@ -622,19 +624,24 @@ void StaticScene::See(const Frustum& frustum) {
 
 namespace {
 
-// The seen runs of a block as ranges, runs next to each other in one.
+// The seen runs of a block as ranges, runs next to each other in one. Runs whose members have
+// all left are drawn through (their elements draw nothing), so they do not split a range.
 template <class Emit>
 void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, Emit&& emit) {
-    std::uint32_t first = 0, end = 0;
+    std::uint32_t first = 0, end = 0, reach = 0;  // reach: end with empty runs bridged
     for (const auto& run : runs) {
-        if (!run.live || !visible[run.chunk]) continue;
-        if (end > first && run.first == end) {
-            end += run.count;
+        if (!run.live) {
+            if (end > first && run.first == reach) reach = run.first + run.count;
+            continue;
+        }
+        if (!visible[run.chunk]) continue;
+        if (end > first && run.first == reach) {
+            end = reach = run.first + run.count;
             continue;
         }
         if (end > first) emit(first, end - first);
         first = run.first;
-        end = run.first + run.count;
+        end = reach = run.first + run.count;
     }
     if (end > first) emit(first, end - first);
 }
