@@ -63,8 +63,8 @@ private:
     bool ownMaterial_ = false;
 
     // The renderer's own bookkeeping.
-    int staticSlot_ = -1;    // in the static scene
-    bool fresh_ = false;     // enabled since the last frame
+    int staticSlot_ = -1;  // in the static scene
+    bool fresh_ = false;   // enabled since the last frame
     std::uint16_t stillFrames_ = 0;
     glm::mat4 lastModel_{0.0f};
 };
