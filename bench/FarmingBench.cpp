@@ -33,13 +33,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-void RegisterTypesOnce() {
-    static const bool done = [] {
-        RegisterAllTypes();
-        return true;
-    }();
-    (void)done;
-}
 constexpr float kSpacing = 0.83f;
 
 // The farming test level with its field made side x side cells 0.8 m across, the plough mounted
@@ -48,7 +41,6 @@ struct Farm {
     explicit Farm(int side)
         : assets(std::make_shared<Assets>(FURROW_SOURCE_DIR "/tests/data/farming")), world(assets) {
         Log::SetEchoToStderr(false);
-        RegisterTypesOnce();
         RegisterAllAssetLoaders(*assets);
         world.SetPreferences(Preferences::InMemory());
         world.AddSystem(std::make_unique<PhysicsWorld>());
@@ -198,7 +190,6 @@ struct Level {
     explicit Level(int side)
         : world(std::make_shared<Assets>(FURROW_SOURCE_DIR "/tests/data/farming")) {
         Log::SetEchoToStderr(false);
-        RegisterTypesOnce();
         static const bool registered = [] {
             RegisterType<Waiting>("BenchWaiting");
             return true;
