@@ -12,6 +12,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "core/GameTypes.h"
 #include "gameplay/GameManager.h"
@@ -236,6 +237,8 @@ int Run(const RunOptions& options, const char* argv0) {
         options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
     StatsLine stats;
     Input* input = world.GetSystem<Input>();
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) bot = std::make_unique<Autoplay>(world, options.autoplayGoal, std::cout);
     std::string lastScene;
     Ref<GameManager> session;
     GameplayScreens sessionState = GameplayScreens::None;
@@ -255,6 +258,7 @@ int Run(const RunOptions& options, const char* argv0) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        if (bot) bot->BeforeFrame();
         world.Step(dt);
         if (sceneFailed) return loadFailed("a scene");
         if (trace.On()) {
@@ -272,7 +276,9 @@ int Run(const RunOptions& options, const char* argv0) {
         }
         systems.DrawInterface();
         if (options.stats) stats.Frame(*graphics);
-        if (!options.screenshot.empty() && frame + 1 == frames) {
+        // With the bot, the picture is of the screen it finished on.
+        const bool botDone = bot && bot->Done();
+        if (!options.screenshot.empty() && (frame + 1 == frames || botDone)) {
             if (!graphics->Capture(options.screenshot, &error)) {
                 std::cerr << "furrow: " << error << "\n";
                 return 1;
@@ -283,11 +289,15 @@ int Run(const RunOptions& options, const char* argv0) {
             Log::Debug("furrow: Ctrl+Q pressed");
             break;
         }
-        if (world.QuitRequested()) break;
+        if (world.QuitRequested() || botDone) break;
     }
     if (!world.QuitRequested()) world.Quit();
     trace.Line(frame, "ended");
-    return 0;
+    if (bot && !bot->Done()) {
+        std::cout << "autoplay: gave up: the run ended first\n";
+        return 1;
+    }
+    return bot ? bot->ExitCode() : 0;
 }
 
 }  // namespace furrow
