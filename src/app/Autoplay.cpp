@@ -104,6 +104,7 @@ struct Autoplay::State {
     glm::vec2 lastPos{0.0f};
     int reverseFrames = 0;
     double winSeen = -1.0;
+    double winAt = 0.0;  // game time the win screen came up
     bool walking = false;
     // FURROW_AUTOPLAY_TRACE set: where the tractor is and what it does, every two seconds.
     const bool trace = std::getenv("FURROW_AUTOPLAY_TRACE") != nullptr;
@@ -269,11 +270,16 @@ void Autoplay::State::Level() {
     }
     if (Object* win = eyes.Shown("Win Screen")) {
         driver.LetGo();
-        if (winSeen < 0.0) winSeen = RealNow();
+        if (winSeen < 0.0) {
+            winSeen = RealNow();
+            winAt = Now();
+        }
         if (RealNow() - winSeen < 2.0) return;  // the coins count up
         while (mode == 0 && shownQuarter < 4)
             Say("field " + std::to_string(++shownQuarter * 25) + "%");
-        Say("won " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1), false);
+        Say("won " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1) + " in " +
+                std::to_string(static_cast<int>(std::lround(winAt - levelStart))) + " s",
+            false);
         if (Object* total = win->Find("Panel/Total")) Say("coins " + eyes.TextOf(*total), false);
         if (mode == goal.mode && level >= goal.level) {
             done = true;
@@ -382,12 +388,16 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
     }
     // Tug of war: full throttle, straight on.
     if (Object* rival = eyes.Shown("Rival Tractor")) {
-        (void)rival;
         if (!tugHeadingSet) {
             tugHeading = autoplay::HeadingDegrees(body);
             tugHeadingSet = true;
             Say("pulling");
         }
+        if (trace && traceFrames % 30 == 0)
+            if (auto* rv = rival->GetComponent<VehicleController>())
+                std::fprintf(
+                    stderr, "autoplay trace: rival speed %.1f throttle %.2f engine %d me %.1f\n",
+                    rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed());
         const float off = autoplay::AngleDelta(tugHeading, autoplay::HeadingDegrees(body));
         driver.Drive(v, std::clamp(off / 12.0f, -1.0f, 1.0f), 40.0f);
         return;

@@ -87,7 +87,7 @@ def materials(out):
                {"mainTexture": "textures/paint/b_blue.texture.json"})
     out.record("materials/vehicles/tractor_b_trim.material.json", "Material",
                {"mainTexture": "textures/paint/b_blue_trim.texture.json"})
-    for name, colour in (("rival_body", "barnRed"), ("rival_trim", "barnTrim")):
+    for name, colour in (("rival_body", "accent"), ("rival_trim", "tyre")):
         tex = "textures/paint/%s.texture.json" % name
         out.record(tex, "Texture", dict(paint, seed=60 + len(name), colorA=mix(colour, [0, 0, 0], 0.08),
                                         colorB=mix(colour, [1, 1, 1], 0.06)))
@@ -96,7 +96,8 @@ def materials(out):
     out.record("materials/fx/marker.material.json", "Material", {"color": rgb("accent", 0.55),
                                                                  "unlit": True})
     textured("materials/world/grass.material.json", "textures/world/grass.texture.json",
-             rgb("grass"), rgb("grassLight"), scale=8, tiling=[40, 40], size=128, seed=7)
+             mix("grassDark", "grass", 0.3), mix("grass", "grassLight", 0.3), scale=8,
+             tiling=[40, 40], size=128, seed=7)
     textured("materials/world/gravel.material.json", "textures/world/gravel.texture.json",
              mix("stone", "sand", 0.4), rgb("stone"), scale=16, tiling=[6, 4], seed=8)
     textured("materials/world/wheat.material.json", "textures/world/wheat.texture.json",

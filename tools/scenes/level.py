@@ -89,6 +89,10 @@ TOOL_ART = {"plough": m.plough, "seeder": m.seeder, "baler": m.baler,
             "harvester": m.harvester, "trailer": m.trailer_parts}
 
 
+GAP = 12.0   # metres from the arena's centre to each tractor
+LINE = 4.0   # metres from the centre to each line
+
+
 class Tug:
     def __init__(self, index, name, centre, mass, torque, pull, grip=None, timer=None,
                  dialogue=None):
@@ -104,13 +108,13 @@ class Tug:
 
 
 TUG = [
-    Tug(0, "Friendly Pull", (-90, -90), 2000, 320, 0.62, dialogue=(
+    Tug(0, "Friendly Pull", (-90, -90), 2300, 534, 0.88, dialogue=(
         "Tug of war! Start the engine and pull with full throttle.",
         "", "", "", "")),
-    Tug(1, "Muddy Meadow", (-90, -130), 2500, 380, 0.72, grip=0.7, dialogue=(
+    Tug(1, "Muddy Meadow", (-90, -135), 2600, 500, 0.88, grip=0.6, dialogue=(
         "A heavier rival, and the ground is wet. Keep your tractor straight!",
         "", "", "", "")),
-    Tug(2, "The Champion", (-130, -110), 2800, 420, 0.8, timer=75, dialogue=(
+    Tug(2, "The Champion", (-135, -112), 2900, 534, 0.93, timer=90, dialogue=(
         "The champion! Drag them over your line before the time runs out.",
         "", "", "", "")),
 ]
@@ -481,19 +485,19 @@ def tug_level(t):
     n = t.index
     p = "tw%d" % n
     cx, cz = t.centre
-    kids = [obj("Vehicle Spawn", id=p + "Vehicle", pos=[cx, 0.5, cz + 6.5], rot=[0, 0, 0])]
+    kids = [obj("Vehicle Spawn", id=p + "Vehicle", pos=[cx, 0.5, cz + GAP], rot=[0, 0, 0])]
     opp = opponent(t, p)
     kids.append(opp)
     kids.append(obj("Rope", comps=[comp("LineRenderer", {"width": 0.12, "color": rgb("straw", 1)},
                                         id=p + "RopeLine")]))
     # The lines: dragging the rival over yours wins, being dragged over theirs loses.
-    kids.append(obj("Your Line", pos=[cx, 0, cz + 1.8], children=[
+    kids.append(obj("Your Line", pos=[cx, 0, cz + LINE], children=[
         shape("Paint", "Box", [0, 0.02, 0], [12, 0.02, 0.35], "barnTrim", shadows=False),
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
             comp("CustomEvents", {"TriggerTagToDetect": "Opponent", "TriggerEnteredEvent": [
                 call(p + "Win", "LevelWin"), call(p + "Match", "Stop")]})])]))
-    kids.append(obj("Their Line", pos=[cx, 0, cz - 1.8], children=[
+    kids.append(obj("Their Line", pos=[cx, 0, cz - LINE], children=[
         shape("Paint", "Box", [0, 0.02, 0], [12, 0.02, 0.35], "stop", shadows=False),
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
@@ -505,9 +509,9 @@ def tug_level(t):
     for side in (-1, 1):
         for i in range(4):
             crowd.append(prefab(world.PREFABS["bale_square"], "Bench %d" % (len(crowd) + 1),
-                                pos=[cx + side * 11, 0, cz - 6 + i * 4], rot=[0, 90, 0]))
-        for i in range(2):
-            crowd.append(obj("Spectator %d" % (len(crowd) + 1), pos=[cx + side * 12.5, 0, cz - 4 + i * 8],
+                                pos=[cx + side * 11, 0, cz - 9 + i * 6], rot=[0, 90, 0]))
+        for i in range(3):
+            crowd.append(obj("Spectator %d" % (len(crowd) + 1), pos=[cx + side * 12.5, 0, cz - 8 + i * 8],
                              rot=[0, -90 * side, 0], comps=[
                                  comp("Animator", {"controller": "anim/people/spectator.controller.json"},
                                       id=p + "spec%d%d" % (side + 1, i)),
@@ -516,18 +520,19 @@ def tug_level(t):
                              children=m.farmer_parts()))
     kids.append(obj("Crowd", children=crowd))
     if t.grip:
-        kids.append(obj("Wet Ground", pos=[cx, 0, cz + 9], children=[
-            shape("Mud", "Cylinder", [0, 0.012, 0], [9, 0.004, 12], "mud", shadows=False),
-            shape("Puddle", "Cylinder", [0.8, 0.02, 1], [4, 0.004, 5], None,
+        kids.append(obj("Wet Ground", pos=[cx, 0, cz + GAP + 5], children=[
+            shape("Mud", "Cylinder", [0, 0.012, 0], [10, 0.004, 26], "mud", shadows=False),
+            shape("Puddle", "Cylinder", [0.8, 0.02, 2], [4, 0.004, 8], None,
                   material="materials/world/water.material.json", shadows=False),
             obj("Slippery", tag="Offroad", pos=[0, 0.5, 0], comps=[
-                box_collider([8, 1.2, 11], trigger=True), comp("GripZone", {"grip": t.grip})])]))
+                box_collider([9, 1.2, 24], trigger=True), comp("GripZone", {"grip": t.grip})])]))
     kids.append(obj("Referee", id=p + "Win", comps=[comp("SimpleLevelWin")]))
     comps = [comp("LevelInfo", {"vehicleSpawnPosition": p + "Vehicle", "useTimer": t.timer is not None,
                                 "winDelay": 3, "dialogueSO": dialogue_asset("tugofwar", n),
                                 "cutsceneContainer": p + "Cuts"}),
              comp("TugOfWar", {"opponent": p + "Opp", "rope": p + "Rope", "ropeLine": p + "RopeLine",
-                               "pull": t.pull, "startDelay": 1.5, "rampTime": 4}, id=p + "Match")]
+                               "pull": t.pull, "startDelay": 0.0, "rampTime": 0.8, "surge": 0.12,
+                               "surgePeriod": 6, "groundDrag": 0.6}, id=p + "Match")]
     if t.timer:
         comps.append(comp("CustomEvents", {"DelayEventTime": t.timer, "EventAfterTime": [
             call("gm", "LevelFailed"), call(p + "Match", "Stop")]}))
@@ -546,11 +551,11 @@ def opponent(t, p):
            "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.3,
            "engineMinVolume": 0.4, "engineMaxVolume": 0.7, "engineMinPitch": 0.55,
            "engineMaxPitch": 1.2, "suspensionStiffness": 40, "brakeTorque": 2500}
-    return obj("Rival Tractor", id=p + "Opp", tag="Opponent", pos=[cx, 0.5, cz - 6.5], rot=[0, 180, 0],
+    return obj("Rival Tractor", id=p + "Opp", tag="Opponent", pos=[cx, 0.5, cz - GAP], rot=[0, 180, 0],
                comps=[comp("RigidBody", {"mass": t.mass, "centerOfMass": [0, 0.2, 0.1], "angularDamping": 0.3}),
                       comp("BoxCollider", {"size": [2.0, 1.2, 4.2], "center": [0, 0.65, 0.3]}),
                       comp("VehicleController", ctl),
-                      comp("RopeJoint", {"anchor": [0, 0.1, -1.95], "length": 9.2, "spring": 60000,
+                      comp("RopeJoint", {"anchor": [0, 0.1, -1.95], "length": 2 * GAP - 3.6, "spring": 60000,
                                          "damping": 8000, "maxStretch": 0.8}, id=p + "Rope")],
                children=[obj("Model", children=parts)] + wheels + [
                    obj("Driver", pos=[0, 0.72, -0.9], children=m.farmer_parts(seated=True))])

@@ -27,7 +27,7 @@ def corner(anchor, pos, size):
 def hud():
     """The in-play screen: pause, the field's progress bar and the countdown."""
     slider = obj("Farming Progress", id="progress", active=False, comps=[
-        rect((0.5, 1), pos=(0, -40), size=(760, 64), pivot=(0.5, 1)),
+        rect((0.5, 1), pos=(0, -125), size=(760, 64), pivot=(0.5, 1)),
         image(rgb("panel", 0.8), radius=32, raycast=False),
         comp("Slider", {"fillRect": "progressFill", "minValue": 0, "maxValue": 1, "value": 0,
                         "interactable": False})], children=[
@@ -39,7 +39,7 @@ def hud():
         label("Caption", "FIELD", 30, rect_comp=rect((0.5, 0.5), size=(300, 60))),
     ])
     timer = obj("Timer", id="timerContainer", comps=[
-        rect((1, 1), pos=(-40, -40), size=(300, 110), pivot=(1, 1)),
+        rect((1, 1), pos=(-200, -40), size=(300, 130), pivot=(1, 1)),
         image(rgb("panel", 0.8), radius=30, raycast=False)], children=[
         icon("Clock", "clock", 70, pos=(-90, 0), id="clock"),
         obj("Time", comps=[rect((0.5, 0.5), pos=(35, 0), size=(190, 90)),
@@ -48,7 +48,8 @@ def hud():
                                                          "time": 300}, id="timer")]),
     ])
     return obj("In-game Screen", id="inGame", comps=[fill()], children=[
-        button("Pause Button", corner((0, 1), (40, -40), (130, 130)), rgb("panelLight", 0.9),
+        button("Pause Button", rect((1, 1), pos=(-40, -40), size=(130, 130), pivot=(1, 1)),
+               rgb("panelLight", 0.9),
                [call("gm", "OnPauseButton")], icon_name="pause", icon_size=70, radius=34),
         slider, timer])
 
@@ -67,7 +68,7 @@ def joystick(name, id_, anchor, pos, active=True):
 def on_foot():
     return obj("On-foot Controls", id="charCanvas", comps=[fill()], children=[
         joystick("Walk Stick", "footStick", (0, 0), (250, 250)),
-        obj("Hint", comps=[rect((0, 0), pos=(250, 450), size=(420, 60)),
+        obj("Hint", comps=[rect((0, 0), pos=(250, 600), size=(420, 60), pivot=(0.5, 0.5)),
                            text("Drag to walk", 34, color=[1, 1, 1, 0.85])]),
     ])
 
@@ -119,7 +120,8 @@ def driving():
         button("Engine Start", rect((1, 0), pos=(-80, 80), size=(300, 300), pivot=(1, 0)),
                rgb("go", 1), [call("gm", "OnEngineStartButton")], caption="START", caption_size=64,
                radius=150, id="engineStart"),
-        button("Engine Stop", corner((1, 1), (-40, -180), (130, 130)), rgb("stop", 0.9),
+        button("Engine Stop", rect((1, 1), pos=(-40, -200), size=(130, 130), pivot=(1, 1)),
+               rgb("stop", 0.9),
                [call("gm", "OnEngineStopButton")], icon_name="close", icon_size=64, radius=34,
                id="engineStop", active=False),
     ])

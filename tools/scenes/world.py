@@ -124,7 +124,7 @@ def environment(clear, extent=190.0):
         prefab(PREFABS["silo"], "Silo 2", pos=[-28, 0, 31], scale=[0.8, 0.85, 0.8]),
         prefab(PREFABS["farmhouse"], "Farmhouse", pos=[18, 0, 24], rot=[0, 180, 0]),
         prefab(PREFABS["shed"], "Machine Shed", pos=[26, 0, 6], rot=[0, -90, 0]),
-        obj("Yard Gravel", pos=[0, 0.01, 6], scale=[6.4, 1, 3.6], comps=[
+        obj("Yard Gravel", pos=[0, 0.01, 8], scale=[3.0, 1, 1.6], comps=[
             comp("MeshRenderer", {"mesh": "Plane", "material": "materials/world/gravel.material.json",
                                   "castShadows": False})]),
         prefab(PREFABS["bale"], "Bale 1", pos=[-8, 0, 26], rot=[0, 20, 0]),
