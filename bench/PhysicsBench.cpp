@@ -15,7 +15,6 @@ namespace {
 // the field generator builds them) while a tool box on a kinematic body sweeps across it.
 void TriggerFieldStep(benchmark::State& state) {
     Log::SetEchoToStderr(false);
-    RegisterPhysicsTypes();
     World world;
     auto* physics = world.AddSystem(std::make_unique<PhysicsWorld>());
 

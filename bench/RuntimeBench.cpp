@@ -26,10 +26,6 @@ public:
     int cell = 0;
 };
 
-void RegisterBenchTypes() {
-    RegisterType<Ticking>("BenchTicking").Field("value", &Ticking::value);
-    RegisterType<Idle>("BenchIdle").Field("cell", &Idle::cell);
-}
 
 template <class C>
 void FrameWith(benchmark::State& state) {
@@ -54,7 +50,6 @@ BENCHMARK(BM_FrameIdle)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadScene1000(benchmark::State& state) {
     Log::SetEchoToStderr(false);
-    RegisterBenchTypes();
     const auto dir = std::filesystem::temp_directory_path() / "furrow-bench-scene";
     std::filesystem::create_directories(dir);
     {
@@ -77,4 +72,10 @@ void BM_LoadScene1000(benchmark::State& state) {
 BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void RegisterBenchTypes() {
+    RegisterType<Ticking>("BenchTicking").Field("value", &Ticking::value);
+    RegisterType<Idle>("BenchIdle").Field("cell", &Idle::cell);
+}
+
 }  // namespace furrow

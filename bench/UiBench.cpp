@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -22,11 +22,10 @@ namespace {
 struct Sandbox {
     Sandbox() {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
         dataDir = std::filesystem::temp_directory_path() /
                   ("furrow-bench-ui-" + std::to_string(::getpid()));
         auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterGameAssetLoaders(*assets);
+        RegisterAllAssetLoaders(*assets);
         world = std::make_unique<World>(assets);
         systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
                                                 std::make_unique<NullRenderDevice>(), 1);

@@ -15,7 +15,6 @@ namespace {
 // one fixed step, so the frame's own bookkeeping (small with these few objects) is included.
 void VehicleDrivingStep(benchmark::State& state) {
     Log::SetEchoToStderr(false);
-    RegisterVehicleTypes();
     World world;
     world.AddSystem(std::make_unique<PhysicsWorld>());
     Object* ground = world.CreateObject("Ground");
@@ -29,7 +28,7 @@ void VehicleDrivingStep(benchmark::State& state) {
     box->SetCenter({0, 0.6f, 0});
     tractor->AddComponent<RigidBody>()->SetMass(1500);
     auto* vehicle = tractor->AddComponent<VehicleController>();
-    VehicleInputs& controls = VehicleInputs::Shared();
+    VehicleInputs& controls = VehicleInputs::Of(world);
     controls = VehicleInputs{};
     controls.throttle = 0.6f;
     controls.steer = 0.3f;  // a wide circle that stays on the ground

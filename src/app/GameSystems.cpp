@@ -1,7 +1,9 @@
 #include "app/GameSystems.h"
 
+#include "app/GizmoOverlay.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/backend/openal/OpenALBackend.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/ImGuiLayer.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
@@ -53,7 +55,7 @@ void DrawHouseAds(const Advertising& ads, UiPainter& p) {
 }  // namespace
 
 GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
-                         std::unique_ptr<RenderDevice> device, int quality) {
+                         std::unique_ptr<RenderDevice> device, int quality, bool gizmos) {
     auto* gl = dynamic_cast<GlRenderDevice*>(device.get());
     if (window) {
         SdlEvents* events = world.AddSystem(std::make_unique<SdlEvents>());
@@ -100,8 +102,9 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Sdl
     AddDefaultServices(world, dataDir, window != nullptr);
     if (Advertising* ads = world.GetSystem<Advertising>())
         ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
-    world.AddSystem(AudioSystem::Open());
+    world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
+    if (gizmos) world.AddSystem(std::make_unique<GizmoOverlay>(*graphics_));
     if (window && gl) imgui_ = std::make_unique<ImGuiLayer>(*ui_, *gl);
 }
 

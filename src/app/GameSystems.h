@@ -19,8 +19,9 @@ class SdlInputBridge;
 // rendering. Headless when window is null.
 class GameSystems {
 public:
+    // gizmos: the designers' overlay (paths, field layouts, markers) is drawn into each frame.
     GameSystems(World& world, const std::filesystem::path& dataDir, SdlWindow* window,
-                std::unique_ptr<RenderDevice> device, int quality);
+                std::unique_ptr<RenderDevice> device, int quality, bool gizmos = false);
     ~GameSystems();
     GameSystems(const GameSystems&) = delete;
     GameSystems& operator=(const GameSystems&) = delete;

@@ -14,7 +14,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
@@ -155,14 +155,14 @@ int Run(const RunOptions& options, const char* argv0) {
         return 2;
     }
 
-    RegisterGameTypes();
+    RegisterAllTypes();
     const fs::path assetsDir = options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
     if (!fs::is_regular_file(assetsDir / "build.json", ec)) {
         std::cerr << "furrow: " << assetsDir << " is not an assets folder (it has no build.json)\n";
         return 2;
     }
     auto assets = std::make_shared<Assets>(assetsDir);
-    RegisterGameAssetLoaders(*assets);
+    RegisterAllAssetLoaders(*assets);
 
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<SdlWindow> window;
@@ -203,7 +203,8 @@ int Run(const RunOptions& options, const char* argv0) {
                                        ? "int " + std::to_string(static_cast<std::int32_t>(v.bits))
                                        : "float " + std::to_string(std::bit_cast<float>(v.bits))));
         });
-    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality);
+    GameSystems systems(world, dataDir, window.get(), std::move(device), options.quality,
+                        options.gizmos);
     Graphics* graphics = &systems.GetGraphics();
 
     std::string error;

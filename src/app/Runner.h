@@ -20,6 +20,7 @@ struct RunOptions {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     bool stats = false;
+    bool gizmos = false;               // the debug overlay of paths, field layouts and markers
     std::string screenshot;            // PNG of the last frame (--frames N, else the first)
     int quality = 1;                   // graphics quality level 0..2
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given

@@ -5,8 +5,6 @@
 namespace furrow {
 
 void RegisterGameDataTypes() {
-    RegisterTextureTypes();
-    RegisterMaterialTypes();
     RegisterType<SetupSO>("SetupSO")
         .Field("sVehicleIndex", &SetupSO::sVehicleIndex)
         .Field("sModeIndex", &SetupSO::sModeIndex)

@@ -12,9 +12,6 @@ void MovePathUpdateManager::OnFrame() {
 }
 
 void RegisterCoreTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterGameDataTypes();
     RegisterType<MovePathUpdateManager>("MovePathUpdateManager")
         .Field("interval", &MovePathUpdateManager::interval);

@@ -47,7 +47,7 @@ void FarmInteraction::OnTriggerEnter(Collider* other) {
     if (Slider* bar = gm->farmingProgress.Get()) bar->GetObject().SetActive(true);
     // Indexed by the level number here, by the asset's tool index when attaching: the scenes
     // put each level's implement at its level's position.
-    if (const FarmInteraction* vehicle = gm->farmInteraction.Get()) {
+    if (const FarmInteractionBase* vehicle = gm->farmInteraction.Get()) {
         const int level = gm->levelNumber;
         if (level >= 0 && level < static_cast<int>(vehicle->farmingTools.size())) {
             Object* tool = vehicle->farmingTools[static_cast<std::size_t>(level)].Get();
@@ -127,9 +127,6 @@ Sequence ToolActivator::Delay() {
 }
 
 void RegisterFarmInteractionTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterType<FarmInteraction>("FarmInteraction")
         .Field("farmingTools", &FarmInteraction::farmingTools)
         .Field("gameManager", &FarmInteraction::gameManager)

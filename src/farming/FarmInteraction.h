@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/GameData.h"
+#include "gameplay/FarmingParts.h"
 #include "platform/engine/Assets.h"
-#include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -16,11 +16,10 @@ class GameManager;
 // a "Farm" volume hides the volume's first child (its marker), shows the progress bar and
 // switches on the working collider of the implement at the level number; the first entry also
 // shows the field line with a splash.
-class FarmInteraction : public Component {
+class FarmInteraction : public FarmInteractionBase {
 public:
-    std::vector<Ref<Object>> farmingTools;  // implements mounted on this vehicle, inactive at first
-    Ref<GameManager> gameManager;           // looked up on entry
-    bool hasShown = false;                  // the field-entrance message has been shown
+    // farmingTools and hasShown: see FarmInteractionBase.
+    Ref<GameManager> gameManager;  // looked up on entry
 
 protected:
     void OnTriggerEnter(Collider* other) override;
@@ -32,7 +31,7 @@ private:
 // The level's implement pick-up point. A vehicle entering its trigger is frozen and, 1.5 s
 // later, carries the implement: the loose model goes, the mounted one shows, the field and the
 // second guidance line appear and the vehicle is turned to a set heading.
-class ToolActivator : public Component {
+class ToolActivator : public ToolActivatorBase {
 public:
     Asset<EngineCameraSO> toolSO;     // the implement picked up here; only its toolIndex is read
     std::vector<Ref<Object>> tools;   // the loose implement models of the level, by tool index
@@ -44,8 +43,8 @@ public:
     Ref<GameManager> gameManager;             // looked up on entry
     bool entered = false;                     // from the entry until the attachment is done
 
-    Object* ParticleObj() const { return particleObj.Get(); }
-    Object* Trigger() const { return trigger.Get(); }
+    Object* ParticleObj() const override { return particleObj.Get(); }
+    Object* Trigger() const override { return trigger.Get(); }
 
 protected:
     void OnTriggerEnter(Collider* other) override;
@@ -55,7 +54,7 @@ private:
     std::uint32_t reported_ = 0;
 };
 
-// Registers FarmInteraction and ToolActivator, once.
+// Registers FarmInteraction and ToolActivator, once per process.
 void RegisterFarmInteractionTypes();
 
 }  // namespace furrow

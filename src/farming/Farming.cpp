@@ -21,9 +21,6 @@
 namespace furrow {
 
 void RegisterFarmingTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterEnum<FarmCell>({{"Simple", FarmCell::Simple},
                             {"Spawner", FarmCell::Spawner},
                             {"Collectible", FarmCell::Collectible},

@@ -35,6 +35,10 @@ void HideBar(GameManager* gm) {
 
 }  // namespace
 
+furrow::Animator* FarmingTool::Animator() const {
+    return _animator.Get();
+}
+
 void FarmingTool::PlayAnimation(std::string state) {
     if (furrow::Animator* animator = _animator.Get()) animator->Play(state);
 }

@@ -35,7 +35,7 @@ public:
     int spawnedIndex = 0;       // collectible touches so far, across cells and fields
     Ref<GameManager> gameManager;  // looked up when the tool first runs
 
-    furrow::Animator* Animator() const { return _animator.Get(); }
+    furrow::Animator* Animator() const;
     Object* ParticlesContainer() const { return _particlesContainer.Get(); }
     const std::string& Animation() const { return animationName; }
 

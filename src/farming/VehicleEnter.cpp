@@ -31,7 +31,7 @@ void VehicleEnter::OnTriggerEnter(Collider* other) {
     LevelInfo* level = gm->levelInfo.Get();
     if (!level) return;
     Show(level->enterParticles, false);
-    if (const ToolActivator* tool = level->toolActivator.Get()) {
+    if (const ToolActivatorBase* tool = level->toolActivator.Get()) {
         if (Object* marker = tool->ParticleObj()) marker->SetActive(true);
         if (Object* trigger = tool->Trigger()) trigger->SetActive(true);
     } else {

@@ -11,9 +11,6 @@
 namespace furrow {
 
 void RegisterFrontendTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterMenuScreenTypes();
     RegisterMenuManagerTypes();
     RegisterMenuButtonTypes();

@@ -11,6 +11,7 @@
 #include "platform/services/Advertising.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Graphic.h"
+#include "settings_audio/Settings.h"
 #include "settings_audio/SoundManager.h"
 
 namespace furrow {
@@ -20,6 +21,9 @@ void MenuManager::OnCreated() {
     Preferences& prefs = GetWorld().Prefs();
     if (clearData) prefs.DeleteAll();
     if (addCoins) prefs.SetInt(PrefKeys::TotalCoins, addCoinsAmount);
+    // A level reads what the settings panel stores on its first run: write it now, whether or
+    // not the player ever opens the panel.
+    for (Settings* settings : GetWorld().FindAll<Settings>(true)) settings->WriteFirstRunDefaults();
     UpdateTotalCoins();
     if (Object* g = garage.Get())
         g->SetActive(true);

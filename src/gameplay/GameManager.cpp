@@ -1,13 +1,9 @@
 #include "gameplay/GameManager.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
@@ -19,7 +15,6 @@
 #include "platform/render/Camera.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/CameraShaker.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
@@ -32,6 +27,7 @@ namespace furrow {
 
 using gameplay_detail::Show;
 using gameplay_detail::Sounds;
+using gameplay_detail::SwitchBanner;
 
 namespace {
 
@@ -188,11 +184,8 @@ void GameManager::UpdateGameplayState() {
     } else if (state == GameplayScreens::CutScene && !inCutScene) {
         inResume = false;
         inCutScene = true;
-        if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-            ads->HideBanner(Banner::AdaptiveTop);
-            ads->HideBanner(Banner::SmallTopLeft);
-            ads->ShowBanner(Banner::SmallTop);
-        }
+        if (auto* ads = GetWorld().GetSystem<Advertising>()) ads->HideBanner(Banner::AdaptiveTop);
+        SwitchBanner(GetWorld(), Banner::SmallTopLeft, Banner::SmallTop);
     }
 }
 
@@ -247,10 +240,7 @@ void GameManager::LevelPaused() {
     state = GameplayScreens::Pause;
     UpdateGameplayState();
     if (Reachable()) LogLevelEvent("Paused ");
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTopLeft);
-        ads->ShowBanner(Banner::SmallTop);
-    }
+    SwitchBanner(GetWorld(), Banner::SmallTopLeft, Banner::SmallTop);
 }
 
 void GameManager::LevelResume() {
@@ -269,10 +259,7 @@ Sequence GameManager::ResumeInterstitial() {
     RestoreVehicleVolume();
     state = GameplayScreens::Resume;
     UpdateGameplayState();
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTop);
-        ads->ShowBanner(Banner::SmallTopLeft);
-    }
+    SwitchBanner(GetWorld(), Banner::SmallTop, Banner::SmallTopLeft);
 }
 
 void GameManager::Loading() {

@@ -7,6 +7,7 @@
 
 #include "core/GameData.h"
 #include "core/Singleton.h"
+#include "gameplay/FarmingParts.h"
 #include "platform/animation/Tween.h"
 #include "platform/engine/Assets.h"
 #include "platform/physics/RigidBody.h"
@@ -17,7 +18,6 @@ namespace furrow {
 class AudioListener;
 class Camera;
 class CanvasGroup;
-class FarmInteraction;
 class LevelInfo;
 class Slider;
 class Text;
@@ -88,7 +88,7 @@ public:
     Ref<Camera> vehicleMainCamera;
     Ref<Object> selectedVehicle;
     Ref<VehicleController> selectedVehicleController;
-    Ref<FarmInteraction> farmInteraction;
+    Ref<FarmInteractionBase> farmInteraction;
     float selectedVehicleIdleVolume = 0.0f;  // the vehicle's own engine volumes, 0..1
     float selectedVehicleMinVolume = 0.0f;
     float selectedVehicleMaxVolume = 0.0f;
@@ -169,6 +169,7 @@ private:
     void RestoreVehicleVolume();
     void ApplyCurrentView(bool enabled);
     void HideLevelObjects();
+    void EndScreenShown(const std::string& event);
     void LogLevelEvent(const std::string& name);
     void ReloadLevel();
     void AdvanceLevel(bool resetMode);

@@ -2,37 +2,17 @@
 #include "gameplay/GameManager.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 
-#include "core/MovePathUpdateManager.h"
-#include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
-#include "gameplay/TimerController.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/device/Network.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Preferences.h"
-#include "platform/engine/Reflection.h"
-#include "platform/render/Camera.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/CameraShaker.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
-#include "platform/vehicle/VehicleCamera.h"
-#include "platform/vehicle/VehicleController.h"
-#include "platform/vehicle/VehicleSceneRegistry.h"
-#include "settings_audio/SoundManager.h"
 
 namespace furrow {
 
 using gameplay_detail::Show;
 using gameplay_detail::Sounds;
+using gameplay_detail::SwitchBanner;
 
 // ---------------------------------------------------------------- objectives
 
@@ -79,10 +59,7 @@ void GameManager::OnObjectiveOKButton() {
             Show(characterCanvas, true);
         }
     }
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTop);
-        ads->ShowBanner(Banner::SmallTopLeft);
-    }
+    SwitchBanner(GetWorld(), Banner::SmallTop, Banner::SmallTopLeft);
 }
 
 void GameManager::DisplayVintage(const Asset<Texture>& _color) {

@@ -3,37 +3,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/device/Network.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
-#include "platform/engine/Reflection.h"
 #include "platform/render/Camera.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/CameraShaker.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
-#include "platform/vehicle/VehicleSceneRegistry.h"
-#include "settings_audio/SoundManager.h"
 
 namespace furrow {
 
 using gameplay_detail::Show;
 using gameplay_detail::Sounds;
+using gameplay_detail::SwitchBanner;
 
 namespace {
 
@@ -114,12 +101,17 @@ Sequence GameManager::LevelWinStateDelay(float delay) {
     state = GameplayScreens::Win;
     UpdateGameplayState();
     StartSequence(RewardCounter());
+    EndScreenShown("Completed ");
+}
+
+// What the win and the fail screen do once shown. The objective box closes: a line still open
+// or typing would come back with the dialogue canvas over the end screen and stay there, typed
+// no further at time scale 0.
+void GameManager::EndScreenShown(const std::string& event) {
     HideLevelObjects();
-    if (Reachable()) LogLevelEvent("Completed ");
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTopLeft);
-        ads->ShowBanner(Banner::SmallTop);
-    }
+    Show(objectiveContainer, false);
+    if (Reachable()) LogLevelEvent(event);
+    SwitchBanner(GetWorld(), Banner::SmallTopLeft, Banner::SmallTop);
 }
 
 void GameManager::HideLevelObjects() {
@@ -172,12 +164,7 @@ Sequence GameManager::FailedState() {
     co_await Wait(2.0);
     state = GameplayScreens::Fail;
     UpdateGameplayState();
-    HideLevelObjects();
-    if (Reachable()) LogLevelEvent("Failed ");
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) {
-        ads->HideBanner(Banner::SmallTopLeft);
-        ads->ShowBanner(Banner::SmallTop);
-    }
+    EndScreenShown("Failed ");
 }
 
 void GameManager::OnRestartButton() {

@@ -1,33 +1,15 @@
 // Level, vehicle and farmer set-up; getting in and out; the engine.
 #include "gameplay/GameManager.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
-#include "core/MovePathUpdateManager.h"
-#include "core/PrefKeys.h"
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
-#include "gameplay/TimerController.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/device/Network.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Preferences.h"
-#include "platform/engine/Reflection.h"
 #include "platform/render/Camera.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Analytics.h"
 #include "platform/services/CameraShaker.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSceneRegistry.h"
-#include "settings_audio/SoundManager.h"
 
 namespace furrow {
 
@@ -100,7 +82,7 @@ void GameManager::SpawnVehicle() {
     selectedVehicleController = vehicle->GetComponent<VehicleController>();
     vehicleAudioListener =
         vehicleMainCamera ? vehicleMainCamera->GetObject().GetComponent<AudioListener>() : nullptr;
-    farmInteraction = vehicle->GetComponent<FarmInteraction>();
+    farmInteraction = vehicle->GetComponent<FarmInteractionBase>();
     if (!vehicleAudioListener) Missing("the audio listener on vehicleMainCamera");
     if (!farmInteraction) Missing("the selected vehicle's FarmInteraction");
 

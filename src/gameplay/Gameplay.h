@@ -2,8 +2,7 @@
 
 namespace furrow {
 
-// Registers the level session's component and record types (and the presentation
-// pieces it holds), once.
+// Registers the level session's component and record types, once per process.
 void RegisterGameplayTypes();
 
 }  // namespace furrow

@@ -1,6 +1,5 @@
 #include "gameplay/LevelInfo.h"
 
-#include "farming/FarmInteraction.h"
 #include "gameplay/GameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
@@ -29,7 +28,7 @@ void LevelInfo::OnFirstRun() {
     if (gm->selectedMode == 0) {
         Show(farmingArea, false);
         Show(enterParticles, true);
-        if (ToolActivator* tool = toolActivator.Get()) {
+        if (ToolActivatorBase* tool = toolActivator.Get()) {
             if (Object* particles = tool->ParticleObj()) particles->SetActive(false);
             if (Object* trigger = tool->Trigger()) trigger->SetActive(false);
         } else {

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "core/GameData.h"
+#include "gameplay/FarmingParts.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
 
 class GameManager;
-class ToolActivator;
 
 // One cutscene of a level: an object shown for a while during which play is held.
 struct CutSceneSetup {
@@ -30,7 +30,7 @@ public:
     float winDelay = kDefaultWinDelay;   // seconds of scaled time from a win to the win screen
     Ref<Object> enterParticles;          // optional entry marker, until the farmer gets in
     Ref<Object> farmingArea;             // optional; the field, shown once the tool is attached
-    Ref<ToolActivator> toolActivator;    // the tool pick-up point (farming levels)
+    Ref<ToolActivatorBase> toolActivator;  // the tool pick-up point (farming levels)
     Ref<Object> preToolLR;               // optional guidance line before the tool is attached
     Ref<Object> postToolLR;              // optional guidance line after
     Asset<DialogueSO> dialogueSO;        // optional objective lines

@@ -9,9 +9,6 @@
 namespace furrow {
 
 void RegisterGarageTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterCarSpecsUITypes();
     RegisterVehicleSelectionTypes();
     RegisterShowroomCameraTypes();

@@ -1,14 +1,14 @@
 #include "presentation/Presentation.h"
 
+#include "presentation/TypeWriterUI.h"
+
 namespace furrow {
 
 void RegisterCustomEventsType();
 
 void RegisterPresentationTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterCustomEventsType();
+    RegisterTypeWriterUITypes();
 }
 
 }  // namespace furrow

@@ -2,7 +2,7 @@
 
 namespace furrow {
 
-// Registers the presentation helpers' component types, once.
+// Registers the presentation helpers' component types, once per process.
 void RegisterPresentationTypes();
 
 }  // namespace furrow

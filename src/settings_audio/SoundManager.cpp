@@ -5,9 +5,20 @@
 
 namespace furrow {
 
+namespace {
+
+// The live service of a world; the static accessor reads it from the current world.
+struct SoundManagerInstance {
+    Ref<SoundManager> instance;
+};
+
+}  // namespace
+
 SoundManager* SoundManager::Instance() {
-    if (!instance)
-        if (World* w = World::Current()) instance = w->FindFirst<SoundManager>();
+    World* w = World::Current();
+    if (!w) return nullptr;
+    Ref<SoundManager>& instance = w->State<SoundManagerInstance>().instance;
+    if (!instance) instance = w->FindFirst<SoundManager>();
     return instance.Get();
 }
 
@@ -17,7 +28,7 @@ void SoundManager::OnCreated() {
         GetWorld().Destroy(&GetObject());
         return;
     }
-    instance = this;
+    GetWorld().State<SoundManagerInstance>().instance = this;
     GetWorld().SurviveSceneLoads(&GetObject());
 }
 
@@ -116,12 +127,49 @@ Sequence SoundManager::PlayNextSong(Ref<AudioSource> source, Clip tuning) {
 
 // ---- the named sounds
 
-void SoundManager::PlayMenuBG() {
-    PlayBGClip(menuAudioClip);
-}
-void SoundManager::PlayGameplayBG() {
-    PlayBGClip(gamePlayAudioClip);
-}
+// Every sound of one clip: its scene-callable operation, its clip, and how it plays (the
+// building block: PlayBGClip normal on the music source, PlayNormalClip normal or
+// PlayOneShotClip one-shot on the effects source). The operations and their registration both
+// come from this one table.
+#define FURROW_SINGLE_CLIP_SOUNDS(X)                                \
+    X(PlayMenuBG, menuAudioClip, PlayBGClip)                        \
+    X(PlayGameplayBG, gamePlayAudioClip, PlayBGClip)                \
+    X(PlayOnButtonSound, onButtonAudioClip, PlayOneShotClip)        \
+    X(PlayCoinPickupSound, coinPickupAudioClip, PlayOneShotClip)    \
+    X(PlayScrollRectSound, scrollRectAudioClip, PlayOneShotClip)    \
+    X(PlayWarningSound, purchaseFaliedClip, PlayOneShotClip)        \
+    X(PlayCheckpointSound, checkpointAudioClip, PlayOneShotClip)    \
+    X(PlayStarSound, starSoundAudioClip, PlayOneShotClip)           \
+    X(PlayEngineSound, engineAudioClip, PlayOneShotClip)            \
+    X(PlayTransitionSound, transitionAudioClip, PlayOneShotClip)    \
+    X(PlayImpactSound, impactAudioClip, PlayOneShotClip)            \
+    X(PlayPopSound, popAudioClip, PlayOneShotClip)                  \
+    X(PlayTypeSound, typingAudioClip, PlayOneShotClip)              \
+    X(PlayGroundImpactSound, groundImpact, PlayOneShotClip)         \
+    X(PlayClapSound, clapAudioClip, PlayOneShotClip)                \
+    X(PlayFallSound, fallAudioClip, PlayOneShotClip)                \
+    X(PlayLevelWinSound, levelWinAudioClip, PlayNormalClip)         \
+    X(PlayWinSound, winAudioClip, PlayNormalClip)                   \
+    X(PlayParkingSound, parkingAudioClip, PlayNormalClip)           \
+    X(PlayPurchaseSound, purchaseAudioClip, PlayNormalClip)         \
+    X(PlayPurchaseFailedSound, purchaseFaliedClip, PlayNormalClip)  \
+    X(PlayLevelWinRewardSound, scrollRectAudioClip, PlayNormalClip) \
+    X(PlayEngineStartSound, engineStartClip, PlayNormalClip)        \
+    X(PlayGlassBreakingSound, glassBreakingClip, PlayNormalClip)    \
+    X(PlayThunderClapSound, thunderClapAudioClip, PlayNormalClip)   \
+    X(PlayFlashSound, flashAudioClip, PlayNormalClip)               \
+    X(PlayGearSwitchSound, gearSwitchAudioClip, PlayNormalClip)     \
+    X(PlayHeadLightSound, headlightAudioClip, PlayNormalClip)       \
+    X(PlayReverseBeepSound, reverseBeepAudioClip, PlayNormalClip)   \
+    X(PlayIndcatorBeepSound, indicatorBeepAudioClip, PlayNormalClip)
+
+#define FURROW_DEFINE_SOUND(op, clip, play) \
+    void SoundManager::op() {               \
+        play(clip);                         \
+    }
+FURROW_SINGLE_CLIP_SOUNDS(FURROW_DEFINE_SOUND)
+#undef FURROW_DEFINE_SOUND
+
 void SoundManager::PlayBGSound() {
     PlayRandomClip(bgAudioClips);
 }
@@ -130,90 +178,6 @@ void SoundManager::PlayBGSoundFromArray(int index) {
 }
 void SoundManager::PlayNextBGSong() {
     RadioLoop(bgAudioClips, radioTuningAudioClips, bgAudioSource);
-}
-void SoundManager::PlayOnButtonSound() {
-    PlayOneShotClip(onButtonAudioClip);
-}
-void SoundManager::PlayCoinPickupSound() {
-    PlayOneShotClip(coinPickupAudioClip);
-}
-void SoundManager::PlayScrollRectSound() {
-    PlayOneShotClip(scrollRectAudioClip);
-}
-void SoundManager::PlayWarningSound() {
-    PlayOneShotClip(purchaseFaliedClip);
-}
-void SoundManager::PlayCheckpointSound() {
-    PlayOneShotClip(checkpointAudioClip);
-}
-void SoundManager::PlayStarSound() {
-    PlayOneShotClip(starSoundAudioClip);
-}
-void SoundManager::PlayEngineSound() {
-    PlayOneShotClip(engineAudioClip);
-}
-void SoundManager::PlayTransitionSound() {
-    PlayOneShotClip(transitionAudioClip);
-}
-void SoundManager::PlayImpactSound() {
-    PlayOneShotClip(impactAudioClip);
-}
-void SoundManager::PlayPopSound() {
-    PlayOneShotClip(popAudioClip);
-}
-void SoundManager::PlayTypeSound() {
-    PlayOneShotClip(typingAudioClip);
-}
-void SoundManager::PlayGroundImpactSound() {
-    PlayOneShotClip(groundImpact);
-}
-void SoundManager::PlayClapSound() {
-    PlayOneShotClip(clapAudioClip);
-}
-void SoundManager::PlayFallSound() {
-    PlayOneShotClip(fallAudioClip);
-}
-void SoundManager::PlayLevelWinSound() {
-    PlayNormalClip(levelWinAudioClip);
-}
-void SoundManager::PlayWinSound() {
-    PlayNormalClip(winAudioClip);
-}
-void SoundManager::PlayParkingSound() {
-    PlayNormalClip(parkingAudioClip);
-}
-void SoundManager::PlayPurchaseSound() {
-    PlayNormalClip(purchaseAudioClip);
-}
-void SoundManager::PlayPurchaseFailedSound() {
-    PlayNormalClip(purchaseFaliedClip);
-}
-void SoundManager::PlayLevelWinRewardSound() {
-    PlayNormalClip(scrollRectAudioClip);
-}
-void SoundManager::PlayEngineStartSound() {
-    PlayNormalClip(engineStartClip);
-}
-void SoundManager::PlayGlassBreakingSound() {
-    PlayNormalClip(glassBreakingClip);
-}
-void SoundManager::PlayThunderClapSound() {
-    PlayNormalClip(thunderClapAudioClip);
-}
-void SoundManager::PlayFlashSound() {
-    PlayNormalClip(flashAudioClip);
-}
-void SoundManager::PlayGearSwitchSound() {
-    PlayNormalClip(gearSwitchAudioClip);
-}
-void SoundManager::PlayHeadLightSound() {
-    PlayNormalClip(headlightAudioClip);
-}
-void SoundManager::PlayReverseBeepSound() {
-    PlayNormalClip(reverseBeepAudioClip);
-}
-void SoundManager::PlayIndcatorBeepSound() {
-    PlayNormalClip(indicatorBeepAudioClip);
 }
 void SoundManager::PlayHornSound() {
     PlayNormalRandomClip(hornAudioClips);
@@ -263,9 +227,6 @@ void GarageSoundManager::GarageAudioActive(bool status) {
 }
 
 void RegisterSettingsAudioTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     auto t = RegisterType<SoundManager>("SoundManager");
     t.Field("bgAudioSource", &SoundManager::bgAudioSource)
         .Field("sfxAudioSource", &SoundManager::sfxAudioSource)
@@ -310,39 +271,12 @@ void RegisterSettingsAudioTypes() {
         .Field("lastSFXAudio", &SoundManager::lastSFXAudio)
         .Field("loopIndex", &SoundManager::loopIndex);
     // Scene bindings: buttons, sliders and animation events call these by name.
+#define FURROW_REGISTER_SOUND(op, clip, play) t.Op(#op, &SoundManager::op);
+    FURROW_SINGLE_CLIP_SOUNDS(FURROW_REGISTER_SOUND)
+#undef FURROW_REGISTER_SOUND
     const std::pair<const char*, void (SoundManager::*)()> ops[] = {
-        {"PlayMenuBG", &SoundManager::PlayMenuBG},
-        {"PlayGameplayBG", &SoundManager::PlayGameplayBG},
         {"PlayBGSound", &SoundManager::PlayBGSound},
         {"PlayNextBGSong", &SoundManager::PlayNextBGSong},
-        {"PlayOnButtonSound", &SoundManager::PlayOnButtonSound},
-        {"PlayCoinPickupSound", &SoundManager::PlayCoinPickupSound},
-        {"PlayScrollRectSound", &SoundManager::PlayScrollRectSound},
-        {"PlayWarningSound", &SoundManager::PlayWarningSound},
-        {"PlayCheckpointSound", &SoundManager::PlayCheckpointSound},
-        {"PlayStarSound", &SoundManager::PlayStarSound},
-        {"PlayEngineSound", &SoundManager::PlayEngineSound},
-        {"PlayTransitionSound", &SoundManager::PlayTransitionSound},
-        {"PlayImpactSound", &SoundManager::PlayImpactSound},
-        {"PlayPopSound", &SoundManager::PlayPopSound},
-        {"PlayTypeSound", &SoundManager::PlayTypeSound},
-        {"PlayGroundImpactSound", &SoundManager::PlayGroundImpactSound},
-        {"PlayClapSound", &SoundManager::PlayClapSound},
-        {"PlayFallSound", &SoundManager::PlayFallSound},
-        {"PlayLevelWinSound", &SoundManager::PlayLevelWinSound},
-        {"PlayWinSound", &SoundManager::PlayWinSound},
-        {"PlayParkingSound", &SoundManager::PlayParkingSound},
-        {"PlayPurchaseSound", &SoundManager::PlayPurchaseSound},
-        {"PlayPurchaseFailedSound", &SoundManager::PlayPurchaseFailedSound},
-        {"PlayLevelWinRewardSound", &SoundManager::PlayLevelWinRewardSound},
-        {"PlayEngineStartSound", &SoundManager::PlayEngineStartSound},
-        {"PlayGlassBreakingSound", &SoundManager::PlayGlassBreakingSound},
-        {"PlayThunderClapSound", &SoundManager::PlayThunderClapSound},
-        {"PlayFlashSound", &SoundManager::PlayFlashSound},
-        {"PlayGearSwitchSound", &SoundManager::PlayGearSwitchSound},
-        {"PlayHeadLightSound", &SoundManager::PlayHeadLightSound},
-        {"PlayReverseBeepSound", &SoundManager::PlayReverseBeepSound},
-        {"PlayIndcatorBeepSound", &SoundManager::PlayIndcatorBeepSound},
         {"PlayHornSound", &SoundManager::PlayHornSound},
         {"PlayNormalRandomWinSound", &SoundManager::PlayNormalRandomWinSound},
         {"PlayNormalRandomFailedSound", &SoundManager::PlayNormalRandomFailedSound},

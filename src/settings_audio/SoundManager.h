@@ -102,7 +102,6 @@ private:
     int PickNoRepeat(int count, int& memory);
     static void PlayOn(AudioSource* source, const Clip& clip);
 
-    static inline Ref<SoundManager> instance;
     std::mt19937 random_{std::random_device{}()};
 };
 

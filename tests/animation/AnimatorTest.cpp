@@ -3,6 +3,7 @@
 #include "platform/animation/Animation.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -37,8 +38,7 @@ class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAnimationTypes();
-        EventSink::Register();
+        test::RegisterOnce({&RegisterAnimationTypes, &EventSink::Register});
         RegisterAnimationLoaders(*files.Get());
         world.AddSystem(std::make_unique<AnimationSystem>());
     }

@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/engine/Log.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -15,7 +16,7 @@ class TweenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAnimationTypes();
+        test::RegisterOnce({&RegisterAnimationTypes});
         world.AddSystem(std::make_unique<AnimationSystem>());
         owner = world.CreateObject("Fader")->AddComponent<Owner>();
     }

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "Tones.h"
 #include "art/OggEncoder.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -16,32 +18,11 @@ using art::EncodeOgg;
 
 constexpr float kDt = 0.1f;
 
-std::vector<float> Sine(float seconds, int rate, int channels, float hz = 440.0f) {
-    const int frames = static_cast<int>(std::lround(seconds * rate));
-    std::vector<float> s(static_cast<std::size_t>(frames * channels));
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c)
-            s[static_cast<std::size_t>(f * channels + c)] =
-                0.5f * std::sin(2.0f * std::numbers::pi_v<float> * hz * f / rate);
-    return s;
-}
-
-Asset<AudioClip> Tone(float seconds, int channels = 1, int rate = 8000) {
-    auto clip = AudioClip::FromFloats("tone", Sine(seconds, rate, channels), channels, rate);
-    return {clip, "tone"};
-}
-
-float Rms(const std::vector<float>& s) {
-    double sum = 0.0;
-    for (float v : s) sum += double(v) * v;
-    return s.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / s.size()));
-}
-
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAudioTypes();
+        test::RegisterOnce({&RegisterAudioTypes});
         auto backend = std::make_unique<NullAudioBackend>();
         null = backend.get();
         system = world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
@@ -252,77 +233,11 @@ TEST_F(AudioTest, OnlyAnEnabledListenerHearsAndPlacesSpatialSounds) {
     EXPECT_TRUE(s->IsPlaying());  // still playing, only unheard
 }
 
-TEST(AudioDeviceTest, OpensOpenALOrFallsBackToSilence) {
-    // Headless machines have no sound card; OpenAL's null driver stands in for one.
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    Log::SetEchoToStderr(false);
-    RegisterAudioTypes();
-    {
-        World world;
-        auto* system = world.AddSystem(AudioSystem::Open());
-        ASSERT_NE(system->Backend().Name().find("OpenAL"), std::string::npos)
-            << system->Backend().Name();
-        world.CreateObject("Camera")->AddComponent<AudioListener>();
-        Object* o = world.CreateObject("Speaker");
-        o->SetActive(false);
-        auto* s = o->AddComponent<AudioSource>();
-        s->clip = Tone(2.0f);
-        o->SetActive(true);  // plays on enable
-        world.Step(kDt);
-        EXPECT_TRUE(system->Backend().IsVoicePlaying(1));
-        s->Stop();
-        EXPECT_FALSE(system->Backend().IsVoicePlaying(1));
-    }
-    LogCapture log;
-    auto fallback = AudioSystem::Open("no such device");
-    EXPECT_EQ(fallback->Backend().Name(), "null");
-    EXPECT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.Contains("no such device"));
-}
-
-TEST(AudioLoopbackTest, RendersTheSoundOnlyWhenAudible) {
-    Log::SetEchoToStderr(false);
-    RegisterAudioTypes();
-    std::string error;
-    auto backend = OpenLoopbackAudioBackend(22050, &error);
-    ASSERT_TRUE(backend) << error;
-    LoopbackAudioBackend* mixer = backend.get();
-    World world;
-    world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
-    auto* listener = world.CreateObject("Camera")->AddComponent<AudioListener>();
-    Object* o = world.CreateObject("Speaker");
-    o->SetActive(false);
-    auto* s = o->AddComponent<AudioSource>();
-    s->clip = Tone(10.0f, 1, 22050);
-    s->loop = true;
-    o->SetActive(true);
-
-    // Gain changes ramp in over a short stretch; the first block after a change is skipped.
-    auto listen = [&] {
-        world.Step(kDt);
-        std::vector<float> block(2 * 2048);
-        mixer->Render(block);
-        mixer->Render(block);
-        return Rms(block);
-    };
-    EXPECT_GT(listen(), 0.1f);
-    s->mute = true;
-    EXPECT_LT(listen(), 1e-4f);
-    s->mute = false;
-    EXPECT_GT(listen(), 0.1f);
-    listener->SetEnabled(false);
-    EXPECT_LT(listen(), 1e-4f);
-    listener->SetEnabled(true);
-    EXPECT_GT(listen(), 0.1f);
-    s->Stop();
-    EXPECT_LT(listen(), 1e-4f);
-}
-
 class AudioFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAudioTypes();
+        test::RegisterOnce({&RegisterAudioTypes});
         RegisterAudioLoaders(*files.Get());
     }
     void WriteBytes(const std::string& relative, const std::vector<std::uint8_t>& bytes) {

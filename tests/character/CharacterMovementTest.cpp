@@ -5,12 +5,15 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/character/Character.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Joystick.h"
+#include "platform/vehicle/Vehicle.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -20,7 +23,8 @@ constexpr float kDt = 0.02f;
 struct FarmerRig {
     FarmerRig() {
         Log::SetEchoToStderr(false);
-        RegisterCharacterTypes();
+        RegisterOnce({&RegisterPhysicsTypes, &RegisterAudioTypes, &RegisterAnimationTypes,
+                      &RegisterVehicleTypes, &RegisterCharacterTypes});
         RegisterAnimationLoaders(*files.Get());
         world.AddSystem(std::make_unique<PhysicsWorld>());
         world.AddSystem(std::make_unique<AnimationSystem>());

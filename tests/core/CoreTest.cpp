@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "core/GameData.h"
-#include "core/GameTypes.h"
+#include "platform/render/Graphics.h"
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
 #include "core/Singleton.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow {
 
-class TestController : public Singleton<TestController> {};
+class TestController : public Singleton<TestController> {
+public:
+    static void Register() { RegisterType<TestController>("TestController"); }
+};
 
 namespace {
 
@@ -18,8 +22,8 @@ class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
-        RegisterType<TestController>("TestController");
+        test::RegisterOnce({&RegisterRenderTypes, &RegisterCoreTypes, &TestController::Register});
+        RegisterRenderLoaders(*files.Get());
         files.Write("build.json", R"({"scenes": ["level.scene.json"]})");
         files.Write("level.scene.json",
                     R"({"objects": [{"name": "Ctl", "components": [{"type": "TestController"}]},
@@ -35,9 +39,12 @@ TEST_F(CoreTest, GetInstanceCachesFindsTheNewSceneAndCreatesOnlyWhenMissing) {
     TestController* first = TestController::GetInstance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetObject().Name(), "Ctl");
-    // A second controller placed later is not picked up: the cached one stays.
+    // The first one found is kept: a second controller is not picked up, not even when a new
+    // search would find it first (the cached one's object switched off).
     world.CreateObject("Other")->AddComponent<TestController>();
+    first->GetObject().SetActive(false);
     EXPECT_EQ(TestController::GetInstance(), first);
+    first->GetObject().SetActive(true);
 
     Ref<TestController> firstRef(first);
     world.ReloadActiveScene();

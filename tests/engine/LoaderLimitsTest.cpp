@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -29,13 +30,15 @@ struct Link {
     Asset<Link> next;
 };
 
+void RegisterLink() {
+    RegisterType<Link>("Link").Field("next", &Link::next);
+}
+
 class LoaderLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
-        Lister::Register();
-        RegisterType<Link>("Link").Field("next", &Link::next);
+        RegisterOnce({&Probe::Register, &Lister::Register, &RegisterLink});
     }
     TempAssets files;
 };

@@ -1,6 +1,6 @@
 // The preference store killed at every step: each write, sync, truncation and deletion that
-// SQLite makes, and each step of a recovery. After every kill the store opens, and each value is
-// the one before or after the interrupted step.
+// SQLite makes (the file layer of support/KillAtSync.h), and each step of a recovery. After every
+// kill the store opens, and each value is the one before or after the interrupted step.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,116 +18,16 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
+#include "support/KillAtSync.h"
 
 namespace furrow {
 namespace {
 
 namespace fs = std::filesystem;
 
-// ---- a file system layer under SQLite that counts the steps that change files
-
-int g_steps = 0;
-int g_killAt = -1;
-sqlite3_vfs* g_real = nullptr;
-
-void Tick() {
-    if (g_steps++ == g_killAt) ::kill(::getpid(), SIGKILL);
-}
-
-struct ShimFile {
-    sqlite3_file base;
-    sqlite3_file* real;
-};
-sqlite3_file* Real(sqlite3_file* f) {
-    return reinterpret_cast<ShimFile*>(f)->real;
-}
-
-int Close(sqlite3_file* f) {
-    return Real(f)->pMethods->xClose(Real(f));
-}
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-    return Real(f)->pMethods->xRead(Real(f), b, n, o);
-}
-int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    Tick();
-    return Real(f)->pMethods->xWrite(Real(f), b, n, o);
-}
-int Truncate(sqlite3_file* f, sqlite3_int64 size) {
-    Tick();
-    return Real(f)->pMethods->xTruncate(Real(f), size);
-}
-int Sync(sqlite3_file* f, int flags) {
-    Tick();
-    return Real(f)->pMethods->xSync(Real(f), flags);
-}
-int FileSize(sqlite3_file* f, sqlite3_int64* size) {
-    return Real(f)->pMethods->xFileSize(Real(f), size);
-}
-int Lock(sqlite3_file* f, int l) {
-    return Real(f)->pMethods->xLock(Real(f), l);
-}
-int Unlock(sqlite3_file* f, int l) {
-    return Real(f)->pMethods->xUnlock(Real(f), l);
-}
-int CheckReserved(sqlite3_file* f, int* out) {
-    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-}
-int FileControl(sqlite3_file* f, int op, void* arg) {
-    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
-}
-int SectorSize(sqlite3_file* f) {
-    return Real(f)->pMethods->xSectorSize(Real(f));
-}
-int Characteristics(sqlite3_file* f) {
-    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-}
-int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-    return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
-}
-int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
-    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
-}
-void ShmBarrier(sqlite3_file* f) {
-    Real(f)->pMethods->xShmBarrier(Real(f));
-}
-int ShmUnmap(sqlite3_file* f, int del) {
-    return Real(f)->pMethods->xShmUnmap(Real(f), del);
-}
-int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** out) {
-    return Real(f)->pMethods->xFetch(Real(f), o, n, out);
-}
-int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) {
-    return Real(f)->pMethods->xUnfetch(Real(f), o, p);
-}
-
-const sqlite3_io_methods kMethods = {
-    3,        Close,         Read,        Write,      Truncate,        Sync,   FileSize, Lock,
-    Unlock,   CheckReserved, FileControl, SectorSize, Characteristics, ShmMap, ShmLock,  ShmBarrier,
-    ShmUnmap, Fetch,         Unfetch};
-
-int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-    auto* shim = reinterpret_cast<ShimFile*>(f);
-    shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
-    const int rc = g_real->xOpen(g_real, name, shim->real, flags, outFlags);
-    shim->base.pMethods = shim->real->pMethods ? &kMethods : nullptr;
-    return rc;
-}
-int Delete(sqlite3_vfs*, const char* name, int syncDir) {
-    Tick();
-    return g_real->xDelete(g_real, name, syncDir);
-}
-
-void InstallCountingVfs() {
-    static sqlite3_vfs shim;
-    if (g_real) return;
-    g_real = sqlite3_vfs_find(nullptr);
-    shim = *g_real;
-    shim.szOsFile = g_real->szOsFile + static_cast<int>(sizeof(ShimFile));
-    shim.zName = "furrow-kill";
-    shim.xOpen = Open;
-    shim.xDelete = Delete;
-    sqlite3_vfs_register(&shim, 1);
-}
+using test::kill_at_sync::g_killBeforeStep;
+using test::kill_at_sync::g_steps;
+using test::kill_at_sync::Step;
 
 // ---- the table
 
@@ -235,7 +135,7 @@ class PreferencesKill : public ::testing::TestWithParam<KillCase> {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        InstallCountingVfs();
+        test::kill_at_sync::Install();
         std::string pattern = (fs::temp_directory_path() / "furrow-kill-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
@@ -254,8 +154,8 @@ protected:
         if (pid == 0) {
             close(fds[0]);
             g_steps = 0;
-            g_killAt = killAt;
-            Preferences::SetStepHook([](const char*) { Tick(); });
+            g_killBeforeStep = killAt;
+            Preferences::SetStepHook([](const char*) { Step(); });
             c.step(file);
             const int steps = g_steps;
             if (write(fds[1], &steps, sizeof steps) != sizeof steps) _exit(2);

@@ -389,6 +389,16 @@ const DamageCase kDamageCases[] = {
                            for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
                        }};
      }},
+    // Found by the fuzzer: a header that names a schema format SQLite does not know
+    // made the store unusable (memory only, for good) instead of damaged.
+    {"UnsupportedFormat",
+     [](const fs::path& file) {
+         WriteKeys(file, 50);
+         Overwrite(file, 44, 4, '\x11');  // the schema format number
+         return Damage{50, {}, [](const Preferences& p) {
+                           for (int i = 0; i < 50; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
+                       }};
+     }},
     // The log with the last commits is gone and only its index is left: the main file is an
     // older but readable state, and all of it comes back.
     {"MissingWal",
@@ -522,6 +532,23 @@ std::string UtcStamp(std::time_t t) {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
     return text;
+}
+
+// Replays a fuzzer finding: a damaged file whose salvage probed for rows one rowid at a time for
+// 40 seconds under the fuzzer (the probes are now bounded by the file's size). The input is the
+// main file, then the marker and the log (see tests/fuzz/FuzzPrefs.cpp).
+TEST_F(PreferencesTest, SalvageOfAnyFileEnds) {
+    const std::string input = ReadBytes(FURROW_TEST_DATA "/prefs/probe-hang.bin");
+    ASSERT_FALSE(input.empty());
+    const std::string marker = "\n--furrow-wal--\n";
+    const auto cut = input.find(marker);
+    std::ofstream(file_, std::ios::binary) << input.substr(0, cut);
+    if (cut != std::string::npos)
+        std::ofstream(WithSuffix(file_, "-wal"), std::ios::binary)
+            << input.substr(cut + marker.size());
+    auto prefs = Preferences::Open(file_);
+    EXPECT_TRUE(prefs->Info().persistent);
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
 }
 
 TEST_F(PreferencesTest, MovingAsideNeverReplacesAFile) {

@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -57,8 +58,7 @@ class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
-        Holder::Register();
+        RegisterOnce({&Probe::Register, &Holder::Register});
     }
     TempAssets files;
 };
@@ -192,7 +192,7 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndBuildNothing) {
         dir.Write("prefabs/p.prefab.json", R"({"root": {"name": "P"}})");
         if (c.scene) dir.Write("bad.scene.json", c.scene);
         World world(dir.Get());
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         world.CreateObject("Before");
         EXPECT_FALSE(world.LoadSceneFileNow("bad.scene.json"));
         const std::string& e = world.LastLoadError();

@@ -4,6 +4,7 @@
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -12,7 +13,7 @@ class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         probe = world.CreateObject("owner")->AddComponent<Probe>();
     }
     void Frames(int n, float dt = 0.1f) {
@@ -50,6 +51,30 @@ TEST_F(SequenceTest, ScaledWaitsStandStillAtTimeScaleZeroRealtimeWaitsRun) {
     EXPECT_EQ(scaled.size(), 1u) << "0.4 s of scaled time is not 0.5";
     Frames(1);
     EXPECT_EQ(scaled.size(), 2u);
+}
+
+// Waits end on the frame they should however many frames they span: the clock is not a sum
+// of float frame times, which falls short of the end after a few hundred frames.
+TEST_F(SequenceTest, WaitsEndOnTheirFrameHoweverLong) {
+    struct Case {
+        float dt;
+        double seconds;
+        bool realtime;
+        std::int64_t frames;
+    } cases[] = {
+        {0.02f, 5.0, false, 250},   {0.02f, 5.0, true, 250}, {0.02f, 60.0, false, 3000},
+        {0.0166f, 1.66, false, 100}, {0.1f, 1.5, false, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.dt) +
+                     (c.realtime ? " real" : " scaled"));
+        std::vector<std::string> done;
+        probe->StartSequence(Waits(done, c.realtime, c.seconds));
+        const std::int64_t start = world.GetTime().FrameCount();
+        while (done.size() < 2 && world.GetTime().FrameCount() - start < c.frames + 10)
+            world.Step(c.dt);
+        EXPECT_EQ(world.GetTime().FrameCount() - start, c.frames);
+    }
 }
 
 TEST_F(SequenceTest, ZeroWaitAndNextFrameResumeOnTheNextFrame) {
@@ -114,6 +139,76 @@ TEST_F(SequenceTest, NestedSequencesAndTimedCalls) {
     EXPECT_EQ(probe->calls - before, 3);
 }
 
+// Sequences and timed calls are kept per owner: stopping one owner's leaves every other's.
+TEST_F(SequenceTest, StoppingOneOwnerLeavesTheOthersRunning) {
+    Probe* other = world.CreateObject("other")->AddComponent<Probe>();
+    std::vector<std::string> mine, theirs;
+    probe->StartSequence(Waits(mine, false, 0.3));
+    probe->StartSequence(Waits(mine, true, 0.3));
+    const SequenceId theirId = other->StartSequence(Waits(theirs, false, 0.3));
+    other->StartSequence(Waits(theirs, false, 0.3));
+    probe->InvokeRepeating("Ping", 0.1f, 0.1f);
+    other->InvokeRepeating("Ping", 0.1f, 0.1f);
+    probe->journal = other->journal = nullptr;
+
+    probe->StopSequence(theirId);  // not this component's: nothing
+    probe->GetObject().SetActive(false);
+    EXPECT_FALSE(probe->IsInvoking("Ping"));
+    EXPECT_TRUE(other->IsInvoking("Ping"));
+    const int probeCalls = probe->calls, otherCalls = other->calls;
+    Frames(4);
+    EXPECT_EQ(mine, (std::vector<std::string>{"start", "start"}));
+    EXPECT_EQ(theirs, (std::vector<std::string>{"start", "start", "done", "done"}));
+    EXPECT_EQ(probe->calls, probeCalls) << "no more calls";
+    EXPECT_GE(other->calls - otherCalls, 3);
+
+    // By id, on its own owner: that one only.
+    std::vector<std::string> a, b;
+    const SequenceId first = other->StartSequence(Waits(a, false, 0.2));
+    other->StartSequence(Waits(b, false, 0.2));
+    other->StopSequence(first);
+    Frames(3);
+    EXPECT_EQ(a, std::vector<std::string>{"start"});
+    EXPECT_EQ(b, (std::vector<std::string>{"start", "done"}));
+}
+
+// A sequence that stops its owner's other sequences, and a timed call that cancels the next
+// one and destroys its owner, both in the middle of the world's walk.
+TEST_F(SequenceTest, StoppingFromInsideTheWalkIsSafe) {
+    std::vector<std::string> log;
+    auto stopper = [](Probe& p, std::vector<std::string>& out) -> Sequence {
+        co_await NextFrame();
+        out.push_back("stopper");
+        p.StopAllSequences();
+        out.push_back("stopper goes on to its next wait");
+        co_await NextFrame();
+        out.push_back("never");
+    };
+    probe->StartSequence(stopper(*probe, log));
+    probe->StartSequence(Waits(log, false, 0.05));
+    probe->StartSequence(Waits(log, true, 0.05));
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "start", "stopper",
+                                             "stopper goes on to its next wait"}));
+
+    Probe* victim = world.CreateObject("victim")->AddComponent<Probe>();
+    int pings = 0, victimPings = 0;
+    victim->onHook = [&](Probe&, const std::string& hook) { victimPings += hook == "ping"; };
+    probe->onHook = [&](Probe& p, const std::string& hook) {
+        if (hook != "ping") return;
+        ++pings;
+        victim->CancelInvoke();
+        world.DestroyImmediate(&p.GetObject());
+    };
+    probe->Invoke("Ping", 0.0f);
+    victim->Invoke("Ping", 0.0f);
+    victim->InvokeRepeating("Ping", 0.0f, 0.1f);
+    Frames(3);
+    EXPECT_EQ(pings, 1);
+    EXPECT_EQ(victimPings, 0);
+    EXPECT_FALSE(victim->IsInvoking(""));
+}
+
 TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
     StaticEvent ev;
     std::vector<int> calls;
@@ -132,7 +227,7 @@ TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
 
 TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
     Log::SetEchoToStderr(false);
-    Probe::Register();
+    RegisterOnce({&Probe::Register});
     TempAssets files;
     files.Write("empty.scene.json", R"({"objects": []})");
     World world(files.Get());
@@ -162,6 +257,21 @@ TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
 
 namespace furrow::test {
 namespace {
+
+// A destroyed object's slot goes to the next object made; the old refs stay dead.
+TEST(RefTest, AReusedSlotDoesNotReviveOldRefs) {
+    World world;
+    Object* first = world.CreateObject("first");
+    const std::uint32_t slot = first->SlotIndex();
+    Ref<Object> old(first);
+    world.DestroyImmediate(first);
+    world.Step(0.1f);  // freed at the end of the frame
+    Object* second = world.CreateObject("second");
+    ASSERT_EQ(second->SlotIndex(), slot) << "the freed slot is reused";
+    EXPECT_FALSE(old);
+    EXPECT_EQ(old.Get(), nullptr);
+    EXPECT_EQ(Ref<Object>(second).Get(), second);
+}
 
 TEST(WorldCurrent, FollowsTheWorldsThatAreStillAlive) {
     auto a = std::make_unique<World>();

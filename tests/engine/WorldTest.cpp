@@ -4,6 +4,7 @@
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -12,7 +13,7 @@ class WorldTest : public ::testing::Test {
 public:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        Probe::Register();
+        RegisterOnce({&Probe::Register});
         files.Write("empty.scene.json", R"({"objects": []})");
     }
     Probe* Spawn(const std::string& label, Object* parent = nullptr, bool active = true) {
@@ -27,9 +28,9 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(0.1f);
     }
+    Journal journal;  // before the world: what the world's end calls writes into it
     TempAssets files;
     World world{files.Get()};
-    Journal journal;
 };
 
 // Each scenario acts, runs frames, and compares the journal with the expected order.
@@ -117,6 +118,31 @@ TEST_F(WorldTest, LifecycleOrderScenarios) {
              w.Step(0.1f);
          },
          "p.created p.enabled p.first asked p.disabled p.destroyed"},
+        {"destroy from inside its own sequence",
+         [](WorldTest& t, World& w, Journal& j) {
+             Probe* p = t.Spawn("p");
+             auto seq = [](World& world, Probe& self, Journal& journal) -> Sequence {
+                 co_await NextFrame();
+                 world.Destroy(&self.GetObject());
+                 journal.Add("asked");
+                 co_await NextFrame();
+                 journal.Add("never");
+             };
+             p->StartSequence(seq(w, *p, j));
+             t.Frames(3);
+         },
+         "p.created p.enabled p.first asked p.disabled p.destroyed"},
+        {"a scene reload ends the scene's objects, not the survivors",
+         [](WorldTest& t, World& w, Journal&) {
+             ASSERT_TRUE(w.LoadSceneFileNow("empty.scene.json")) << w.LastLoadError();
+             t.Spawn("p");
+             Probe* survivor = t.Spawn("s");
+             w.SurviveSceneLoads(&survivor->GetObject());
+             w.Step(0.1f);
+             w.ReloadActiveScene();
+             t.Frames(2);
+         },
+         "p.created p.enabled s.created s.enabled p.first s.first p.disabled p.destroyed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +156,75 @@ TEST_F(WorldTest, LifecycleOrderScenarios) {
         world.Step(0.1f);
         journal.lines.clear();
     }
+}
+
+// What one frame promises: a long frame runs at most the capped number of fixed steps and drops
+// the backlog; the frame time is clamped (real time is not); a component switched on during a
+// frame has its first run before any frame or late update of its own.
+TEST_F(WorldTest, FrameContract) {
+    Probe* p = Spawn("p");
+    int fixed = 0;
+    p->onHook = [&](Probe&, const std::string& hook) { fixed += hook == "fixed"; };
+    Frames(1);
+    Time& time = world.GetTime();
+    time.SetMaximumDeltaTime(10.0f);
+    fixed = 0;
+    world.Step(1.0f);  // fifty steps due
+    EXPECT_EQ(fixed, time.MaxFixedStepsPerFrame());
+    fixed = 0;
+    world.Step(0.02f);
+    EXPECT_EQ(fixed, 1) << "the backlog is dropped, not carried into the next frame";
+
+    time.SetMaximumDeltaTime(1.0f / 3.0f);
+    const double scaled = time.TimeSinceStart();
+    const double real = time.RealtimeSinceStartup();
+    world.Step(5.0f);
+    EXPECT_FLOAT_EQ(time.DeltaTime(), 1.0f / 3.0f);
+    EXPECT_NEAR(time.TimeSinceStart() - scaled, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(time.RealtimeSinceStartup() - real, 5.0, 1e-6);
+    p->onHook = nullptr;
+
+    journal.lines.clear();
+    Probe* target = Spawn("t", nullptr, false);
+    target->logTicks = true;
+    Ref<Object> obj(&target->GetObject());
+    p->onHook = [obj](Probe&, const std::string& hook) {
+        if (hook == "frame" && obj) obj->SetActive(true);
+    };
+    world.Step(0.04f);
+    p->onHook = nullptr;
+    world.Step(0.04f);
+    EXPECT_EQ(journal.Joined(), "t.created t.enabled t.first t.fixed t.fixed t.frame t.late");
+}
+
+// Destroy callbacks that keep asking for more destroys: the flush stops after its rounds, says
+// so, and the rest wait for the next frame.
+TEST_F(WorldTest, AnEndlessChainOfDestroysIsCutAndLogged) {
+    std::function<void(Probe&, const std::string&)> spawnNext;
+    int destroyed = 0;
+    spawnNext = [&](Probe& self, const std::string& hook) {
+        if (hook != "destroyed") return;
+        ++destroyed;
+        Probe* next = Spawn("n");
+        next->onHook = spawnNext;
+        self.GetWorld().Destroy(&next->GetObject());
+    };
+    Probe* first = Spawn("n");
+    first->onHook = spawnNext;
+    world.Destroy(&first->GetObject());
+    LogCapture log;
+    world.Step(0.1f);
+    // The frame flushes twice (before and after scene loads), 64 rounds each.
+    EXPECT_EQ(destroyed, 128);
+    EXPECT_EQ(log.Count("Destroy: destroy callbacks still asked for 1 more after 64 rounds"), 2);
+    int alive = 0;
+    world.ForEachObject([&](Object&) { ++alive; });
+    EXPECT_EQ(alive, 1) << "the one still asked for waits for the next frame";
+    world.ForEachObject([&](Object& o) {
+        o.GetComponent<Probe>()->onHook = nullptr;
+        world.DestroyImmediate(&o);
+    });
+    world.Step(0.1f);
 }
 
 }  // namespace

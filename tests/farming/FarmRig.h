@@ -27,9 +27,7 @@ struct FarmRig {
 
     FarmRig() : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/farming")), world(assets) {
         RegisterEverything(*assets);
-        RegisterGameAssetLoaders(*assets);
         Log::SetEchoToStderr(std::getenv("FURROW_TEST_LOG") != nullptr);  // for debugging
-        VehicleInputManager::Instance().Reset();
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));

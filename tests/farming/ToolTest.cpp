@@ -11,7 +11,7 @@ protected:
         ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
         rig.Frames(1);
         ASSERT_TRUE(rig.EnterTractor());
-        pickUp = rig.gm->levelInfo->toolActivator.Get();
+        pickUp = RefCast<ToolActivator>(rig.gm->levelInfo->toolActivator).Get();
         rig.Frames(2);  // the vehicle-entry line opens; the player closes it
         rig.OkDialogue();
     }
@@ -27,7 +27,7 @@ TEST_F(ToolTest, ThePickUpFreezesTheVehicleAndMountsTheToolAfterOneAndAHalfSecon
     EXPECT_TRUE(pickUp->Trigger()->ActiveInHierarchy()) << "the farmer is in: the point is open";
     Object* loose = rig.Find("FarmingLevels/Field Level/ToolPoint/LoosePlough");
     Object* plough = &rig.Tool(0)->GetObject();
-    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 24.0f}, 30.0f);
+    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 25.0f}, 30.0f);
     rig.Frames(2);
     EXPECT_TRUE(pickUp->entered);
     EXPECT_EQ(pickUp->farmInteraction.Get(), rig.gm->farmInteraction.Get());
@@ -69,13 +69,13 @@ TEST_F(ToolTest, ThePickUpFreezesTheVehicleAndMountsTheToolAfterOneAndAHalfSecon
 }
 
 TEST_F(ToolTest, ASecondEntryDuringTheWaitChangesNothing) {
-    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 24.0f});
+    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 25.0f});
     rig.Frames(2);
     ASSERT_TRUE(pickUp->entered);
     rig.Seconds(0.5);
     test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 10.0f});
     rig.Frames(2);
-    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 24.0f});
+    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 25.0f});
     rig.Frames(2);
     EXPECT_FALSE(rig.Find("UI/Vintage")->ActiveSelf()) << "no second splash";
     rig.Seconds(1.0);  // 1.5 s after the first entry
@@ -89,9 +89,9 @@ TEST(ToolPickUp, SomethingWithoutAFarmInteractionPasses) {
     test::FarmRig rig;
     ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
     rig.Frames(2);
-    ToolActivator* pickUp = rig.gm->levelInfo->toolActivator.Get();
+    ToolActivator* pickUp = RefCast<ToolActivator>(rig.gm->levelInfo->toolActivator).Get();
     pickUp->Trigger()->SetActive(true);
-    test::FarmRig::Teleport(rig.gm->Character(), {0.0f, 0.0f, 24.0f});
+    test::FarmRig::Teleport(rig.gm->Character(), {0.0f, 0.0f, 26.8f});
     rig.Seconds(2.0);
     EXPECT_FALSE(pickUp->entered);
     EXPECT_FALSE(rig.Tool(0)->GetObject().ActiveSelf());
@@ -170,9 +170,9 @@ TEST_F(ToolTest, TheToolsTorqueIsFeltInTheAcceleration) {
     auto speedAfter = [&](double seconds) {
         test::FarmRig::Teleport(rig.Tractor(), {-40.0f, 0.45f, -40.0f}, 0.0f);
         rig.Frames(30);  // settle
-        VehicleInputs::Shared().throttle = 1.0f;
+        VehicleInputs::Of(rig.world).throttle = 1.0f;
         rig.Seconds(seconds);
-        VehicleInputs::Shared().throttle = 0.0f;
+        VehicleInputs::Of(rig.world).throttle = 0.0f;
         return tractor->Speed();
     };
     const float before = speedAfter(1.5);

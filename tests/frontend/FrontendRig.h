@@ -9,43 +9,27 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "frontend/MenuManager.h"
 #include "frontend/MenuScreens.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Network.h"
 #include "platform/device/Screen.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/input/Input.h"
+#include "platform/render/Graphics.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Ui.h"
 #include "settings_audio/SoundManager.h"
-
-namespace furrow {
-
-// Quitting marks each controller type for the rest of the process; a test that quits must not
-// leave the next test without controllers.
-struct SingletonTestAccess {
-    template <class T>
-    static void Reset() {
-        Singleton<T>::m_applicationIsQuitting = false;
-        Singleton<T>::instance.Reset();
-    }
-};
-
-}  // namespace furrow
+#include "support/Registration.h"
+#include "support/SoundService.h"
 
 namespace furrow::test {
-
-inline Clip NamedClip(const std::string& name) {
-    // Long enough that no one-shot ends during a test, so live voices count the plays.
-    return Clip{AudioClip::FromSamples(name, std::vector<std::int16_t>(120 * 1000, 500), 1, 1000),
-                name};
-}
 
 // An animator state of a fixed length that animates nothing.
 inline std::shared_ptr<AnimatorController> TimedStates(
@@ -71,9 +55,7 @@ struct FrontendRig {
     explicit FrontendRig(bool online = true)
         : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/frontend")), world(assets) {
         Log::SetEchoToStderr(false);
-        RegisterGameTypes();
-        SingletonTestAccess::Reset<MenuManager>();
-        SingletonTestAccess::Reset<MenuScreenManager>();
+        RegisterOnce({&RegisterAllTypes});
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));
@@ -89,18 +71,13 @@ struct FrontendRig {
         audio = backend.get();
         world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
         world.AddSystem(std::make_unique<AnimationSystem>());
+        graphics =
+            world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
         sound = MakeSoundService();
     }
 
     SoundManager* MakeSoundService() {
-        Object* o = world.CreateObject("Sound");
-        o->SetActive(false);
-        auto* sm = o->AddComponent<SoundManager>();
-        auto* bg = o->AddComponent<AudioSource>();
-        auto* sfx = o->AddComponent<AudioSource>();
-        bg->playOnEnable = sfx->playOnEnable = false;
-        sm->bgAudioSource = bg;
-        sm->sfxAudioSource = sfx;
+        SoundManager* sm = test::MakeSoundService(*world.CreateObject("Sound"));
         for (const char* name : {"button", "menu", "scroll", "purchase", "purchasefailed", "fall"})
             Clips()[name] = NamedClip(name);
         sm->onButtonAudioClip = Clips()["button"];
@@ -109,19 +86,12 @@ struct FrontendRig {
         sm->purchaseAudioClip = Clips()["purchase"];
         sm->purchaseFaliedClip = Clips()["purchasefailed"];
         sm->fallAudioClip = Clips()["fall"];
-        o->SetActive(true);
         return sm;
     }
     std::map<std::string, Clip>& Clips() { return clips; }
 
     // Plays of the clip of that name seen by the audio device (one-shots and restarts).
-    int Plays(const std::string& clip) const {
-        int n = 0;
-        for (VoiceId id : audio->Voices())
-            if (const VoiceState* v = audio->Voice(id); v && v->clip && v->clip->Name() == clip)
-                n += audio->Starts(id);
-        return n;
-    }
+    int Plays(const std::string& clip) const { return test::Plays(*audio, clip); }
 
     void Frames(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) world.Step(dt);
@@ -154,6 +124,7 @@ struct FrontendRig {
     Screen* screen = nullptr;
     DeviceInfo* device = nullptr;
     UiSystem* ui = nullptr;
+    Graphics* graphics = nullptr;
     NullAudioBackend* audio = nullptr;
     SoundManager* sound = nullptr;
     std::map<std::string, Clip> clips;

@@ -4,6 +4,7 @@
 #include "core/GameEvents.h"
 #include "frontend/Frontend.h"
 #include "frontend/MenuFixture.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
@@ -170,7 +171,8 @@ void PrintTo(const ButtonCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MenuButtonTable, ::testing::ValuesIn(kButtonCases),
                          [](const auto& info) {
-                             RegisterFrontendTypes();  // the enum's names, before any test runs
+                             // The enum's names, before any test runs.
+                             test::RegisterOnce({&RegisterAllTypes});
                              return EnumName(info.param.type);
                          });
 

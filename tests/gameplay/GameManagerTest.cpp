@@ -1,6 +1,8 @@
 #include "gameplay/GameplayRig.h"
 
+#include "core/MovePathUpdateManager.h"
 #include "farming/FarmInteraction.h"
+#include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/services/CameraShaker.h"
 
 namespace furrow {
@@ -92,6 +94,39 @@ TEST(GameManagerCreation, TugOfWarStartsInTheVehicleAndTheTickSwitchesTheView) {
     EXPECT_TRUE(gm->vehicleAudioListener->Enabled());
     EXPECT_TRUE(rig.Active("UI/CharacterCanvas")) << "the other view is left as it was";
     EXPECT_TRUE(gm->characterCamera->Enabled());
+    // Both full-screen cameras are on: the scene is drawn once, by the one on top.
+    auto* graphics =
+        rig.world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
+    rig.Frames(1);
+    EXPECT_EQ(graphics->LastFrame().cameraCount, 1u);
+}
+
+// A tug-of-war level's start leaves the farming objects as the scene set them.
+TEST(GameManagerCreation, ATugOfWarLevelSkipsTheFarmingStart) {
+    GameplayRig rig;
+    GameManager* gm = rig.Load(1, 0, 1);
+    LevelInfo* level = gm->levelInfo.Get();
+    Object* field = rig.world.CreateObject("Field", &level->GetObject());
+    Object* marker = rig.world.CreateObject("Marker", &level->GetObject());
+    marker->SetActive(false);
+    level->farmingArea = field;
+    level->preToolLR = field;
+    level->enterParticles = marker;
+    rig.Frames(2);
+    EXPECT_TRUE(field->ActiveSelf());
+    EXPECT_FALSE(marker->ActiveSelf());
+}
+
+// Each controller leaves the update tick when its scene goes: reloads add no subscribers.
+TEST(GameManagerCreation, ReloadsLeaveOneSubscriptionToTheUpdateTick) {
+    GameplayRig rig;
+    rig.Load();
+    const std::size_t subscribed = MovePathUpdateManager::OnUpdate.Count();
+    for (int i = 0; i < 3; ++i) {
+        rig.world.ReloadActiveScene();
+        rig.Frames(2);
+    }
+    EXPECT_EQ(MovePathUpdateManager::OnUpdate.Count(), subscribed);
 }
 
 TEST(GameManagerCreation, ModelAndPaintTable) {
@@ -186,47 +221,54 @@ TEST(GameManagerStates, EachStateAppliesItsRow) {
     GameManager* gm = rig.Load();
     for (const Row& row : rows)
         for (bool entered : {false, true})
-            for (bool useTimer : {false, true}) {
-                SCOPED_TRACE(EnumName(row.state) + (entered ? " in the vehicle" : " on foot") +
-                             (useTimer ? ", timed" : ""));
-                gm->hasEntered = entered;
-                gm->useTimer = useTimer;
-                // Start from the opposite of what the row sets, so each change shows.
-                for (const char* s : screens) rig.Find(std::string("UI/") + s)->SetActive(true);
-                Object* current = (entered ? gm->vehicleCanvas : gm->characterCanvas).Get();
-                Object* other = (entered ? gm->characterCanvas : gm->vehicleCanvas).Get();
-                current->SetActive(!row.currentCanvas);
-                other->SetActive(true);
-                gm->dialogueCanvas->SetActive(!row.dialogue);
-                const bool viewBefore = row.view != Enable;
-                gm->characterCamera->SetEnabled(viewBefore);
-                gm->characterAudioListener->SetEnabled(viewBefore);
-                gm->vehicleMainCamera->SetEnabled(viewBefore);
-                gm->vehicleAudioListener->SetEnabled(viewBefore);
-                gm->timeRunning = !row.timerRuns;
-                rig.world.GetTime().SetTimeScale(0.5f);
+            for (bool useTimer : {false, true})
+                // What a row leaves as it is, it must leave from either starting value.
+                for (bool before : {false, true}) {
+                    SCOPED_TRACE(EnumName(row.state) + (entered ? " in the vehicle" : " on foot") +
+                                 (useTimer ? ", timed" : "") +
+                                 (before ? ", on before" : ", off before"));
+                    gm->hasEntered = entered;
+                    gm->useTimer = useTimer;
+                    // Start from the opposite of what the row sets, so each change shows.
+                    for (const char* s : screens) rig.Find(std::string("UI/") + s)->SetActive(true);
+                    Object* current = (entered ? gm->vehicleCanvas : gm->characterCanvas).Get();
+                    Object* other = (entered ? gm->characterCanvas : gm->vehicleCanvas).Get();
+                    current->SetActive(!row.currentCanvas);
+                    const bool otherBefore = row.currentCanvas ? before : true;
+                    other->SetActive(otherBefore);
+                    gm->dialogueCanvas->SetActive(!row.dialogue);
+                    const bool viewBefore = row.view == Leave ? before : row.view == Disable;
+                    gm->characterCamera->SetEnabled(viewBefore);
+                    gm->characterAudioListener->SetEnabled(viewBefore);
+                    gm->vehicleMainCamera->SetEnabled(viewBefore);
+                    gm->vehicleAudioListener->SetEnabled(viewBefore);
+                    gm->timeRunning = !row.timerRuns;
+                    rig.world.GetTime().SetTimeScale(0.5f);
 
-                gm->state = row.state;
-                gm->UpdateGameplayState();
+                    gm->state = row.state;
+                    gm->UpdateGameplayState();
 
-                for (const char* s : screens)
-                    EXPECT_EQ(rig.Active(std::string("UI/") + s),
-                              row.screen && std::string(row.screen) == s)
-                        << s;
-                EXPECT_EQ(current->ActiveSelf(), row.currentCanvas);
-                EXPECT_EQ(other->ActiveSelf(), row.currentCanvas) << "Resume leaves the other one";
-                EXPECT_EQ(gm->dialogueCanvas->ActiveSelf(), row.dialogue);
-                EXPECT_EQ(rig.world.GetTime().TimeScale(), row.timeScale);
-                EXPECT_EQ(gm->timeRunning, useTimer ? row.timerRuns : !row.timerRuns);
-                const bool viewAfter = row.view == Leave ? viewBefore : row.view == Enable;
-                Camera* camera = (entered ? gm->vehicleMainCamera : gm->characterCamera).Get();
-                AudioListener* listener =
-                    (entered ? gm->vehicleAudioListener : gm->characterAudioListener).Get();
-                EXPECT_EQ(camera->Enabled(), viewAfter);
-                EXPECT_EQ(listener->Enabled(), viewAfter);
-                Camera* otherCamera = (entered ? gm->characterCamera : gm->vehicleMainCamera).Get();
-                EXPECT_EQ(otherCamera->Enabled(), viewBefore) << "only the current view is touched";
-            }
+                    for (const char* s : screens)
+                        EXPECT_EQ(rig.Active(std::string("UI/") + s),
+                                  row.screen && std::string(row.screen) == s)
+                            << s;
+                    EXPECT_EQ(current->ActiveSelf(), row.currentCanvas);
+                    EXPECT_EQ(other->ActiveSelf(), row.currentCanvas && otherBefore)
+                        << "Resume leaves the other one";
+                    EXPECT_EQ(gm->dialogueCanvas->ActiveSelf(), row.dialogue);
+                    EXPECT_EQ(rig.world.GetTime().TimeScale(), row.timeScale);
+                    EXPECT_EQ(gm->timeRunning, useTimer ? row.timerRuns : !row.timerRuns);
+                    const bool viewAfter = row.view == Leave ? viewBefore : row.view == Enable;
+                    Camera* camera = (entered ? gm->vehicleMainCamera : gm->characterCamera).Get();
+                    AudioListener* listener =
+                        (entered ? gm->vehicleAudioListener : gm->characterAudioListener).Get();
+                    EXPECT_EQ(camera->Enabled(), viewAfter);
+                    EXPECT_EQ(listener->Enabled(), viewAfter);
+                    Camera* otherCamera =
+                        (entered ? gm->characterCamera : gm->vehicleMainCamera).Get();
+                    EXPECT_EQ(otherCamera->Enabled(), viewBefore)
+                        << "only the current view is touched";
+                }
 }
 
 TEST(GameManagerStates, CutSceneSwitchesBannersOncePerCutsceneAndBadStatesApplyNothing) {
@@ -288,6 +330,7 @@ TEST(GameManagerStates, PauseResumeAndHomeAroundTheInterstitial) {
         rig.Frames(60);  // the start line has closed
         rig.ads->Clear();
 
+        const int buttonPlays = rig.Plays("button");
         gm->OnPauseButton();
         EXPECT_EQ(gm->state, GameplayScreens::Pause);
         EXPECT_EQ(rig.world.GetTime().TimeScale(), 0.0f);
@@ -297,10 +340,12 @@ TEST(GameManagerStates, PauseResumeAndHomeAroundTheInterstitial) {
             {"Paused ", true, "Mode_Selected: 0", "Level_Number: 0"}};
         EXPECT_EQ(rig.analytics->Events(), c.online ? paused : std::vector<AnalyticsEvent>{});
         rig.Frames(10);
+        EXPECT_EQ(rig.Plays("button"), buttonPlays + 1) << "pausing plays the button sound";
         rig.ads->Clear();
 
         const double scaledBefore = rig.world.GetTime().TimeSinceStart();
         const double start = rig.world.GetTime().RealtimeSinceStartup();
+        const int pausedPlays = rig.Plays("button");
         if (c.home)
             gm->OnHomeButton();
         else
@@ -328,6 +373,9 @@ TEST(GameManagerStates, PauseResumeAndHomeAroundTheInterstitial) {
             EXPECT_EQ(rig.world.GetTime().TimeSinceStart(), scaledBefore)
                 << "scaled time stood still meanwhile";
         }
+        rig.Frames(1);
+        EXPECT_EQ(rig.Plays("button"), pausedPlays + (c.home ? 0 : 1))
+            << "resuming plays the button sound, going home none";
         EXPECT_EQ(gm->state, c.final);
         EXPECT_EQ(rig.ads->Calls(), c.adsAfter);
         EXPECT_EQ(rig.world.GetTime().TimeScale(), 1.0f);
@@ -354,6 +402,7 @@ TEST(GameManagerStates, FadeScreenFadesInAndOutAndTheTickRestoresTheTimeScale) {
     gm->state = GameplayScreens::Pause;
     gm->UpdateGameplayState();
 
+    gm->timeRunning = true;  // the opposite of what the fade sets, so the change shows
     gm->FadeScreen(0.2f);
     EXPECT_TRUE(gm->isFaded);
     EXPECT_TRUE(group->blocksRaycasts && group->interactable && image->raycastTarget);
@@ -368,6 +417,7 @@ TEST(GameManagerStates, FadeScreenFadesInAndOutAndTheTickRestoresTheTimeScale) {
     gm->UpdateGameplayState();
     rig.Frames(15);
     EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+    gm->timeRunning = false;
     gm->FadeScreen(0.2f);
     EXPECT_FALSE(gm->isFaded);
     EXPECT_FALSE(group->blocksRaycasts || group->interactable || image->raycastTarget);
@@ -381,8 +431,7 @@ TEST(GameManagerVehicle, EngineStartAndStopSteps) {
     GameplayRig rig;
     GameManager* gm = rig.Load();
     rig.Frames(60);
-    gm->hasEntered = true;  // as the vehicle-entry trigger does
-    gm->EnterExit(true);
+    ASSERT_TRUE(rig.GetIn());
     VehicleController* engine = gm->selectedVehicleController.Get();
     EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
     EXPECT_FALSE(gm->Character()->ActiveSelf());
@@ -391,7 +440,12 @@ TEST(GameManagerVehicle, EngineStartAndStopSteps) {
     EXPECT_TRUE(rig.Active("UI/VehicleCanvas"));
     EXPECT_FALSE(rig.Active("UI/CharacterCanvas"));
     EXPECT_FALSE(engine->EngineRunning()) << "entering does not start the engine";
-    rig.Frames(3);
+    // The vehicle-entry line plays the level's first cutscene; then the box is closed.
+    rig.Seconds(2.2);
+    ASSERT_EQ(gm->state, GameplayScreens::Resume);
+    gm->OnObjectiveOKButton();
+    EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
+    rig.Frames(1);
 
     auto* shaker = rig.Find("VehicleCameraRig/MainCamera")->GetComponent<CameraShaker>();
     auto pressStart = [&] {
@@ -417,6 +471,7 @@ TEST(GameManagerVehicle, EngineStartAndStopSteps) {
     EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
     EXPECT_FLOAT_EQ(engine->engineMaxVolume, 0.9f);
 
+    const int playsBeforeStop = rig.Plays("button");
     rig.Find("UI/InGameScreen/EngineStop")->GetComponent<Button>()->Press();
     EXPECT_EQ(rig.Constraints(), kFreezeXZ) << "at once";
     EXPECT_FALSE(rig.Active("UI/InGameScreen/Controls"));
@@ -424,6 +479,8 @@ TEST(GameManagerVehicle, EngineStartAndStopSteps) {
     EXPECT_EQ(engine->engineMaxVolume, 0.0f);
     EXPECT_TRUE(rig.Active("UI/InGameScreen/EngineStart"));
     EXPECT_FALSE(rig.Find("UI/InGameScreen/EngineStop")->ActiveSelf());
+    rig.Frames(1);
+    EXPECT_EQ(rig.Plays("button"), playsBeforeStop) << "the stop button plays no sound";
 
     // The next start frees the vehicle only at the end of its sequence.
     pressStart();

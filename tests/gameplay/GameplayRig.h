@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
@@ -27,50 +27,28 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "settings_audio/SoundManager.h"
+#include "support/Registration.h"
+#include "support/SoundService.h"
 
 namespace furrow::test {
 
-inline Clip NamedClip(const std::string& name) {
-    // Long enough that no one-shot ends during a test, so live voices count the plays.
-    return Clip{AudioClip::FromSamples(name, std::vector<std::int16_t>(120 * 1000, 500), 1, 1000),
-                name};
-}
-
-// Plays of the clip of that name seen by the audio device (one-shots and restarts).
-inline int Plays(const NullAudioBackend& audio, const std::string& clip) {
-    int n = 0;
-    for (VoiceId id : audio.Voices())
-        if (const VoiceState* v = audio.Voice(id); v && v->clip && v->clip->Name() == clip)
-            n += audio.Starts(id);
-    return n;
-}
-
-// A surviving sound service, as the boot scene would leave one behind.
+// A surviving sound service, as the boot scene would leave one behind, with clips named
+// after the sounds the session plays.
 inline SoundManager* MakeSoundService(World& world) {
-    Object* o = world.CreateObject("Sound");
-    o->SetActive(false);
-    auto* sm = o->AddComponent<SoundManager>();
-    auto* bg = o->AddComponent<AudioSource>();
-    auto* sfx = o->AddComponent<AudioSource>();
-    bg->playOnEnable = sfx->playOnEnable = false;
-    sm->bgAudioSource = bg;
-    sm->sfxAudioSource = sfx;
+    SoundManager* sm = MakeSoundService(*world.CreateObject("Sound"));
     sm->gamePlayAudioClip = NamedClip("gameplay");
     sm->onButtonAudioClip = NamedClip("button");
     sm->coinPickupAudioClip = NamedClip("coin");
     sm->levelWinAudioClip = NamedClip("levelwin");
     sm->engineStartClip = NamedClip("enginestart");
     sm->typingAudioClip = NamedClip("type");
-    o->SetActive(true);
     return sm;
 }
 
 inline void RegisterEverything(Assets& assets) {
     Log::SetEchoToStderr(false);
-    RegisterGameTypes();
-    RegisterUiTypes();
-    RegisterVehicleTypes();
-    RegisterRenderTypes(assets);
+    RegisterOnce({&RegisterAllTypes});
+    RegisterAllAssetLoaders(assets);
 }
 
 struct GameplayRig {
@@ -79,7 +57,6 @@ struct GameplayRig {
     explicit GameplayRig(bool online = true)
         : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/gameplay")), world(assets) {
         RegisterEverything(*assets);
-        VehicleInputManager::Instance().Reset();
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
             world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));
@@ -121,6 +98,16 @@ struct GameplayRig {
     void Seconds(double seconds, float dt = kDt) {
         const double end = world.GetTime().RealtimeSinceStartup() + seconds - 1e-6;
         while (world.GetTime().RealtimeSinceStartup() < end) world.Step(dt);
+    }
+
+    // The farmer steps into the selected vehicle's entry trigger; true once he is in. The
+    // trigger then shows the level's vehicle-entry line, a frame later.
+    bool GetIn() {
+        Object* farmer = gm->Character();
+        const Object* entry = gm->Vehicle()->Find("EntryTrigger");
+        farmer->SetPosition({entry->Position().x, 0.0f, entry->Position().z});
+        for (int i = 0; i < 10 && !gm->hasEntered; ++i) Frames(1);
+        return gm->hasEntered;
     }
 
     Object* Find(const std::string& path) const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gameplay/GameplayRig.h"
+#include "platform/character/CharacterMovement.h"
 
 namespace furrow {
 namespace {
@@ -32,12 +33,21 @@ TEST(LevelScenario, FromCreationThroughTheEngineToTheWinScreenAndTheStoredCoins)
         EXPECT_FALSE(rig.Active("UI/DialogueCanvas/ObjectiveContainer"));
         EXPECT_GT(rig.Plays("type"), 0);
 
-        // The farmer reaches the tractor: the entry trigger's two steps.
-        gm->hasEntered = true;
-        gm->EnterExit(true);
-        rig.Frames(3);
+        // The farmer walks to the tractor and into its entry trigger.
+        Object* farmer = gm->Character();
+        const glm::vec3 toEntry =
+            gm->Vehicle()->Find("EntryTrigger")->Position() - farmer->Position();
+        farmer->GetComponent<CharacterMovement>()->SetMoveInput(
+            glm::normalize(glm::vec2(toEntry.x, toEntry.z)));
+        for (int i = 0; i < 150 && !gm->hasEntered; ++i) rig.Frames(1);
+        ASSERT_TRUE(gm->hasEntered);
+        EXPECT_FALSE(farmer->ActiveInHierarchy());
         EXPECT_TRUE(rig.Active("UI/VehicleCanvas"));
         EXPECT_TRUE(gm->vehicleMainCamera->Enabled());
+        // Its line plays the level's first cutscene; then the line is closed.
+        rig.Seconds(2.2);
+        ASSERT_EQ(gm->state, GameplayScreens::Resume);
+        gm->OnObjectiveOKButton();
 
         rig.Find("UI/InGameScreen/EngineStart")->GetComponent<Button>()->Press();
         rig.Seconds(1.6);
@@ -47,9 +57,9 @@ TEST(LevelScenario, FromCreationThroughTheEngineToTheWinScreenAndTheStoredCoins)
 
         // Drive off: the controls record moves the tractor along its heading.
         const glm::vec3 from = gm->Vehicle()->Position();
-        VehicleInputs::Shared().throttle = 1.0f;
+        VehicleInputs::Of(rig.world).throttle = 1.0f;
         rig.Seconds(2.0);
-        VehicleInputs::Shared().throttle = 0.0f;
+        VehicleInputs::Of(rig.world).throttle = 0.0f;
         const glm::vec3 moved = gm->Vehicle()->Position() - from;
         EXPECT_GT(glm::dot(moved, gm->Vehicle()->Forward()), 1.0f);
 

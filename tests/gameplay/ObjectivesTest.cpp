@@ -1,4 +1,5 @@
 #include "gameplay/GameplayRig.h"
+#include "presentation/TypeWriterUI.h"
 
 namespace furrow {
 namespace {
@@ -19,9 +20,11 @@ struct ObjectivesTest : ::testing::Test {
             ->GetComponent<Text>()
             ->text;
     }
-    void GetIn() {
-        gm->hasEntered = true;
-        gm->EnterExit(true);
+    // The line the typewriter is typing.
+    std::string Typed() {
+        return rig.Find("UI/DialogueCanvas/ObjectiveContainer/ObjectiveText")
+            ->GetComponent<TypeWriterUI>()
+            ->writer;
     }
     GameplayRig rig;
     GameManager* gm = nullptr;
@@ -57,30 +60,51 @@ TEST_F(ObjectivesTest, ALineOpensTheBoxAFrameLaterAndTheNextLineClosesItFirst) {
 
 TEST_F(ObjectivesTest, TheOkButtonWithNoBoxOnlyPlaysItsSound) {
     const int buttonPlays = rig.Plays("button");
-    rig.Find("UI/DialogueCanvas/ObjectiveContainer/OKButton")->GetComponent<Button>()->Press();
+    rig.Find("UI/InGameScreen")->SetActive(false);
+    rig.Find("UI/CharacterCanvas")->SetActive(false);
     gm->OnObjectiveOKButton();
     rig.Frames(1);
     EXPECT_EQ(rig.Plays("button"), buttonPlays + 1);
     EXPECT_TRUE(rig.ads->Calls().empty());
+    EXPECT_FALSE(rig.Active("UI/InGameScreen")) << "nothing of a closing box happens";
+    EXPECT_FALSE(rig.Active("UI/CharacterCanvas"));
+}
+
+// Closing the box in the vehicle frees it and gives the driving controls back.
+TEST_F(ObjectivesTest, TheOkButtonInTheVehicleFreesItAndShowsTheDrivingControls) {
+    gm->hasEntered = true;
+    gm->EnterExit(true);
+    gm->levelInfo->cutSceneCount = 2;  // none left to play
+    gm->selectedVehicleController->Rigid()->SetConstraints(RigidbodyConstraints::FreezeAll);
+    gm->DisplayDialogue("Drive on");
+    rig.Frames(1);
+    ASSERT_TRUE(BoxOpen());
+    EXPECT_FALSE(rig.Active("UI/VehicleCanvas"));
+    rig.Find("UI/DialogueCanvas/ObjectiveContainer/OKButton")->GetComponent<Button>()->Press();
+    EXPECT_FALSE(BoxOpen());
+    EXPECT_EQ(rig.Constraints(), RigidbodyConstraints::None);
+    EXPECT_TRUE(rig.Active("UI/VehicleCanvas"));
+    EXPECT_FALSE(rig.Active("UI/CharacterCanvas"));
 }
 
 TEST_F(ObjectivesTest, LinesInTheVehiclePlayTheCutscenesInOrder) {
-    GetIn();
+    ASSERT_TRUE(rig.GetIn());  // the entry trigger shows the first line itself
     LevelInfo* level = gm->levelInfo.Get();
     struct Step {
-        const char* line;
+        const char* line;      // null: the vehicle-entry line already on its way
         const char* cutscene;  // null: none is left
         double duration;
     } steps[] = {
-        {"Start the engine", "Cut 0", 2.0},
+        {nullptr, "Cut 0", 2.0},
         {"Drive to the field", "Cut 1", 3.0},
         {"Plough", nullptr, 0.0},
     };
     int played = 0;
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.line);
-        gm->DisplayDialogue(s.line);
+        SCOPED_TRACE(s.line ? s.line : "vehicle-entry line");
+        if (s.line) gm->DisplayDialogue(s.line);
         rig.Frames(1);
+        EXPECT_EQ(Typed(), s.line ? s.line : "Start the engine");
         EXPECT_TRUE(BoxOpen());
         if (!s.cutscene) {
             EXPECT_EQ(gm->state, GameplayScreens::Resume);

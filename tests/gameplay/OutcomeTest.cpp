@@ -18,6 +18,7 @@ TEST(LevelOutcome, AWinCalledManyTimesPaysOnceAndShowsTheWinScreenOnce) {
     rig.Frames(60);
     rig.ads->Clear();
 
+    const std::int64_t firstCall = rig.world.GetTime().FrameCount();
     gm->LevelWin();
     gm->LevelWin();
     rig.Frames(1);
@@ -45,8 +46,8 @@ TEST(LevelOutcome, AWinCalledManyTimesPaysOnceAndShowsTheWinScreenOnce) {
            rig.world.GetTime().RealtimeSinceStartup() < won + 6)
         rig.Frames(1);
     ASSERT_EQ(gm->state, GameplayScreens::Win);
-    EXPECT_NEAR(rig.world.GetTime().RealtimeSinceStartup() - won, 5.0, 0.03)
-        << "the win delay counts 5 s from the first call";
+    EXPECT_EQ(rig.world.GetTime().FrameCount() - firstCall, 250)
+        << "the win delay counts 5 s from the first call, to the frame";
     EXPECT_TRUE(rig.Active("UI/WinScreen"));
     EXPECT_EQ(rig.world.GetTime().TimeScale(), 0.0f);
     EXPECT_FLOAT_EQ(rig.sound->bgAudioSource->volume, 0.6f) << "the music is back";
@@ -203,6 +204,41 @@ TEST(LevelOutcome, WinAndFailRaceForTheEndScreen) {
         const std::vector<AnalyticsEvent> failed = {
             {"Failed ", true, "Mode_Selected: 0", "Level_Number: 0"}};
         EXPECT_EQ(rig.analytics->Events(), failed);
+    }
+}
+
+// However the level ends, its screen logs its event only with network, moves the banner over
+// the screen and closes an objective line still typing (it would stay over the screen, typed no
+// further at time scale 0).
+TEST(LevelOutcome, EndScreensLogOnlyWithNetworkMoveTheBannerAndCloseTheObjectiveBox) {
+    struct Case {
+        bool win;
+        bool online;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.win ? "win " : "fail ") + (c.online ? "online" : "offline"));
+        GameplayRig rig(c.online);
+        GameManager* gm = rig.Load();
+        rig.Frames(60);
+        gm->levelInfo->winDelay = 1.0f;
+        gm->DisplayDialogue("A long line, still typing when the level ends");
+        rig.Frames(3);
+        ASSERT_TRUE(rig.Active("UI/DialogueCanvas/ObjectiveContainer"));
+        rig.ads->Clear();
+        if (c.win)
+            gm->LevelWin();
+        else
+            gm->LevelFailed();
+        rig.Seconds(2.1);
+        ASSERT_EQ(gm->state, c.win ? GameplayScreens::Win : GameplayScreens::Fail);
+        rig.Seconds(1.0);
+        EXPECT_TRUE(rig.Active("UI/DialogueCanvas"));
+        EXPECT_FALSE(rig.Active("UI/DialogueCanvas/ObjectiveContainer"));
+        const std::vector<AnalyticsEvent> logged = {
+            {c.win ? "Completed " : "Failed ", true, "Mode_Selected: 0", "Level_Number: 0"}};
+        EXPECT_EQ(rig.analytics->Events(), c.online ? logged : std::vector<AnalyticsEvent>{});
+        EXPECT_EQ(rig.ads->Calls(),
+                  (std::vector<std::string>{"HideBanner(SmallTopLeft)", "ShowBanner(SmallTop)"}));
     }
 }
 

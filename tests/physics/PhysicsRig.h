@@ -11,6 +11,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Physics.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 
@@ -24,6 +25,10 @@ public:
     int enters = 0;
     int leaves = 0;
     std::function<void(TriggerListener&, bool enter, Collider* other)> onEvent;
+
+    static void Register() {
+        RegisterType<TriggerListener>("TriggerListener").Field("label", &TriggerListener::label);
+    }
 
 protected:
     void OnTriggerEnter(Collider* other) override { Note(true, other); }
@@ -47,13 +52,7 @@ struct PhysicsRig {
     explicit PhysicsRig(std::shared_ptr<Assets> assets = std::make_shared<Assets>("."))
         : world(std::move(assets)) {
         Log::SetEchoToStderr(false);
-        RegisterPhysicsTypes();
-        static const bool registered = [] {
-            RegisterType<TriggerListener>("TriggerListener")
-                .Field("label", &TriggerListener::label);
-            return true;
-        }();
-        (void)registered;
+        RegisterOnce({&RegisterPhysicsTypes, &TriggerListener::Register});
         physics = world.AddSystem(std::make_unique<PhysicsWorld>());
     }
 

@@ -3,6 +3,7 @@
 #include "physics/PhysicsRig.h"
 #include "presentation/CustomEvents.h"
 #include "presentation/Presentation.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
@@ -12,13 +13,13 @@ class Counter : public Component {
 public:
     std::vector<std::string>* journal = nullptr;
     void Hit(std::string what) { journal->push_back(what); }
+    static void Register() { RegisterType<Counter>("EventCounter").Op("Hit", &Counter::Hit); }
 };
 
 class CustomEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterPresentationTypes();
-        RegisterType<Counter>("EventCounter").Op("Hit", &Counter::Hit);
+        test::RegisterOnce({&RegisterPresentationTypes, &Counter::Register});
         counter = rig.world.CreateObject("Counter")->AddComponent<Counter>();
         counter->journal = &seen;
     }
@@ -108,6 +109,21 @@ TEST_F(CustomEventsTest, OnlyTheTaggedColliderRaisesTheTriggerLists) {
             EXPECT_TRUE(seen.empty());
         rig.world.DestroyImmediate(mover);
     }
+}
+
+// Switched off and on again: the activation and deactivation lists again, the first run and
+// its timers not again; a timer cut short by the switch-off does not resume.
+TEST_F(CustomEventsTest, ReactivationRaisesTheActivationListsOnly) {
+    Object* o = rig.world.CreateObject("Relay");
+    CustomEvents* e = Make(o);
+    e->DelayEventTime = 0.5f;
+    o->SetActive(true);
+    rig.Steps(2);
+    o->SetActive(false);
+    o->SetActive(true);
+    rig.Steps(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"created", "activated", "first", "deactivated",
+                                              "activated"}));
 }
 
 }  // namespace

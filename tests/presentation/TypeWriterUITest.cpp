@@ -107,5 +107,20 @@ TEST(TypeWriterUI, ReopeningTypesWhatWasShownWhenItClosed) {
     EXPECT_EQ(rig.writer->writer, "ab_");
 }
 
+// Half a second after the last character, not before, the typewriter closes the box.
+TEST(TypeWriterUI, TheBoxClosesHalfASecondAfterTyping) {
+    TypeWriterRig rig;
+    rig.text->text = "ab";
+    rig.box->SetActive(true);
+    rig.world.Step(TypeWriterRig::kDt);  // the delay before the first character
+    rig.world.Step(TypeWriterRig::kDt);  // "a"
+    rig.world.Step(TypeWriterRig::kDt);  // "ab": typed
+    ASSERT_EQ(rig.text->text, "ab");
+    rig.world.Step(TypeWriterRig::kDt);  // 0.25 s
+    EXPECT_TRUE(rig.box->ActiveSelf());
+    rig.world.Step(TypeWriterRig::kDt);  // 0.5 s
+    EXPECT_FALSE(rig.box->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace furrow

@@ -22,6 +22,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Ui.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -47,7 +48,8 @@ protected:
         auto device = GlRenderDevice::Create(*window, &error);
         ASSERT_TRUE(device) << error;
         world = std::make_unique<World>(std::make_shared<Assets>("."));
-        RegisterRenderTypes(world->GetAssets());
+        test::RegisterOnce({&RegisterRenderTypes});
+        RegisterRenderLoaders(world->GetAssets());
         graphics = world->AddSystem(std::make_unique<Graphics>(std::move(device)));
 
         Object* eye = world->CreateObject("Camera");
@@ -161,7 +163,7 @@ struct PixelRect {
 // Where the sandbox canvas puts its elements in the runner's 1280x720 window, from the layout
 // itself rather than numbers copied from it.
 std::map<std::string, PixelRect> SandboxCanvasLayout() {
-    RegisterUiTypes();
+    test::RegisterOnce({&RegisterUiTypes});
     World world(std::make_shared<Assets>(std::string(FURROW_SOURCE_DIR) + "/assets"));
     auto* ui = world.AddSystem(std::make_unique<UiSystem>(world.GetAssets().Root()));
     ui->SetScreenSize({1280, 720});

@@ -13,6 +13,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "support/Registration.h"
 #include "support/TempAssets.h"
 
 namespace furrow::test {
@@ -26,7 +27,8 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterRenderTypes(*files.Get());
+        RegisterOnce({&RegisterRenderTypes});
+        RegisterRenderLoaders(*files.Get());
         graphics =
             world.AddSystem(std::make_unique<Graphics>(std::make_unique<NullRenderDevice>()));
     }
@@ -292,7 +294,20 @@ TEST_F(RenderTest, EnabledCamerasRenderInDepthOrder) {
     EXPECT_EQ(f.cameras[1].clear, ClearMode::DepthOnly);
     EXPECT_EQ(Camera::Main(world), main);
     main->GetObject().SetTag("MainCamera");
+
+    // A later camera that covers the screen and clears it hides the earlier ones: they are not
+    // drawn. One that covers a part of it, or clears only depth, hides nothing.
     off->SetEnabled(true);
+    world.Step(0.02f);
+    ASSERT_EQ(graphics->LastFrame().cameraCount, 2u);
+    EXPECT_EQ(graphics->LastFrame().cameras[0].position.y, 20.0f);
+    EXPECT_EQ(graphics->LastFrame().cameras[1].clear, ClearMode::DepthOnly);
+    off->viewport = {0.0f, 0.0f, 0.5f, 1.0f};  // the left half
+    world.Step(0.02f);
+    ASSERT_EQ(graphics->LastFrame().cameraCount, 3u);
+    EXPECT_EQ(graphics->LastFrame().cameras[0].position.y, 10.0f);
+    off->viewport = {0.0f, 0.0f, 1.0f, 1.0f};
+    off->clearMode = ClearMode::DepthOnly;
     world.Step(0.02f);
     EXPECT_EQ(graphics->LastFrame().cameraCount, 3u);
 }

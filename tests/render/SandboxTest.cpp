@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/GameSystems.h"
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -20,6 +20,7 @@
 #include "platform/services/Advertising.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -36,12 +37,11 @@ class Sandbox : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        VehicleInputManager::Instance().Reset();
-        RegisterGameTypes();
+        test::RegisterOnce({&RegisterAllTypes});
         dataDir = std::filesystem::temp_directory_path() /
                   ("furrow-sandbox-" + std::to_string(::getpid()));
         auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterGameAssetLoaders(*assets);
+        RegisterAllAssetLoaders(*assets);
         world = std::make_unique<World>(assets);
         systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
                                                 std::make_unique<NullRenderDevice>(), 1);
@@ -56,7 +56,6 @@ protected:
         systems.reset();
         world.reset();
         std::filesystem::remove_all(dataDir);
-        VehicleInputManager::Instance().Reset();
     }
 
     void Seconds(float s) {
@@ -125,7 +124,7 @@ TEST_F(Sandbox, FingersOnThePedalsAndTheWheelDriveTheTractor) {
     const glm::vec2 wheel = CentreOf("Steering Wheel");
     input->PressFinger(kTouchScreen, 0, gas);
     Seconds(1.0f);
-    EXPECT_EQ(VehicleInputs::Shared().throttle, 1.0f);
+    EXPECT_EQ(VehicleInputs::Of(*world).throttle, 1.0f);
     EXPECT_GT(Travelled(), 1.0f);
 
     // A second finger turns the wheel to the right while the first holds the gas.
@@ -133,14 +132,14 @@ TEST_F(Sandbox, FingersOnThePedalsAndTheWheelDriveTheTractor) {
     world->Step(kDt);
     input->MoveFinger(kTouchScreen, 1, wheel + glm::vec2(120, 0));
     Seconds(1.5f);
-    EXPECT_GT(VehicleInputs::Shared().steer, 0.5f);
-    EXPECT_EQ(VehicleInputs::Shared().throttle, 1.0f);
+    EXPECT_GT(VehicleInputs::Of(*world).steer, 0.5f);
+    EXPECT_EQ(VehicleInputs::Of(*world).throttle, 1.0f);
     EXPECT_GT(HeadingOf(tractor->GetObject()), 10.0f);
 
     input->ReleaseFinger(kTouchScreen, 0, gas);
     input->ReleaseFinger(kTouchScreen, 1, wheel + glm::vec2(120, 0));
     Seconds(0.5f);
-    EXPECT_EQ(VehicleInputs::Shared(), VehicleInputs{}) << "let go: nothing stays held";
+    EXPECT_EQ(VehicleInputs::Of(*world), VehicleInputs{}) << "let go: nothing stays held";
     const float rolling = tractor->Speed();
     input->PressFinger(kTouchScreen, 0, CentreOf("Brake Pedal"));
     Seconds(0.5f);

@@ -19,6 +19,7 @@
 #include "platform/services/ButtonShine.h"
 #include "platform/services/CameraBlendRig.h"
 #include "platform/services/Services.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -150,8 +151,7 @@ TEST_F(ServicesTest, NetworkOverrideWinsOverTheDevice) {
 
 // Scenes set these components' fields by name and bind their operations to callbacks.
 TEST_F(ServicesTest, ScenesSetFieldsAndCallOperations) {
-    RegisterServiceTypes();
-    RegisterServiceTypes();
+    RegisterOnce({&RegisterServiceTypes});
     Object* o = world.CreateObject("Camera");
     auto* rig = o->AddComponent<CameraBlendRig>();
     auto* shine = o->AddComponent<ButtonShine>();

@@ -1,44 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/GameTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Messages.h"
 #include "settings_audio/SoundManager.h"
+#include "support/SoundService.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow {
 namespace {
 
-Clip MakeClip(const std::string& name, float seconds = 10.0f) {
-    const int frames = static_cast<int>(seconds * 8000);
-    return Clip{AudioClip::FromSamples(name, std::vector<std::int16_t>(frames, 1000), 1, 8000),
-                name};
-}
-
-ClipArray MakeClips(const std::string& prefix, int n) {
-    ClipArray out;
-    for (int i = 0; i < n; ++i) out.push_back(MakeClip(prefix + std::to_string(i)));
-    return out;
-}
+using test::MakeSoundService;
+using test::NamedClip;
+using test::NamedClips;
 
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEchoToStderr(false);
-        RegisterAudioTypes();
-        RegisterSettingsAudioTypes();
+        test::RegisterOnce({&RegisterAllTypes});
         world.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
-        sm = MakeService(world.CreateObject("Sound"));
-    }
-    SoundManager* MakeService(Object* o) {
-        o->SetActive(false);
-        auto* s = o->AddComponent<SoundManager>();
-        auto* bg = o->AddComponent<AudioSource>();
-        auto* sfx = o->AddComponent<AudioSource>();
-        bg->playOnEnable = sfx->playOnEnable = false;
-        s->bgAudioSource = bg;
-        s->sfxAudioSource = sfx;
-        o->SetActive(true);
-        return s;
+        sm = MakeSoundService(*world.CreateObject("Sound"));
     }
     std::string BgClip() const {
         return sm->bgAudioSource->clip ? sm->bgAudioSource->clip.path : "";
@@ -57,11 +43,11 @@ protected:
 
 TEST_F(SoundManagerTest, ASecondServiceDestroysItselfAndTheFirstSurvivesSceneLoads) {
     files.Write("next.scene.json", R"({"objects": []})");
-    sm->menuAudioClip = MakeClip("menu");
+    sm->menuAudioClip = NamedClip("menu");
     sm->PlayMenuBG();
     EXPECT_EQ(SoundManager::Instance(), sm);
     Ref<Object> newcomer(world.CreateObject("Sound2"));
-    MakeService(newcomer.Get());
+    MakeSoundService(*newcomer);
     Frames(1);
     EXPECT_FALSE(newcomer);
     EXPECT_EQ(SoundManager::Instance(), sm);
@@ -70,9 +56,91 @@ TEST_F(SoundManagerTest, ASecondServiceDestroysItselfAndTheFirstSurvivesSceneLoa
     EXPECT_TRUE(sm->bgAudioSource->IsPlaying());
 }
 
+// Every named sound as a scene calls it: the clip it plays, on which source, one-shot or not.
+TEST(SoundManagerOperations, EveryNamedSoundPlaysItsClipOnItsSourceAsItShould) {
+    enum Source { Music, Effects };
+    enum Mode { Normal, OneShot };
+    struct Row {
+        const char* op;
+        Clip SoundManager::*clip;
+        ClipArray SoundManager::*clips;  // the random ones: any clip of the array
+        Source source;
+        Mode mode;
+    };
+    using S = SoundManager;
+    const Row rows[] = {
+        {"PlayMenuBG", &S::menuAudioClip, nullptr, Music, Normal},
+        {"PlayGameplayBG", &S::gamePlayAudioClip, nullptr, Music, Normal},
+        {"PlayBGSound", nullptr, &S::bgAudioClips, Music, Normal},
+        {"PlayOnButtonSound", &S::onButtonAudioClip, nullptr, Effects, OneShot},
+        {"PlayCoinPickupSound", &S::coinPickupAudioClip, nullptr, Effects, OneShot},
+        {"PlayScrollRectSound", &S::scrollRectAudioClip, nullptr, Effects, OneShot},
+        {"PlayWarningSound", &S::purchaseFaliedClip, nullptr, Effects, OneShot},
+        {"PlayCheckpointSound", &S::checkpointAudioClip, nullptr, Effects, OneShot},
+        {"PlayStarSound", &S::starSoundAudioClip, nullptr, Effects, OneShot},
+        {"PlayEngineSound", &S::engineAudioClip, nullptr, Effects, OneShot},
+        {"PlayTransitionSound", &S::transitionAudioClip, nullptr, Effects, OneShot},
+        {"PlayImpactSound", &S::impactAudioClip, nullptr, Effects, OneShot},
+        {"PlayPopSound", &S::popAudioClip, nullptr, Effects, OneShot},
+        {"PlayTypeSound", &S::typingAudioClip, nullptr, Effects, OneShot},
+        {"PlayGroundImpactSound", &S::groundImpact, nullptr, Effects, OneShot},
+        {"PlayClapSound", &S::clapAudioClip, nullptr, Effects, OneShot},
+        {"PlayFallSound", &S::fallAudioClip, nullptr, Effects, OneShot},
+        {"PlayLevelWinSound", &S::levelWinAudioClip, nullptr, Effects, Normal},
+        {"PlayWinSound", &S::winAudioClip, nullptr, Effects, Normal},
+        {"PlayParkingSound", &S::parkingAudioClip, nullptr, Effects, Normal},
+        {"PlayPurchaseSound", &S::purchaseAudioClip, nullptr, Effects, Normal},
+        {"PlayPurchaseFailedSound", &S::purchaseFaliedClip, nullptr, Effects, Normal},
+        {"PlayLevelWinRewardSound", &S::scrollRectAudioClip, nullptr, Effects, Normal},
+        {"PlayEngineStartSound", &S::engineStartClip, nullptr, Effects, Normal},
+        {"PlayGlassBreakingSound", &S::glassBreakingClip, nullptr, Effects, Normal},
+        {"PlayThunderClapSound", &S::thunderClapAudioClip, nullptr, Effects, Normal},
+        {"PlayFlashSound", &S::flashAudioClip, nullptr, Effects, Normal},
+        {"PlayGearSwitchSound", &S::gearSwitchAudioClip, nullptr, Effects, Normal},
+        {"PlayHeadLightSound", &S::headlightAudioClip, nullptr, Effects, Normal},
+        {"PlayReverseBeepSound", &S::reverseBeepAudioClip, nullptr, Effects, Normal},
+        {"PlayIndcatorBeepSound", &S::indicatorBeepAudioClip, nullptr, Effects, Normal},
+        {"PlayHornSound", nullptr, &S::hornAudioClips, Effects, Normal},
+        {"PlayNormalRandomWinSound", nullptr, &S::winAudioClips, Effects, Normal},
+        {"PlayNormalRandomFailedSound", nullptr, &S::failedAudioClips, Effects, Normal},
+        {"PlayNormalRandomWooshSound", nullptr, &S::wooshAudioClips, Effects, Normal},
+    };
+    // Every clip field gets a clip of its own, every array two, so a wrong clip shows.
+    std::vector<Clip S::*> clipFields;
+    for (const Row& r : rows)
+        if (r.clip && std::find(clipFields.begin(), clipFields.end(), r.clip) == clipFields.end())
+            clipFields.push_back(r.clip);
+    ASSERT_EQ(clipFields.size(), 28u) << "every clip field of the service";
+    Log::SetEchoToStderr(false);
+    test::RegisterOnce({&RegisterAllTypes});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.op);
+        World world;
+        world.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+        SoundManager* sm = MakeSoundService(*world.CreateObject("Sound"));
+        for (std::size_t i = 0; i < clipFields.size(); ++i)
+            sm->*clipFields[i] = NamedClip("clip" + std::to_string(i));
+        for (const Row& a : rows)
+            if (a.clips) sm->*a.clips = NamedClips(std::string(a.op) + " ", 2);
+        ASSERT_EQ(SendMessage(sm->GetObject(), r.op), 1) << "a scene can call it";
+
+        AudioSource* played = (r.source == Music ? sm->bgAudioSource : sm->sfxAudioSource).Get();
+        AudioSource* other = (r.source == Music ? sm->sfxAudioSource : sm->bgAudioSource).Get();
+        const std::string clip = played->clip ? played->clip.path : "";
+        if (r.clip)
+            EXPECT_EQ(clip, (sm->*r.clip).path);
+        else
+            EXPECT_EQ(clip.rfind(std::string(r.op) + " ", 0), 0u) << clip;
+        EXPECT_FALSE(other->clip) << "the other source is left alone";
+        EXPECT_FALSE(other->IsPlaying() || other->OneShotCount() > 0);
+        EXPECT_EQ(played->IsPlaying(), r.mode == Normal) << "normal play replaces the clip";
+        EXPECT_EQ(played->OneShotCount(), r.mode == OneShot ? 1 : 0) << "a one-shot overlaps";
+    }
+}
+
 TEST_F(SoundManagerTest, RandomPicksNeverRepeatAndTheEffectsMemoryIsShared) {
-    sm->hornAudioClips = MakeClips("horn", 3);
-    sm->winAudioClips = MakeClips("win", 3);
+    sm->hornAudioClips = NamedClips("horn", 3);
+    sm->winAudioClips = NamedClips("win", 3);
     for (unsigned seed = 0; seed < 20; ++seed) {
         sm->SeedRandom(seed);
         std::string last;
@@ -86,7 +154,7 @@ TEST_F(SoundManagerTest, RandomPicksNeverRepeatAndTheEffectsMemoryIsShared) {
         EXPECT_NE(SfxClip(), "win" + std::to_string(hornIndex));
     }
     // One clip cannot avoid itself: it plays rather than the pick looping for ever.
-    sm->hornAudioClips = MakeClips("solo", 1);
+    sm->hornAudioClips = NamedClips("solo", 1);
     sm->PlayHornSound();
     sm->PlayHornSound();
     EXPECT_EQ(SfxClip(), "solo0");
@@ -111,8 +179,8 @@ TEST_F(SoundManagerTest, RadioSequenceIndexAndLogLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.songs) + " songs, " + std::to_string(c.tunings) + " tunings");
         sm->loopIndex = 0;
-        sm->bgAudioClips = MakeClips("song", c.songs);
-        sm->radioTuningAudioClips = MakeClips("tune", c.tunings);
+        sm->bgAudioClips = NamedClips("song", c.songs);
+        sm->radioTuningAudioClips = NamedClips("tune", c.tunings);
         LogCapture log;
         std::vector<std::string> played;
         for (int i = 0; i < c.calls; ++i) {
@@ -136,8 +204,8 @@ TEST_F(SoundManagerTest, RadioSequenceIndexAndLogLines) {
 
     // Two calls inside one wait advance twice; both play the final index.
     sm->loopIndex = 0;
-    sm->bgAudioClips = MakeClips("song", 3);
-    sm->radioTuningAudioClips = MakeClips("tune", 1);
+    sm->bgAudioClips = NamedClips("song", 3);
+    sm->radioTuningAudioClips = NamedClips("tune", 1);
     LogCapture log;
     sm->PlayNextBGSong();
     Frames(10);
@@ -157,8 +225,8 @@ TEST_F(SoundManagerTest, RadioSequenceIndexAndLogLines) {
 }
 
 TEST_F(SoundManagerTest, OneShotsOverlapAndOutOfRangeIndexesDoNothing) {
-    sm->purchaseAudioClip = MakeClip("purchase");
-    sm->onButtonAudioClip = MakeClip("button");
+    sm->purchaseAudioClip = NamedClip("purchase");
+    sm->onButtonAudioClip = NamedClip("button");
     sm->PlayPurchaseSound();
     sm->PlayOnButtonSound();
     EXPECT_EQ(SfxClip(), "button") << "a one-shot leaves its clip as the current clip";
@@ -167,7 +235,7 @@ TEST_F(SoundManagerTest, OneShotsOverlapAndOutOfRangeIndexesDoNothing) {
     sm->PlayWarningSound();  // unset clip: nothing
     EXPECT_EQ(SfxClip(), "button");
     LogCapture log;
-    sm->bgAudioClips = MakeClips("song", 2);
+    sm->bgAudioClips = NamedClips("song", 2);
     sm->PlayBGSoundFromArray(5);
     sm->PlayBGSoundFromArray(-1);
     EXPECT_EQ(BgClip(), "");

@@ -24,6 +24,15 @@ inline sqlite3_vfs* g_real = nullptr;
 inline sqlite3_vfs g_shim;
 inline int g_syncsLeft = -1;  // < 0: not armed
 
+// Every change to a file (write, truncation, sync, deletion) is also a step; with
+// g_killBeforeStep >= 0 the process is killed just before that step. The store's fault table
+// sweeps it over every step of a write and of a recovery.
+inline int g_steps = 0;
+inline int g_killBeforeStep = -1;
+inline void Step() {
+    if (g_steps++ == g_killBeforeStep) kill(getpid(), SIGKILL);
+}
+
 inline sqlite3_file* Real(sqlite3_file* f) {
     return reinterpret_cast<ShimFile*>(f)->real;
 }
@@ -36,12 +45,15 @@ inline const sqlite3_io_methods* Methods() {
             return Real(f)->pMethods->xRead(Real(f), b, n, o);
         },
         [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            Step();
             return Real(f)->pMethods->xWrite(Real(f), b, n, o);
         },
         [](sqlite3_file* f, sqlite3_int64 size) {
+            Step();
             return Real(f)->pMethods->xTruncate(Real(f), size);
         },
         [](sqlite3_file* f, int flags) {
+            Step();
             const int rc = Real(f)->pMethods->xSync(Real(f), flags);
             if (g_syncsLeft > 0 && --g_syncsLeft == 0) kill(getpid(), SIGKILL);
             return rc;
@@ -87,13 +99,20 @@ inline int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int*
     return rc;
 }
 
-// Makes the shim the default file layer of this process.
+inline int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    Step();
+    return g_real->xDelete(g_real, name, syncDir);
+}
+
+// Makes the shim the default file layer of this process (once).
 inline void Install() {
+    if (g_real) return;
     g_real = sqlite3_vfs_find(nullptr);
     g_shim = *g_real;
     g_shim.zName = "kill-at-sync";
     g_shim.szOsFile = static_cast<int>(sizeof(ShimFile)) + g_real->szOsFile;
     g_shim.xOpen = Open;
+    g_shim.xDelete = Delete;
     g_shim.pNext = nullptr;
     sqlite3_vfs_register(&g_shim, 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneFile.h"
 #include "support/TempAssets.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -218,11 +219,11 @@ class Volume : public Component {
 public:
     std::vector<float> levels;
     void SetLevel(float v) { levels.push_back(v); }
+    static void Register() { RegisterType<Volume>("Volume").Op("SetLevel", &Volume::SetLevel); }
 };
 
 TEST(UiSceneFile, BuildsAWorkingSliderFromAFile) {
-    RegisterUiTypes();
-    RegisterType<Volume>("Volume").Op("SetLevel", &Volume::SetLevel);
+    test::RegisterOnce({&RegisterUiTypes, &Volume::Register});
     TempAssets files;
     files.Write("ui.scene.json", R"({"objects": [{"name": "Canvas",
         "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}],
@@ -261,7 +262,7 @@ TEST(UiSceneFile, BuildsAWorkingSliderFromAFile) {
 
 // The sandbox's canvas, from the game's assets: its button, slider and list work by touch.
 TEST(UiSceneFile, TheSandboxCanvasWorksByTouch) {
-    RegisterUiTypes();
+    test::RegisterOnce({&RegisterUiTypes});
     Log::SetEchoToStderr(false);
     World world(std::make_shared<Assets>(std::filesystem::path(FURROW_SOURCE_DIR) / "assets"));
     auto* ui = world.AddSystem(std::make_unique<UiSystem>(world.GetAssets().Root()));

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Ui.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 
@@ -40,7 +41,7 @@ public:
 struct UiRig {
     explicit UiRig(glm::vec2 screen = {1920.0f, 1080.0f}) {
         Log::SetEchoToStderr(false);
-        RegisterUiTypes();
+        test::RegisterOnce({&RegisterUiTypes});
         ui = world.AddSystem(std::make_unique<UiSystem>());
         ui->SetScreenSize(screen);
         canvas = NewCanvas("Canvas");

@@ -123,8 +123,9 @@ public:
 
 protected:
     void OnFrame() override {
-        VehicleInputs::Shared() = VehicleInputs{};
-        VehicleInputs::Shared().brake = brake;
+        VehicleInputs& controls = VehicleInputs::Of(GetWorld());
+        controls = VehicleInputs{};
+        controls.brake = brake;
     }
 };
 
@@ -190,7 +191,7 @@ TEST(VehicleWidgets, TheWidgetReaderWritesWhileHeldAndLetsGoOnce) {
     r.Steps(5);
     EXPECT_EQ(r.Controls().throttle, 0.3f) << "controls at rest leave other writers alone";
 
-    VehicleSettings::Instance().mobileControllerEnabled = false;
+    VehicleSettings::Of(r.world).mobileControllerEnabled = false;
     gas->OnPointerDown(At(1, {}, {}));
     r.Steps(2);
     EXPECT_EQ(r.Controls().throttle, 0.3f) << "switched off, the screen controls write nothing";
@@ -199,12 +200,13 @@ TEST(VehicleWidgets, TheWidgetReaderWritesWhileHeldAndLetsGoOnce) {
 TEST(VehicleSettings, SettingTheMobileControllerChecksTheNumber) {
     VehicleRig r;
     LogCapture log;
-    VehicleSettings::SetMobileController(MobileController::Joystick);
-    EXPECT_EQ(VehicleSettings::Instance().mobileController, MobileController::Joystick);
+    VehicleSettings& settings = VehicleSettings::Of(r.world);
+    settings.SetMobileController(MobileController::Joystick);
+    EXPECT_EQ(settings.mobileController, MobileController::Joystick);
     EXPECT_EQ(static_cast<int>(MobileController::Gyro), 1);
     EXPECT_EQ(static_cast<int>(MobileController::SteeringWheel), 2);
-    VehicleSettings::SetMobileController(static_cast<MobileController>(7));
-    EXPECT_EQ(VehicleSettings::Instance().mobileController, MobileController::Joystick);
+    settings.SetMobileController(static_cast<MobileController>(7));
+    EXPECT_EQ(settings.mobileController, MobileController::Joystick);
     EXPECT_TRUE(log.Contains("no mobile controller 7"));
 }
 

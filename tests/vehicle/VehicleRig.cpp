@@ -1,15 +1,16 @@
 #include "VehicleRig.h"
 
+#include "platform/audio/Audio.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/Registration.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 
 VehicleRig::VehicleRig(std::shared_ptr<Assets> assets) : world(std::move(assets)) {
     Log::SetEchoToStderr(false);
-    RegisterVehicleTypes();
-    // Process-wide package state starts clean in every test.
-    VehicleInputManager::Instance().Reset();
-    VehicleSettings::Instance() = VehicleSettings{};
+    RegisterOnce({&RegisterPhysicsTypes, &RegisterAudioTypes, &RegisterVehicleTypes});
     physics = world.AddSystem(std::make_unique<PhysicsWorld>());
     ground = world.CreateObject("Ground");
     ground->SetPosition({0, -0.5f, 0});

@@ -43,7 +43,7 @@ struct VehicleRig {
         for (int i = 0; i < n; ++i) world.Step(kDt);
     }
     void Seconds(float s) { Steps(static_cast<int>(std::lround(s / kDt))); }
-    VehicleInputs& Controls() { return VehicleInputs::Shared(); }
+    VehicleInputs& Controls() { return VehicleInputs::Of(world); }
 
     World world;
     PhysicsWorld* physics = nullptr;

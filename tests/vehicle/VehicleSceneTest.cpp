@@ -3,6 +3,7 @@
 #include "VehicleRig.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/render/Graphics.h"
+#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
@@ -11,7 +12,8 @@ constexpr const char* kScene = "scenes/vehicle_triggers.scene.json";
 
 std::shared_ptr<Assets> GameAssets() {
     auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-    RegisterRenderTypes(*assets);
+    RegisterOnce({&RegisterRenderTypes});
+    RegisterRenderLoaders(*assets);
     return assets;
 }
 

@@ -6,9 +6,6 @@
 namespace furrow {
 
 void RegisterAnimationTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterEnum<AnimatorUpdateMode>({{"Normal", AnimatorUpdateMode::Normal},
                                       {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
     RegisterEnum<LoopType>({{"Restart", LoopType::Restart}, {"Yoyo", LoopType::Yoyo}});

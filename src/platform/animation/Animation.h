@@ -12,8 +12,8 @@ namespace furrow {
 
 class Assets;
 
-// Registers Animator, ClipAnimation and TweenAnimation and their enums with the type registry.
-// Safe to call more than once.
+// Registers Animator, ClipAnimation and TweenAnimation and their enums with the type registry,
+// once per process.
 void RegisterAnimationTypes();
 // Lets the assets folder load AnimatorController (*.controller.json) and AnimationClip
 // (*.clip.json) assets.

@@ -27,10 +27,12 @@ bool ReadTrackProperty(const Json& j, TrackProperty& out) {
 
 // Reports keys of an object that the format does not know: a typo would otherwise be lost.
 void CheckKeys(const Json& j, std::initializer_list<const char*> known, const LoadContext& ctx) {
-    for (const auto& [k, v] : j.items())
+    for (const auto& item : j.items()) {
+        const std::string& k = item.key();  // clang 14 cannot capture a structured binding
         if (std::find_if(known.begin(), known.end(), [&](const char* n) { return k == n; }) ==
             known.end())
             ctx.Error("unknown key \"" + k + "\"");
+    }
 }
 
 bool ReadTime(const Json& j, const LoadContext& ctx, float& out) {

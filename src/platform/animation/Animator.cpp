@@ -99,9 +99,11 @@ std::shared_ptr<AnimatorController> ReadAnimatorController(const Json& j, const 
     controller->path = ctx.file;
     auto checkKeys = [&](const Json& o, std::initializer_list<const char*> known,
                          const LoadContext& c) {
-        for (const auto& [k, v] : o.items())
+        for (const auto& item : o.items()) {
+            const std::string& k = item.key();  // clang 14 cannot capture a structured binding
             if (std::none_of(known.begin(), known.end(), [&](const char* n) { return k == n; }))
                 c.Error("unknown key \"" + k + "\"");
+        }
     };
     if (j.contains("layers")) {
         checkKeys(j, {"layers"}, ctx);

@@ -9,9 +9,6 @@
 namespace furrow {
 
 void RegisterAudioTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterType<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)

@@ -9,7 +9,7 @@ namespace furrow {
 
 class Assets;
 
-// Registers AudioSource and AudioListener with the type registry. Safe to call more than once.
+// Registers AudioSource and AudioListener with the type registry, once per process.
 void RegisterAudioTypes();
 // Lets the assets folder load AudioClip assets from .wav (16-bit PCM) and .ogg (Vorbis) files.
 void RegisterAudioLoaders(Assets& assets);

@@ -86,10 +86,4 @@ public:
     virtual void Render(std::span<float> interleavedStereo) = 0;
 };
 
-// OpenAL Soft, in backend/openal. Device: the named output device, or the default one when
-// the name is empty; null with the reason in error when none opens.
-std::unique_ptr<AudioBackend> OpenDeviceAudioBackend(const std::string& deviceName,
-                                                     std::string* error);
-std::unique_ptr<LoopbackAudioBackend> OpenLoopbackAudioBackend(int frequency, std::string* error);
-
 }  // namespace furrow

@@ -23,16 +23,6 @@ AudioSystem::~AudioSystem() {
     for (const auto& [id, v] : voices_) backend_->ReleaseVoice(id);
 }
 
-std::unique_ptr<AudioSystem> AudioSystem::Open(const std::string& deviceName) {
-    std::string error;
-    auto backend = OpenDeviceAudioBackend(deviceName, &error);
-    if (!backend) {
-        Log::Debug("Audio: " + error + "; the game runs without sound");
-        backend = std::make_unique<NullAudioBackend>();
-    }
-    return std::make_unique<AudioSystem>(std::move(backend));
-}
-
 AudioListener* AudioSystem::ActiveListener() const {
     return listeners_.empty() ? nullptr : listeners_.back();
 }

@@ -13,17 +13,14 @@ namespace furrow {
 class AudioListener;
 class AudioSource;
 
-// Sources, listeners and the device of one World. Add it to the world before any scene loads.
+// Sources, listeners and the device of one World (a device of backend/openal, or the null
+// backend). Add it to the world before any scene loads.
 // Each Present advances every voice by the frame's real time (pitch-scaled), ends the clips
 // that ran out and describes every voice to the backend, placed relative to the listener.
 class AudioSystem final : public WorldSystem {
 public:
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
     ~AudioSystem() override;
-
-    // On the named output device (the default one when empty); when none opens, on the null
-    // backend, with one log line saying why.
-    static std::unique_ptr<AudioSystem> Open(const std::string& deviceName = {});
 
     AudioBackend& Backend() const { return *backend_; }
     // The listener that hears, or null.

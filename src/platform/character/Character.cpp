@@ -1,17 +1,12 @@
 #include "platform/character/Character.h"
 
-#include "platform/animation/Animation.h"
+#include "platform/animation/Animator.h"
 #include "platform/engine/Reflection.h"
-#include "platform/vehicle/Vehicle.h"
+#include "platform/vehicle/Joystick.h"
 
 namespace furrow {
 
 void RegisterCharacterTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterVehicleTypes();
-    RegisterAnimationTypes();
     using CM = CharacterMovement;
     RegisterType<CM>("CharacterMovement")
         .Field("walkSpeed", &CM::walkSpeed)

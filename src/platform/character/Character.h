@@ -6,8 +6,7 @@
 
 namespace furrow {
 
-// Registers CharacterMovement, CharacterCamera (and the types they build on). Safe to call more
-// than once.
+// Registers CharacterMovement and CharacterCamera, once per process.
 void RegisterCharacterTypes();
 
 }  // namespace furrow

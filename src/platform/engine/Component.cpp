@@ -6,7 +6,11 @@
 
 namespace furrow {
 
-Component::~Component() = default;
+// Every way a component dies stops its sequences and timed calls first; a list still set here
+// would leave the world holding entries that name freed memory.
+Component::~Component() {
+    if ((sequences_ || invokes_) && object_) object_->GetWorld().ForgetTimers(*this);
+}
 
 World& Component::GetWorld() const {
     return object_->GetWorld();
@@ -29,7 +33,7 @@ SequenceId Component::StartSequence(Sequence sequence) {
     return GetWorld().StartSequence(*this, std::move(sequence));
 }
 void Component::StopSequence(SequenceId id) {
-    GetWorld().StopSequence(id);
+    GetWorld().StopSequence(*this, id);
 }
 void Component::StopAllSequences() {
     GetWorld().StopSequences(*this);

@@ -11,6 +11,8 @@ namespace furrow {
 
 class Object;
 class World;
+struct SequenceSlot;
+struct InvokeSlot;
 class Time;
 class Collider;
 struct TypeInfo;
@@ -54,7 +56,7 @@ public:
 
     // ---- timed sequences: start runs the sequence at once up to its first wait.
     SequenceId StartSequence(Sequence sequence);
-    void StopSequence(SequenceId id);
+    void StopSequence(SequenceId id);  // one of this component's; others' ids do nothing
     void StopAllSequences();
 
     // ---- repeating timed calls of a registered operation by name (scaled time).
@@ -97,6 +99,10 @@ private:
     bool destroyRequested_ = false;   // Destroy asked for; it dies at the end of the frame
     bool destroyed_ = false;          // destroyed (no longer found or called)
     int tickSlot_[3] = {-1, -1, -1};  // position in the world's tick lists
+    // The world's timed sequences and timed calls this component owns, linked through their
+    // entries: stopping them never looks at anyone else's.
+    SequenceSlot* sequences_ = nullptr;
+    InvokeSlot* invokes_ = nullptr;
 };
 
 // Lets the physics layer deliver trigger hooks without making them public.

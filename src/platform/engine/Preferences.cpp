@@ -181,8 +181,11 @@ Attempt OpenStore(const fs::path& file) {
         a.conn.reset();
         return std::move(a);
     };
+    // What the file says of itself is damage unless it is the machine speaking (locks, I/O,
+    // permissions, memory): "unsupported file format" too, which the header's version bytes
+    // give. Moving such a file aside loses nothing.
     auto classify = [](const Result& r) {
-        return IsDamage(r.rc) ? Health::Damaged : Health::Unusable;
+        return IsDamage(r.rc) || !IsEnvironment(r.rc) ? Health::Damaged : Health::Unusable;
     };
 
     std::error_code ec;
@@ -397,9 +400,9 @@ Salvage SalvageFrom(const fs::path& file) {
 
     constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
     const std::optional<sqlite3_int64> last = QueryInt(c, "SELECT max(rowid) FROM prefs");
-    // Without the last rowid, probing stops after as many rowids as the file could hold rows.
-    const sqlite3_int64 rowsBound = QueryInt(c, "PRAGMA page_count").value_or(0) *
-                                    (QueryInt(c, "PRAGMA page_size").value_or(0) / 8);
+    // Probing stops after as many rowids as the file could hold rows (a row takes more than 8
+    // bytes), in all: a damaged page may claim any last rowid, and the start must not hang.
+    std::int64_t probes = static_cast<std::int64_t>(fs::file_size(file, ec) / 8) + 64;
     std::map<sqlite3_int64, std::pair<std::string, Value>> byRowid;
     auto keep = [&](sqlite3_stmt* s, int col, sqlite3_int64 rowid) {
         if (auto row = DecodeRow(s, col)) {
@@ -428,10 +431,9 @@ Salvage SalvageFrom(const fs::path& file) {
         sqlite3_reset(scan.get());
         if (atEnd || step == SQLITE_DONE) break;
         out.complete = false;
-        const sqlite3_int64 end =
-            last ? *last : (next > kMax - rowsBound ? kMax : next + rowsBound);
+        const sqlite3_int64 end = last ? *last : kMax;
         bool resumed = false;
-        while (!resumed && next <= end) {
+        while (!resumed && next <= end && probes-- > 0) {
             sqlite3_bind_int64(point.get(), 1, next);
             if (sqlite3_step(point.get()) == SQLITE_ROW) {
                 keep(point.get(), 0, next);

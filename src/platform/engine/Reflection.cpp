@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -150,12 +151,17 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) const {
 }
 
 TypeInfo& TypeRegistry::Add(TypeInfo info) {
-    // Registering again replaces the old entry in place: idempotent start-up code.
-    if (auto it = byType_.find(info.type); it != byType_.end()) {
-        byName_.erase(it->second->name);
-        *it->second = std::move(info);
-        byName_[it->second->name] = it->second;
-        return *it->second;
+    // Each folder registers its types once; a second registration of a name or of a type is a
+    // mistake (two folders claiming one name, or start-up code run twice). The first stays; the
+    // second goes to an entry that nothing finds, so the builder chain still runs.
+    const TypeInfo* byName = Find(info.name);
+    const TypeInfo* byType = Find(info.type);
+    if (byName || byType) {
+        Log::Debug("Type registry: \"" + info.name + "\" refused: " +
+                   (byName ? "the name" : "the type") + " is registered already, as \"" +
+                   (byName ? byName : byType)->name + "\"");
+        refused_.push_back(std::make_unique<TypeInfo>(std::move(info)));
+        return *refused_.back();
     }
     types_.push_back(std::make_unique<TypeInfo>(std::move(info)));
     TypeInfo* t = types_.back().get();

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
@@ -119,11 +120,13 @@ public:
     static TypeRegistry& Global();
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
+    // A name or type registered already is refused with a log line; the first one stays.
     TypeInfo& Add(TypeInfo info);
     std::vector<const TypeInfo*> All() const;
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::vector<std::unique_ptr<TypeInfo>> refused_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
 };
@@ -347,7 +350,10 @@ public:
     TypeBuilder& Inherits() {
         static_assert(std::is_base_of_v<Base, C>);
         const TypeInfo* base = TypeRegistry::Global().Find(std::type_index(typeid(Base)));
-        if (!base) return *this;
+        if (!base) {
+            MissingBase(info_.name);
+            return *this;
+        }
         for (const FieldInfo& f : base->fields) info_.fields.push_back(f);
         for (const OpInfo& o : base->ops) info_.ops.push_back(o);
         return *this;
@@ -373,6 +379,9 @@ public:
     }
 
 private:
+    static void MissingBase(const std::string& type) {
+        Log::Debug("Type registry: \"" + type + "\" names a base registered after it");
+    }
     static C* Self(void* self) {
         if constexpr (std::is_base_of_v<Component, C>)
             return static_cast<C*>(static_cast<Component*>(self));

@@ -61,7 +61,7 @@ public:
             if (!name.empty()) o->SetName(name);
             path = parentPath.empty() ? o->Name() : parentPath + "/" + o->Name();
         } else {
-            o = world_.NewDetachedObject(name);
+            o = LoaderAccess::NewDetachedObject(world_, name);
             path = parentPath.empty() ? name : parentPath + "/" + name;
         }
         ctx.objectPath = path;
@@ -169,7 +169,7 @@ private:
     }
 
     void Adopt(Object& parent, std::unique_ptr<Object> child) {
-        world_.AdoptDetached(parent, std::move(child));
+        LoaderAccess::AdoptDetached(world_, parent, std::move(child));
     }
 
     void Register(IdMap& ids, const Json& id, EngineObject* target, const LoadContext& ctx) {
@@ -352,7 +352,7 @@ Object* Instantiate(World& world, const Prefab& prefab, Object* parent) {
         return nullptr;
     }
     Object* raw = root.get();
-    world.Attach(std::move(root), parent);
+    LoaderAccess::Attach(world, std::move(root), parent);
     return raw;
 }
 

@@ -6,7 +6,16 @@
 #include <functional>
 #include <utility>
 
+#include "platform/engine/Time.h"
+
 namespace furrow {
+
+// A world's clock as the waits of its sequences see it; the world keeps it up to date.
+struct SequenceClock {
+    std::int64_t scaledTicks = 0;
+    std::int64_t realTicks = 0;
+    std::int64_t frame = 0;
+};
 
 // A timed sequence: a coroutine owned by a component and resumed by the world once per frame.
 //   Sequence Blink() { co_await Wait(0.5f); ... co_await WaitRealtime(1); co_await NextFrame(); }
@@ -17,8 +26,9 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0.0;           // scaled or real time to reach
+        std::int64_t until = 0;       // scaled or real time to reach, in ticks
         std::int64_t afterFrame = 0;  // never resume in the frame the wait began
+        const SequenceClock* clock = nullptr;  // the owning world's, for the waits
         std::function<bool()> predicate;
         std::coroutine_handle<promise_type> continuation;     // the sequence awaiting this one
         std::coroutine_handle<promise_type>* leaf = nullptr;  // runner's innermost handle
@@ -71,6 +81,7 @@ public:
         auto& child = handle_.promise();
         child.continuation = parent;
         child.leaf = parent.promise().leaf;
+        child.clock = parent.promise().clock;
         if (child.leaf) *child.leaf = handle_;
         return handle_;
     }
@@ -82,13 +93,6 @@ private:
     Handle handle_;
 };
 
-// The world's clock as the waits see it; set by the world before it resumes sequences.
-struct SequenceClock {
-    double scaledTime = 0.0;
-    double realTime = 0.0;
-    std::int64_t frame = 0;
-    static SequenceClock& Current();
-};
 
 struct WaitAwaiter {
     Sequence::WaitKind kind;
@@ -98,10 +102,12 @@ struct WaitAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) noexcept {
         auto& p = h.promise();
-        const SequenceClock& c = SequenceClock::Current();
+        static const SequenceClock kNoWorld;
+        const SequenceClock& c = p.clock ? *p.clock : kNoWorld;
         p.wait = kind;
         p.afterFrame = c.frame;
-        p.until = (kind == Sequence::WaitKind::Realtime ? c.realTime : c.scaledTime) + seconds;
+        p.until = Time::AddTicks(kind == Sequence::WaitKind::Realtime ? c.realTicks : c.scaledTicks,
+                                 Time::ToTicks(seconds));
         p.predicate = std::move(predicate);
     }
     void await_resume() const noexcept {}

@@ -18,7 +18,7 @@ std::vector<World*>& LiveWorlds() {
     return worlds;
 }
 World* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-7;  // float frame times summed in doubles
+constexpr double kTimeEpsilon = 1e-7;  // timed calls compare seconds
 enum TickList { kFrame = 0, kFixed = 1, kLate = 2 };
 
 void LogSequenceError(Sequence::Handle top) {
@@ -34,11 +34,6 @@ void LogSequenceError(Sequence::Handle top) {
 }
 
 }  // namespace
-
-SequenceClock& SequenceClock::Current() {
-    static SequenceClock clock;
-    return clock;
-}
 
 World::World() : World(std::make_shared<Assets>(".")) {}
 
@@ -61,6 +56,7 @@ World::~World() {
     activeScene_->roots.clear();
     survivors_.roots.clear();
     while (!systems_.empty()) systems_.pop_back();  // newest first: later systems use earlier ones
+    states_.clear();
     std::erase(LiveWorlds(), this);
     if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
@@ -399,9 +395,16 @@ void World::Step(float realDeltaTime) {
     realDeltaTime = std::max(0.0f, realDeltaTime);
     ++time_.frameCount_;
     time_.unscaledDeltaTime_ = realDeltaTime;
-    time_.realTime_ += realDeltaTime;
     time_.deltaTime_ = std::min(realDeltaTime, time_.maximumDeltaTime_) * time_.timeScale_;
-    time_.time_ += time_.deltaTime_;
+    // The clock counts the frame's seconds as whole ticks, rounded once, so waits and fixed
+    // steps land on the frame they should however many frames they span.
+    const std::int64_t real = Time::ToTicks(realDeltaTime);
+    const std::int64_t scaled = Time::ToTicks(time_.deltaTime_);
+    time_.deltaTicks_ = scaled;
+    time_.realTicks_ = Time::AddTicks(time_.realTicks_, real);
+    time_.timeTicks_ = Time::AddTicks(time_.timeTicks_, scaled);
+    time_.realTime_ = Time::ToSeconds(time_.realTicks_);
+    time_.time_ = Time::ToSeconds(time_.timeTicks_);
     SetSequenceClock();
 
     ForEachSystem([&](WorldSystem& s) { s.Input(*this); });
@@ -435,13 +438,13 @@ void World::RunFirstRuns() {
 
 void World::RunFixedSteps() {
     if (time_.timeScale_ <= 0.0f) return;
-    const double step = time_.fixedDeltaTime_;
-    time_.fixedAccumulator_ += time_.deltaTime_;
+    const std::int64_t step = std::max<std::int64_t>(1, Time::ToTicks(time_.fixedDeltaTime_));
+    time_.fixedAccumulator_ += time_.deltaTicks_;
     int steps = 0;
-    while (time_.fixedAccumulator_ + kTimeEpsilon >= step) {
+    while (time_.fixedAccumulator_ >= step) {
         if (steps == time_.maxFixedSteps_) {
             // Too far behind: drop the backlog rather than spiral.
-            time_.fixedAccumulator_ = std::fmod(time_.fixedAccumulator_, step);
+            time_.fixedAccumulator_ %= step;
             break;
         }
         time_.inFixedStep_ = true;
@@ -451,7 +454,6 @@ void World::RunFixedSteps() {
         time_.fixedAccumulator_ -= step;
         ++steps;
     }
-    if (time_.fixedAccumulator_ < 0.0) time_.fixedAccumulator_ = 0.0;
 }
 
 void World::Quit() {
@@ -468,11 +470,35 @@ void World::Quit() {
 // ---------------------------------------------------------------- sequences
 
 void World::SetSequenceClock() {
-    SequenceClock& c = SequenceClock::Current();
-    c.scaledTime = time_.time_;
-    c.realTime = time_.realTime_;
-    c.frame = time_.frameCount_;
+    clock_.scaledTicks = time_.timeTicks_;
+    clock_.realTicks = time_.realTicks_;
+    clock_.frame = time_.frameCount_;
 }
+
+namespace {
+
+// The owner's list of its timed sequences or calls, threaded through the slots.
+template <class Slot>
+void LinkToOwner(Slot*& head, Component& owner, Slot& slot) {
+    slot.linkedTo = &owner;
+    slot.prevOfOwner = nullptr;
+    slot.nextOfOwner = head;
+    if (head) head->prevOfOwner = &slot;
+    head = &slot;
+}
+
+template <class Slot>
+void UnlinkFromOwner(Slot*& head, Slot& slot) {
+    if (slot.prevOfOwner)
+        slot.prevOfOwner->nextOfOwner = slot.nextOfOwner;
+    else
+        head = slot.nextOfOwner;
+    if (slot.nextOfOwner) slot.nextOfOwner->prevOfOwner = slot.prevOfOwner;
+    slot.linkedTo = nullptr;
+    slot.prevOfOwner = slot.nextOfOwner = nullptr;
+}
+
+}  // namespace
 
 SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     if (owner.destroyed_ || !owner.object_->live_ || !owner.object_->activeInHierarchy_) {
@@ -483,52 +509,67 @@ SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return 0;
     SetSequenceClock();
-    sequences_.push_back(SequenceSlot{Ref<Component>(&owner), nextSequenceId_++, h, h});
+    sequences_.push_back(SequenceSlot{});
     auto it = std::prev(sequences_.end());
-    h.promise().leaf = &it->leaf;
-    const SequenceId id = it->id;
-    it->running = true;
-    it->leaf.resume();
-    it->running = false;
-    if (it->top.done() || it->cancelled) {
-        if (it->top.done()) LogSequenceError(it->top);
-        it->top.destroy();
-        sequences_.erase(it);
+    SequenceSlot& slot = *it;
+    slot.owner = &owner;
+    slot.self = it;
+    slot.id = nextSequenceId_++;
+    slot.top = slot.leaf = h;
+    LinkToOwner(owner.sequences_, owner, slot);
+    h.promise().leaf = &slot.leaf;
+    h.promise().clock = &clock_;
+    const SequenceId id = slot.id;
+    slot.running = true;
+    slot.leaf.resume();
+    slot.running = false;
+    if (slot.top.done() || slot.cancelled) {
+        if (slot.top.done()) LogSequenceError(slot.top);
+        EndSequence(slot);
     }
     return id;
 }
 
-void World::StopSequence(SequenceId id) {
-    for (auto it = sequences_.begin(); it != sequences_.end(); ++it)
-        if (it->id == id) {
-            if (it->running) {
-                it->cancelled = true;  // ends at its next wait
+void World::EndSequence(SequenceSlot& slot) {
+    if (slot.linkedTo) UnlinkFromOwner(slot.linkedTo->sequences_, slot);
+    slot.top.destroy();
+    sequences_.erase(slot.self);
+}
+
+void World::StopSequence(Component& owner, SequenceId id) {
+    for (SequenceSlot* s = owner.sequences_; s; s = s->nextOfOwner)
+        if (s->id == id) {
+            if (s->running) {
+                UnlinkFromOwner(owner.sequences_, *s);
+                s->cancelled = true;  // ends at its next wait
             } else {
-                it->top.destroy();
-                sequences_.erase(it);
+                EndSequence(*s);
             }
             return;
         }
 }
 
-void World::StopSequences(const Component& owner) {
-    for (auto it = sequences_.begin(); it != sequences_.end();) {
-        if (it->owner.Get() == &owner || !it->owner) {
-            if (it->running) {
-                it->cancelled = true;
-                ++it;
-            } else {
-                it->top.destroy();
-                it = sequences_.erase(it);
-            }
+void World::StopSequences(Component& owner) {
+    while (SequenceSlot* s = owner.sequences_) {
+        if (s->running) {
+            UnlinkFromOwner(owner.sequences_, *s);
+            s->cancelled = true;  // the running one ends at its next wait
         } else {
-            ++it;
+            EndSequence(*s);
         }
     }
 }
 
+void World::ForgetTimers(Component& owner) {
+    StopSequences(owner);
+    while (InvokeSlot* e = owner.invokes_) {
+        e->cancelled = true;
+        UnlinkFromOwner(owner.invokes_, *e);
+    }
+}
+
 void World::ResumeSequences() {
-    const SequenceClock& clock = SequenceClock::Current();
+    const SequenceClock& clock = clock_;
     // Sequences started during this walk have larger ids and wait for the next frame. A slot is
     // never erased while it runs, so `it` stays valid across a resume.
     const SequenceId newest = nextSequenceId_ - 1;
@@ -545,10 +586,10 @@ void World::ResumeSequences() {
             bool ready = clock.frame > p.afterFrame;
             switch (p.wait) {
                 case Sequence::WaitKind::Scaled:
-                    ready = ready && clock.scaledTime + kTimeEpsilon >= p.until;
+                    ready = ready && clock.scaledTicks >= p.until;
                     break;
                 case Sequence::WaitKind::Realtime:
-                    ready = ready && clock.realTime + kTimeEpsilon >= p.until;
+                    ready = ready && clock.realTicks >= p.until;
                     break;
                 case Sequence::WaitKind::Until:
                     ready = ready && (!p.predicate || p.predicate());
@@ -565,12 +606,9 @@ void World::ResumeSequences() {
                 if (s.top.done()) LogSequenceError(s.top);
             }
         }
-        if (finished) {
-            s.top.destroy();
-            it = sequences_.erase(it);
-        } else {
-            ++it;
-        }
+        // Others may have ended during the resume; this one never does while it runs.
+        it = std::next(s.self);
+        if (finished) EndSequence(s);
     }
 }
 
@@ -582,53 +620,63 @@ void World::Invoke(Component& owner, std::string_view op, float delay, float rat
         return;
     }
     if (!owner.object_->activeInHierarchy_) return;
-    InvokeEntry e;
+    InvokeSlot& e = invokes_.emplace_back();
     e.owner = &owner;
     e.op = std::string(op);
     e.next = time_.time_ + std::max(0.0f, delay);
     e.rate = rate;
     e.startFrame = time_.frameCount_;
-    invokes_.push_back(std::move(e));
+    LinkToOwner(owner.invokes_, owner, e);
 }
 
-void World::CancelInvoke(const Component& owner, std::string_view op) {
-    for (auto& e : invokes_)
-        if (e.owner.Get() == &owner && (op.empty() || e.op == op)) e.cancelled = true;
+// Cancelled calls leave the owner's list at once and the world's at its next walk.
+void World::CancelInvoke(Component& owner, std::string_view op) {
+    for (InvokeSlot* e = owner.invokes_; e;) {
+        InvokeSlot* next = e->nextOfOwner;
+        if (op.empty() || e->op == op) {
+            e->cancelled = true;
+            UnlinkFromOwner(owner.invokes_, *e);
+        }
+        e = next;
+    }
 }
 
 bool World::IsInvoking(const Component& owner, std::string_view op) const {
-    for (const auto& e : invokes_)
-        if (!e.cancelled && e.owner.Get() == &owner && (op.empty() || e.op == op)) return true;
+    for (const InvokeSlot* e = owner.invokes_; e; e = e->nextOfOwner)
+        if (op.empty() || e->op == op) return true;
     return false;
 }
 
 void World::RunInvokes() {
-    const std::size_t n = invokes_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (invokes_[i].cancelled) continue;
-        Component* c = invokes_[i].owner.Get();
-        if (!c) {
-            invokes_[i].cancelled = true;
-            continue;
+    if (invokes_.empty()) return;
+    // Calls added meanwhile wait for the next frame; nothing is erased during the walk.
+    const auto last = std::prev(invokes_.end());
+    for (auto it = invokes_.begin();; ++it) {
+        InvokeSlot& e = *it;
+        Component* c = e.cancelled ? nullptr : e.owner.Get();
+        if (!e.cancelled && !c) e.cancelled = true;  // its owner is gone (and unlinked it)
+        if (c && time_.frameCount_ > e.startFrame && time_.time_ + kTimeEpsilon >= e.next) {
+            const std::string op = e.op;
+            if (e.rate < 0.0f) {
+                e.cancelled = true;
+                UnlinkFromOwner(c->invokes_, e);
+            } else {
+                e.next += std::max(e.rate, 1e-4f);
+            }
+            if (const OpInfo* info = c->Type()->FindOp(op)) info->call(c, {});
         }
-        if (time_.frameCount_ <= invokes_[i].startFrame ||
-            time_.time_ + kTimeEpsilon < invokes_[i].next)
-            continue;
-        const std::string op = invokes_[i].op;
-        if (invokes_[i].rate < 0.0f)
-            invokes_[i].cancelled = true;
-        else
-            invokes_[i].next += std::max(invokes_[i].rate, 1e-4f);
-        if (const OpInfo* info = c->Type()->FindOp(op)) info->call(c, {});
+        if (it == last) break;
     }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+    invokes_.remove_if([](const InvokeSlot& e) { return e.cancelled; });
 }
 
 // ---------------------------------------------------------------- destroys and scenes
 
 void World::FlushDestroys() {
-    // Destroy callbacks may ask for more; keep going until nothing is left.
-    for (int round = 0; round < 64; ++round) {
+    // Destroy callbacks may ask for more; keep going until nothing is left, within bounds: a
+    // callback that always asks for another destroy would otherwise hold the frame for ever.
+    constexpr int kRounds = 64;
+    for (int round = 0; round < kRounds; ++round) {
         if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
         auto comps = std::move(pendingDestroyComponents_);
         pendingDestroyComponents_.clear();
@@ -637,6 +685,10 @@ void World::FlushDestroys() {
         pendingDestroyObjects_.clear();
         for (auto& r : objs) DestroyImmediate(r.Get());
     }
+    if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
+    Log::Debug("Destroy: destroy callbacks still asked for " +
+               std::to_string(pendingDestroyObjects_.size() + pendingDestroyComponents_.size()) +
+               " more after " + std::to_string(kRounds) + " rounds; those wait for the next frame");
 }
 
 void World::LoadScene(int buildIndex) {

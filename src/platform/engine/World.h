@@ -58,6 +58,33 @@ struct Scene {
     std::vector<std::unique_ptr<Object>> roots;
 };
 
+// A timed sequence as the world keeps it, in start order, and linked into its owner's list.
+struct SequenceSlot {
+    Ref<Component> owner;
+    Component* linkedTo = nullptr;  // the owner whose list holds it; null once unlinked
+    SequenceSlot* prevOfOwner = nullptr;
+    SequenceSlot* nextOfOwner = nullptr;
+    std::list<SequenceSlot>::iterator self;
+    SequenceId id = 0;
+    Sequence::Handle top;
+    Sequence::Handle leaf;
+    bool running = false;
+    bool cancelled = false;
+};
+
+// A repeating or one-off timed call of a registered operation, kept the same way.
+struct InvokeSlot {
+    Ref<Component> owner;
+    Component* linkedTo = nullptr;
+    InvokeSlot* prevOfOwner = nullptr;
+    InvokeSlot* nextOfOwner = nullptr;
+    std::string op;
+    double next = 0.0;
+    float rate = -1.0f;  // < 0: once
+    std::int64_t startFrame = 0;
+    bool cancelled = false;
+};
+
 // Owns the scenes, runs the frame and hands out the process-wide services.
 class World {
 public:
@@ -82,6 +109,12 @@ public:
     T* AddSystem(std::unique_ptr<T> system);
     template <class T>
     T* GetSystem() const;
+
+    // State that a package or game folder keeps for the whole run, which would otherwise be
+    // process-wide: one T per world, made on first use and freed with the world, so two worlds
+    // (or two tests) never share it.
+    template <class T>
+    T& State();
 
     // ---- objects
     // A new active object at the root of the active scene, or under parent.
@@ -114,7 +147,6 @@ public:
 
     // Watched objects whose placement changed since the last call (see SetTransformWatch).
     std::vector<Ref<Object>> TakeTransformChanges();
-    void NoteTransformChange(Object& object) { transformChanges_.emplace_back(&object); }
 
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
@@ -140,6 +172,11 @@ public:
     // Called after every scene switch that the world carries out (e.g. by the headless runner).
     std::function<void(const std::string& error)> onSceneLoadFailed;
 
+private:
+    friend class Component;
+    friend class Object;
+    friend struct LoaderAccess;
+
     // Places a detached tree built by the loader or copier into the world and activates it.
     void Attach(std::unique_ptr<Object> root, Object* parent);
     // An object that belongs to no scene yet; the loader and copier build trees of these.
@@ -147,35 +184,22 @@ public:
     // Wires a detached child under a detached parent (no callbacks).
     void AdoptDetached(Object& parent, std::unique_ptr<Object> child);
 
-    // ---- used by Component and Object
+    // ---- what Component and Object call
     void RefreshActivation(Object& object);
     void ComponentEnabledChanged(Component& c);
     void ComponentAdded(Component& c);
+    // Each costs in proportion to what the owner itself has running, never the world's total.
     SequenceId StartSequence(Component& owner, Sequence sequence);
-    void StopSequence(SequenceId id);
-    void StopSequences(const Component& owner);
+    void StopSequence(Component& owner, SequenceId id);
+    void StopSequences(Component& owner);
     void Invoke(Component& owner, std::string_view op, float delay, float rate);
-    void CancelInvoke(const Component& owner, std::string_view op);  // empty: all
+    void CancelInvoke(Component& owner, std::string_view op);  // empty: all
     bool IsInvoking(const Component& owner, std::string_view op) const;
+    // A component freed with sequences or timed calls still listed (never on the normal paths).
+    void ForgetTimers(Component& owner);
     void DetachFromParent(Object& object, Object* newParent);
+    void NoteTransformChange(Object& object) { transformChanges_.emplace_back(&object); }
 
-private:
-    struct SequenceSlot {
-        Ref<Component> owner;
-        SequenceId id = 0;
-        Sequence::Handle top;
-        Sequence::Handle leaf;
-        bool running = false;
-        bool cancelled = false;
-    };
-    struct InvokeEntry {
-        Ref<Component> owner;
-        std::string op;
-        double next = 0.0;
-        float rate = -1.0f;  // < 0: once
-        std::int64_t startFrame = 0;
-        bool cancelled = false;
-    };
     struct PendingLoad {
         std::string file;
         int buildIndex = -1;
@@ -203,13 +227,23 @@ private:
     void AddTick(Component& c, int list);
     void RemoveTick(Component& c, int list);
     void SetSequenceClock();
+    void EndSequence(SequenceSlot& slot);  // unlinks, destroys and erases it
     std::vector<std::unique_ptr<Object>>& RootsOf(const Object& object);
 
     Time time_;
+    SequenceClock clock_;  // what the waits of this world's sequences read
     std::shared_ptr<Assets> assets_;
     std::unique_ptr<Preferences> prefs_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemByType_;
+    struct StateBase {
+        virtual ~StateBase() = default;
+    };
+    template <class T>
+    struct StateOf final : StateBase {
+        T value{};
+    };
+    std::unordered_map<std::type_index, std::unique_ptr<StateBase>> states_;
 
     std::unique_ptr<Scene> activeScene_;
     Scene survivors_;
@@ -222,13 +256,27 @@ private:
     std::vector<Ref<Component>> firstRuns_;
     std::list<SequenceSlot> sequences_;
     SequenceId nextSequenceId_ = 1;
-    std::vector<InvokeEntry> invokes_;
+    std::list<InvokeSlot> invokes_;
     std::vector<Ref<Object>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool quitRequested_ = false;
     std::vector<Ref<Object>> transformChanges_;
+};
+
+// Lets the scene and prefab loaders build a tree outside the world and then place it, without
+// making these steps part of what game code may call.
+struct LoaderAccess {
+    static std::unique_ptr<Object> NewDetachedObject(World& world, std::string name) {
+        return world.NewDetachedObject(std::move(name));
+    }
+    static void AdoptDetached(World& world, Object& parent, std::unique_ptr<Object> child) {
+        world.AdoptDetached(parent, std::move(child));
+    }
+    static void Attach(World& world, std::unique_ptr<Object> root, Object* parent) {
+        world.Attach(std::move(root), parent);
+    }
 };
 
 // One system per type: a second one of a type already present is refused (components may hold
@@ -243,6 +291,13 @@ T* World::AddSystem(std::unique_ptr<T> system) {
     systems_.emplace_back(type, std::move(system));
     static_cast<WorldSystem*>(raw)->Attached(*this);
     return raw;
+}
+
+template <class T>
+T& World::State() {
+    auto& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<StateOf<T>>();
+    return static_cast<StateOf<T>&>(*slot).value;
 }
 
 template <class T>

@@ -400,9 +400,6 @@ void Input::LatchFrame(World& world) {
 // ---------------------------------------------------------------- registration
 
 void RegisterInputTypes() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
     std::vector<std::pair<std::string, Key>> keys;
     for (std::size_t i = 1; i < static_cast<std::size_t>(Key::Count); ++i) {
         const auto key = static_cast<Key>(i);

@@ -213,8 +213,8 @@ private:
     mutable std::set<std::string, std::less<>> unknownAxes_;
 };
 
-// Registers the input enums (Key, TouchPhase, MouseButton) by name for scene fields. Safe to
-// call more than once.
+// Registers the input enums (Key, TouchPhase, MouseButton) by name for scene fields, once per
+// process.
 void RegisterInputTypes();
 
 }  // namespace furrow

@@ -6,9 +6,6 @@
 namespace furrow {
 
 void RegisterPhysicsTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
 
     RegisterEnum<CapsuleDirection>(
         {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});

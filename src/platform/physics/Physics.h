@@ -8,8 +8,7 @@
 
 namespace furrow {
 
-// Registers the package's component types and enums with the type registry. Safe to call more
-// than once.
+// Registers the package's component types and enums with the type registry, once per process.
 void RegisterPhysicsTypes();
 
 }  // namespace furrow

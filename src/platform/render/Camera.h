@@ -11,7 +11,8 @@ namespace furrow {
 class World;
 
 // Renders the scene from its object, looking along the object's +Z with +Y up and +X to the
-// right of the picture. Every enabled camera renders each frame, lower depth first.
+// right of the picture. Every enabled camera renders each frame, lower depth first, except those
+// that a later camera covering the whole screen and clearing it to its colour would hide.
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // degrees, vertical, 1..179

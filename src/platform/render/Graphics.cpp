@@ -220,8 +220,21 @@ void Graphics::SetQualityLevel(int level) {
                    std::to_string(quality_));
         return;
     }
-    if (level != quality_) qualityDirty_ = true;
+    if (level != quality_) {
+        qualityDirty_ = true;
+        antiAliasing_ = -1;
+    }
     quality_ = level;
+}
+
+void Graphics::SetAntiAliasing(int samples) {
+    if (samples != 0 && samples != 2 && samples != 4 && samples != 8) {
+        Log::Debug("Graphics: anti-aliasing of " + std::to_string(samples) +
+                   " samples is not 0, 2, 4 or 8; keeping " + std::to_string(AntiAliasing()));
+        return;
+    }
+    if (samples != AntiAliasing()) qualityDirty_ = true;
+    antiAliasing_ = samples;
 }
 
 glm::ivec2 Graphics::ScreenSize() const {
@@ -256,11 +269,22 @@ void Graphics::Attached(World& world) {
 
 void Graphics::Present(World&) {
     if (qualityDirty_) {
-        device_->ApplyQuality(Quality());
+        QualitySettings q = Quality();
+        q.antiAliasing = AntiAliasing();
+        device_->ApplyQuality(q);
         qualityDirty_ = false;
     }
     BuildFrame();
     stats_ = device_->Render(frame_);
+    debug_.clear();
+}
+
+void Graphics::DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color) {
+    debug_.push_back({a, b, color, false});
+}
+
+void Graphics::DebugDisc(const glm::vec3& centre, float radius, const glm::vec4& color) {
+    debug_.push_back({centre, glm::vec3(radius, 0.0f, 0.0f), color, true});
 }
 
 void Graphics::BuildFrame() {
@@ -289,6 +313,15 @@ void Graphics::BuildFrame() {
     std::vector<Camera*> order = cameras_.items;
     std::stable_sort(order.begin(), order.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // A camera that clears the whole screen hides everything drawn before it: the cameras
+    // before the last such one are not drawn at all.
+    const auto coversAndClears = [](const Camera* c) {
+        const glm::vec4& v = c->viewport;
+        return c->clearMode == ClearMode::Color && v.x <= 0.0f && v.y <= 0.0f &&
+               v.x + v.z >= 1.0f && v.y + v.w >= 1.0f;
+    };
+    const auto last = std::find_if(order.rbegin(), order.rend(), coversAndClears);
+    if (last != order.rend()) order.erase(order.begin(), std::prev(last.base()));
     if (frame_.cameras.size() < order.size()) frame_.cameras.resize(order.size());
     frame_.cameraCount = order.size();
     for (std::size_t i = 0; i < order.size(); ++i) BuildPass(*order[i], frame_.cameras[i]);
@@ -462,6 +495,25 @@ void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
             quad(a - side, a + side, b + side, b - side, line->color, line->color, false);
         }
     }
+    // Debug lines keep about two pixels at any distance and sit a little toward the eye, so
+    // that shapes on the ground stay visible.
+    for (const DebugShape& d : debug_) {
+        if (d.disc) {
+            const glm::vec3 r = right * d.b.x, u = up * d.b.x;
+            quad(d.a - r - u, d.a + r - u, d.a + r + u, d.a - r + u, d.color, d.color, true);
+            continue;
+        }
+        const glm::vec3 mid = (d.a + d.b) * 0.5f;
+        const glm::vec3 toEye = pass.position - mid;
+        glm::vec3 side = glm::cross(d.b - d.a, toEye);
+        const float len = glm::length(side);
+        if (len < 1e-6f) continue;
+        const float distance = glm::length(toEye);
+        side *= 0.0015f * distance / len;
+        const glm::vec3 lift = toEye * (0.01f);
+        quad(d.a + lift - side, d.a + lift + side, d.b + lift + side, d.b + lift - side, d.color,
+             d.color, false);
+    }
     for (ParticleSystem* ps : particles_.items) {
         for (const auto& p : ps->Particles()) {
             const float h = ps->SizeOf(p) * 0.5f;
@@ -476,75 +528,71 @@ void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
 // ---------------------------------------------------------------- registration
 
 void RegisterRenderTypes() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterTextureTypes();
-        RegisterMaterialTypes();
-        RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
-                                     {"Cylinder", PrimitiveMesh::Cylinder},
-                                     {"Sphere", PrimitiveMesh::Sphere},
-                                     {"Capsule", PrimitiveMesh::Capsule},
-                                     {"Cone", PrimitiveMesh::Cone},
-                                     {"Plane", PrimitiveMesh::Plane}});
-        RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
-                                 {"DepthOnly", ClearMode::DepthOnly},
-                                 {"Nothing", ClearMode::Nothing}});
-        RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
-        RegisterType<Camera>("Camera")
-            .Field("fieldOfView", &Camera::fieldOfView)
-            .Field("nearClip", &Camera::nearClip)
-            .Field("farClip", &Camera::farClip)
-            .Field("clearColor", &Camera::clearColor)
-            .Field("clearMode", &Camera::clearMode)
-            .Field("depth", &Camera::depth)
-            .Field("viewport", &Camera::viewport)
-            .Field("orthographic", &Camera::orthographic)
-            .Field("orthographicSize", &Camera::orthographicSize);
-        RegisterType<MeshRenderer>("MeshRenderer")
-            .Field("mesh", &MeshRenderer::mesh)
-            .Field("material", &MeshRenderer::material)
-            .Field("overrideColor", &MeshRenderer::overrideColor)
-            .Field("color", &MeshRenderer::color)
-            .Field("castShadows", &MeshRenderer::castShadows)
-            .Field("receiveShadows", &MeshRenderer::receiveShadows);
-        RegisterType<Light>("Light")
-            .Field("type", &Light::type)
-            .Field("color", &Light::color)
-            .Field("intensity", &Light::intensity)
-            .Field("shadows", &Light::shadows);
-        RegisterType<RenderSettings>("RenderSettings")
-            .Field("ambientColor", &RenderSettings::ambientColor)
-            .Field("fog", &RenderSettings::fog)
-            .Field("fogColor", &RenderSettings::fogColor)
-            .Field("fogStart", &RenderSettings::fogStart)
-            .Field("fogEnd", &RenderSettings::fogEnd);
-        RegisterType<LineRenderer>("LineRenderer")
-            .Field("positions", &LineRenderer::positions)
-            .Field("width", &LineRenderer::width)
-            .Field("color", &LineRenderer::color)
-            .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-            .Field("loop", &LineRenderer::loop);
-        RegisterType<ParticleSystem>("ParticleSystem")
-            .Field("playOnAwake", &ParticleSystem::playOnAwake)
-            .Field("looping", &ParticleSystem::looping)
-            .Field("duration", &ParticleSystem::duration)
-            .Field("rate", &ParticleSystem::rate)
-            .Field("lifetime", &ParticleSystem::lifetime)
-            .Field("speed", &ParticleSystem::speed)
-            .Field("size", &ParticleSystem::size)
-            .Field("endSize", &ParticleSystem::endSize)
-            .Field("color", &ParticleSystem::color)
-            .Field("endColor", &ParticleSystem::endColor)
-            .Field("spread", &ParticleSystem::spread)
-            .Field("gravity", &ParticleSystem::gravity)
-            .Field("maxParticles", &ParticleSystem::maxParticles)
-            .Field("seed", &ParticleSystem::seed)
-            .Op("Play", &ParticleSystem::Play)
-            .Op("Stop", &ParticleSystem::Stop)
-            .Op("Clear", &ParticleSystem::Clear)
-            .Op("Emit", &ParticleSystem::Emit);
-    }
+    RegisterTextureTypes();
+    RegisterMaterialTypes();
+    RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
+                                 {"Cylinder", PrimitiveMesh::Cylinder},
+                                 {"Sphere", PrimitiveMesh::Sphere},
+                                 {"Capsule", PrimitiveMesh::Capsule},
+                                 {"Cone", PrimitiveMesh::Cone},
+                                 {"Plane", PrimitiveMesh::Plane}});
+    RegisterEnum<ClearMode>({{"Color", ClearMode::Color},
+                             {"DepthOnly", ClearMode::DepthOnly},
+                             {"Nothing", ClearMode::Nothing}});
+    RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
+    RegisterType<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("clearMode", &Camera::clearMode)
+        .Field("depth", &Camera::depth)
+        .Field("viewport", &Camera::viewport)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize);
+    RegisterType<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material)
+        .Field("overrideColor", &MeshRenderer::overrideColor)
+        .Field("color", &MeshRenderer::color)
+        .Field("castShadows", &MeshRenderer::castShadows)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+    RegisterType<Light>("Light")
+        .Field("type", &Light::type)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadows", &Light::shadows);
+    RegisterType<RenderSettings>("RenderSettings")
+        .Field("ambientColor", &RenderSettings::ambientColor)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStart", &RenderSettings::fogStart)
+        .Field("fogEnd", &RenderSettings::fogEnd);
+    RegisterType<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("width", &LineRenderer::width)
+        .Field("color", &LineRenderer::color)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("loop", &LineRenderer::loop);
+    RegisterType<ParticleSystem>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("rate", &ParticleSystem::rate)
+        .Field("lifetime", &ParticleSystem::lifetime)
+        .Field("speed", &ParticleSystem::speed)
+        .Field("size", &ParticleSystem::size)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("color", &ParticleSystem::color)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("spread", &ParticleSystem::spread)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("seed", &ParticleSystem::seed)
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop)
+        .Op("Clear", &ParticleSystem::Clear)
+        .Op("Emit", &ParticleSystem::Emit);
 }
 
 void RegisterRenderLoaders(Assets& assets) {
@@ -555,11 +603,6 @@ void RegisterRenderLoaders(Assets& assets) {
         if (!a.ReadRecordFile(relative, typeid(Material), m.get(), errors)) return nullptr;
         return m;
     });
-}
-
-void RegisterRenderTypes(Assets& assets) {
-    RegisterRenderTypes();
-    RegisterRenderLoaders(assets);
 }
 
 }  // namespace furrow

@@ -34,8 +34,11 @@ public:
     void SetQualityLevel(int level);
     int QualityLevel() const { return quality_; }
     const QualitySettings& Quality() const { return QualityLevelSettings(quality_); }
-    // Multisample count of the current level, 0 when off.
-    int AntiAliasing() const { return Quality().antiAliasing; }
+    // Multisample count now, 0 when off: the level's own unless SetAntiAliasing chose one.
+    int AntiAliasing() const { return antiAliasing_ >= 0 ? antiAliasing_ : Quality().antiAliasing; }
+    // Chooses the multisample count (0 off, 2, 4 or 8) over the level's own, from the next
+    // frame; a later change to another level brings back that level's count.
+    void SetAntiAliasing(int samples);
 
     // Pixels of the screen (window drawable).
     glm::ivec2 ScreenSize() const;
@@ -50,6 +53,11 @@ public:
     // Picks up the components enabled before it was added.
     void Attached(World& world) override;
     void Present(World& world) override;
+
+    // ---- debug drawing (the gizmo overlay): world-space lines about two pixels wide and filled
+    // discs facing the camera, drawn with the next frame only.
+    void DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color);
+    void DebugDisc(const glm::vec3& centre, float radius, const glm::vec4& color);
 
     // ---- the components register themselves while enabled
     void Add(MeshRenderer* r);
@@ -86,6 +94,7 @@ private:
 
     std::unique_ptr<RenderDevice> device_;
     int quality_ = 1;
+    int antiAliasing_ = -1;  // < 0: the level's own
     bool qualityDirty_ = true;
     List<MeshRenderer> renderers_;
     List<Camera> cameras_;
@@ -93,16 +102,21 @@ private:
     List<RenderSettings> settings_;
     List<LineRenderer> lines_;
     List<ParticleSystem> particles_;
+    struct DebugShape {
+        glm::vec3 a, b;  // a line's ends; a disc's centre and (b.x) radius
+        glm::vec4 color;
+        bool disc;
+    };
+    std::vector<DebugShape> debug_;
     RenderFrame frame_;
     FrameStats stats_;
     std::unique_ptr<Scratch> scratch_;
 };
 
-// Registers the render components and records (once; later calls do nothing).
+// Registers the render components and records, once per process.
 void RegisterRenderTypes();
-// Registers the Texture (PNG or *.texture.json) and Material (*.material.json) loaders.
+// Teaches an assets folder the Texture (PNG or *.texture.json) and Material (*.material.json)
+// loaders.
 void RegisterRenderLoaders(Assets& assets);
-// Both of the above: what an app or test calls for its assets folder. Safe to call again.
-void RegisterRenderTypes(Assets& assets);
 
 }  // namespace furrow

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Time.h"
+#include "platform/ui/Graphic.h"
 
 namespace furrow {
 
@@ -65,6 +66,13 @@ void ButtonShine::OnFrame() {
         waiting_ = true;
         waited_ = 0.0f;
     }
+}
+
+void ButtonShine::OnDrawUi(UiPainter& painter) {
+    if (!IsShining()) return;
+    const auto* image = GetObject().GetComponent<UiImage>();
+    painter.FillShine(painter.Rect(), image ? image->cornerRadius : 0.0f, Position(), width, angle,
+                      color);
 }
 
 }  // namespace furrow

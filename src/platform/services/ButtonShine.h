@@ -3,13 +3,14 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/ui/UiPainter.h"
 
 namespace furrow {
 
-// An animated highlight that sweeps across a button to draw the eye to it. This keeps the
-// sweep's state in time; the interface layer draws a band of colour at Position() while
-// IsShining(). Disabling the component hides the shine; enabling it starts again.
-class ButtonShine : public Component {
+// An animated highlight that sweeps across a button to draw the eye to it: a band of colour at
+// Position() while IsShining(), drawn over the button's own graphics. Disabling the component
+// hides the shine; enabling it starts again.
+class ButtonShine : public Component, public IUiDrawHandler {
 public:
     ButtonShine() : Component(TickFrame) {}
 
@@ -36,6 +37,7 @@ protected:
     void OnEnabled() override;
     void OnDisabled() override;
     void OnFrame() override;
+    void OnDrawUi(UiPainter& painter) override;
 
 private:
     bool playing_ = false;

@@ -18,9 +18,6 @@ constexpr float kHouseInterstitialSeconds = 2.0f;  // long enough to be seen, sh
 }
 
 void RegisterServiceTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterType<CameraShaker>("CameraShaker")
         .Field("defaultPositionInfluence", &CameraShaker::defaultPositionInfluence)
         .Field("defaultRotationInfluence", &CameraShaker::defaultRotationInfluence)

@@ -7,7 +7,7 @@ namespace furrow {
 class World;
 
 // Registers the component types of this folder with their fields and operations
-// (CameraShaker, VirtualCamera, CameraBlendRig, ButtonShine). Safe to call more than once.
+// (CameraShaker, VirtualCamera, CameraBlendRig, ButtonShine), once per process.
 void RegisterServiceTypes();
 
 // Gives a world the offline services it lacks: Network, Advertising (house placeholders;

@@ -12,8 +12,8 @@
 
 namespace furrow {
 
-// Registers the package's component types and enums with the type registry. Safe to call more
-// than once.
+// Registers the package's component types and enums with the type registry, once per process
+// (the app's start-up does; a second call is refused).
 void RegisterUiTypes();
 
 }  // namespace furrow

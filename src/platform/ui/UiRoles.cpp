@@ -3,7 +3,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/services/ButtonShine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -49,7 +48,6 @@ private:
         if (dynamic_cast<const IUiDrawHandler*>(&c)) r |= UiRoles::kDrawHandler;
         if (dynamic_cast<const Selectable*>(&c)) r |= UiRoles::kSelectable;
         if (dynamic_cast<const ScrollView*>(&c)) r |= UiRoles::kScrollView;
-        if (dynamic_cast<const ButtonShine*>(&c)) r |= UiRoles::kShine;
         return r;
     }
 

@@ -19,7 +19,6 @@ struct UiRoles {
         kDrawHandler = 1 << 4,  // IUiDrawHandler
         kSelectable = 1 << 5,
         kScrollView = 1 << 6,
-        kShine = 1 << 7,  // ButtonShine, until it draws through the draw hook
     };
 
     // The roles of the component's dynamic type.

@@ -8,7 +8,6 @@
 #include <imgui_internal.h>
 
 #include "platform/device/Screen.h"
-#include "platform/services/ButtonShine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ScrollView.h"
@@ -33,7 +32,7 @@ namespace {
 constexpr glm::vec2 kDefaultScreen{1280.0f, 720.0f};
 // Components a frame's drawing calls on.
 constexpr std::uint16_t kDrawnRoles =
-    UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kSelectable | UiRoles::kShine;
+    UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kSelectable;
 
 // The nearest object at or above `from` with an active handler of kind I.
 template <class I>
@@ -494,7 +493,7 @@ std::span<const UiSystem::Part> UiSystem::PartsOf(const Node& node) const {
 }
 
 void UiSystem::DrawNode(const Node& node, ImDrawList& list) {
-    if (!(node.roles & (UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kShine))) return;
+    if (!(node.roles & (UiRoles::kGraphic | UiRoles::kDrawHandler))) return;
     UiPainter::Target target;
     target.list = &list;
     target.fonts = fonts_.get();
@@ -503,26 +502,15 @@ void UiSystem::DrawNode(const Node& node, ImDrawList& list) {
     target.resolve = resolver_ ? &resolver_ : nullptr;
     target.cache = &draw_->cache;
     UiPainter painter(target, node.placement, node.group.alpha);
-    bool shine = false;
-    for (const Part& p : PartsOf(node)) {
-        Component* c = p.component;
-        if (!(p.roles & (UiRoles::kGraphic | UiRoles::kDrawHandler | UiRoles::kShine)) ||
-            !c->IsActiveAndEnabled())
-            continue;
-        if (p.roles & UiRoles::kGraphic) static_cast<Graphic*>(c)->Draw(painter);
-        if (p.roles & UiRoles::kDrawHandler) dynamic_cast<IUiDrawHandler*>(c)->OnDrawUi(painter);
-        shine = shine || (p.roles & UiRoles::kShine);
-    }
-    if (!shine) return;
-    // A shine lies over the button it is on.
-    for (const Part& p : PartsOf(node)) {
-        if (!(p.roles & UiRoles::kShine)) continue;
-        auto* s = static_cast<ButtonShine*>(p.component);
-        if (!s->IsActiveAndEnabled() || !s->IsShining()) continue;
-        const auto* image = node.object->GetComponent<UiImage>();
-        painter.FillShine(painter.Rect(), image ? image->cornerRadius : 0.0f, s->Position(),
-                          s->width, s->angle, s->color);
-    }
+    // The object's graphics first, then what its draw handlers add over them.
+    const std::span<const Part> parts = PartsOf(node);
+    for (const Part& p : parts)
+        if ((p.roles & UiRoles::kGraphic) && p.component->IsActiveAndEnabled())
+            static_cast<Graphic*>(p.component)->Draw(painter);
+    if (!(node.roles & UiRoles::kDrawHandler)) return;
+    for (const Part& p : parts)
+        if ((p.roles & UiRoles::kDrawHandler) && p.component->IsActiveAndEnabled())
+            dynamic_cast<IUiDrawHandler*>(p.component)->OnDrawUi(painter);
 }
 
 }  // namespace furrow

@@ -5,9 +5,6 @@
 namespace furrow {
 
 void RegisterUiTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
 
     RegisterEnum<Canvas::ScaleMode>(
         {{"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},

@@ -7,12 +7,6 @@
 namespace furrow {
 
 void RegisterVehicleTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterPhysicsTypes();
-    RegisterAudioTypes();
-
     RegisterEnum<WheelDrive>(
         {{"Front", WheelDrive::Front}, {"Rear", WheelDrive::Rear}, {"All", WheelDrive::All}});
     RegisterEnum<VehicleCameraMode>(

@@ -16,8 +16,8 @@
 
 namespace furrow {
 
-// Registers the package's components, records and enums (and the physics types they build
-// on) with the type registry. Safe to call more than once.
+// Registers the package's components, records and enums with the type registry, once per
+// process.
 void RegisterVehicleTypes();
 
 }  // namespace furrow

@@ -29,7 +29,7 @@ void VehicleAutoDrive::OnFirstRun() {
 void VehicleAutoDrive::OnFrame() {
     if (finished_) return;
     const double t = GetTime().TimeSinceStart() - start_;
-    VehicleInputs& in = VehicleInputs::Shared();
+    VehicleInputs& in = InputManager().Inputs();
     in = VehicleInputs{};
     const double driveEnd = startDelay + driveTime;
     if (t < startDelay) return;

@@ -7,11 +7,11 @@
 namespace furrow {
 
 VehicleSettings& VehicleBehaviour::Settings() const {
-    return VehicleSettings::Instance();
+    return VehicleSettings::Of(GetWorld());
 }
 
 VehicleInputManager& VehicleBehaviour::InputManager() const {
-    return VehicleInputManager::Instance();
+    return VehicleInputManager::Of(GetWorld());
 }
 
 VehicleSceneRegistry& VehicleBehaviour::SceneRegistry() const {

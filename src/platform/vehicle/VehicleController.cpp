@@ -337,7 +337,7 @@ void VehicleController::Drive(float dt) {
         if (!isPlayerVehicle)
             source = &driverInputs;
         else if (SceneRegistry().ActivePlayerVehicle() == this)
-            source = &VehicleInputs::Shared();
+            source = &InputManager().Inputs();
     }
     const bool controlled = source != nullptr;
     if (source) {

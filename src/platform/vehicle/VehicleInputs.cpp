@@ -1,20 +1,20 @@
 #include "platform/vehicle/VehicleInputs.h"
 
+#include "platform/engine/World.h"
+
 namespace furrow {
 
-VehicleInputs& VehicleInputs::Shared() {
-    static VehicleInputs inputs;
-    return inputs;
+VehicleInputs& VehicleInputs::Of(World& world) {
+    return VehicleInputManager::Of(world).Inputs();
 }
 
-VehicleInputManager& VehicleInputManager::Instance() {
-    static VehicleInputManager manager;
-    return manager;
+VehicleInputManager& VehicleInputManager::Of(World& world) {
+    return world.State<VehicleInputManager>();
 }
 
 void VehicleInputManager::Reset() {
     gyroUsed = false;
-    Inputs() = VehicleInputs{};
+    inputs_ = VehicleInputs{};
 }
 
 }  // namespace furrow

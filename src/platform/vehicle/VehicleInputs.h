@@ -2,6 +2,8 @@
 
 namespace furrow {
 
+class World;
+
 // The driving controls as one plain record. Touch widgets, the keyboard, the autoplay bot and
 // tests all write it; the player's vehicle reads it and no device itself.
 struct VehicleInputs {
@@ -15,22 +17,25 @@ struct VehicleInputs {
 
     bool operator==(const VehicleInputs&) const = default;
 
-    // The one record of the process.
-    static VehicleInputs& Shared();
+    // The one record of the world (its input manager's).
+    static VehicleInputs& Of(World& world);
 };
 
-// Input state of the package that outlives scenes: the shared record and whether the tilt
-// controls hold the accelerometer.
+// Input state of the package that outlives scenes, one per world: the shared record and
+// whether the tilt controls hold the accelerometer.
 class VehicleInputManager {
 public:
-    static VehicleInputManager& Instance();
+    static VehicleInputManager& Of(World& world);
 
     // Set while the tilt (gyro) controls have the accelerometer switched on.
     bool gyroUsed = false;
 
-    VehicleInputs& Inputs() { return VehicleInputs::Shared(); }
-    // Zero controls and no gyro: a clean start (tests, a new session).
+    VehicleInputs& Inputs() { return inputs_; }
+    // Zero controls and no gyro: a clean start (a new session).
     void Reset();
+
+private:
+    VehicleInputs inputs_;
 };
 
 }  // namespace furrow

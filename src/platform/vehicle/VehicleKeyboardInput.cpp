@@ -12,7 +12,7 @@ VehicleKeyboardInput::VehicleKeyboardInput() : VehicleBehaviour(TickLate) {}
 void VehicleKeyboardInput::OnLateFrame() {
     const Input* input = GetWorld().GetSystem<Input>();
     if (!input) return;
-    VehicleInputs& record = VehicleInputs::Shared();
+    VehicleInputs& record = InputManager().Inputs();
     // Unchanged since our last write means no one else wrote this frame: start from nothing.
     const VehicleInputs base = record == written_ ? VehicleInputs{} : record;
     const float vertical = input->GetAxis("Vertical");
@@ -39,7 +39,7 @@ void VehicleKeyboardInput::OnLateFrame() {
 }
 
 void VehicleKeyboardInput::OnDisabled() {
-    VehicleInputs& record = VehicleInputs::Shared();
+    VehicleInputs& record = InputManager().Inputs();
     if (record == written_) record = VehicleInputs{};
     written_ = VehicleInputs{};
 }

@@ -63,8 +63,8 @@ void VehicleSceneRegistry::SetActivePlayerCamera(VehicleCamera* camera) {
     activeCamera_ = camera;
 }
 
-void VehicleSceneRegistry::SceneUnloading(World&) {
-    VehicleInputs::Shared() = VehicleInputs{};
+void VehicleSceneRegistry::SceneUnloading(World& world) {
+    VehicleInputs::Of(world) = VehicleInputs{};
 }
 
 void VehicleSceneRegistry::VehicleEnabled(VehicleController& vehicle) {

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/World.h"
 
 namespace furrow {
 
-VehicleSettings& VehicleSettings::Instance() {
-    static VehicleSettings settings;
-    return settings;
+VehicleSettings& VehicleSettings::Of(World& world) {
+    return world.State<VehicleSettings>();
 }
 
 void VehicleSettings::SetMobileController(MobileController controller) {
@@ -18,7 +18,7 @@ void VehicleSettings::SetMobileController(MobileController controller) {
                    "; the choice stays as it was");
         return;
     }
-    Instance().mobileController = controller;
+    mobileController = controller;
 }
 
 }  // namespace furrow

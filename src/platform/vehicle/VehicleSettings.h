@@ -4,6 +4,8 @@
 
 namespace furrow {
 
+class World;
+
 // The on-screen control schemes of the package, by number.
 enum class MobileController : std::uint8_t {
     TouchScreen = 0,  // arrow and pedal buttons
@@ -12,7 +14,7 @@ enum class MobileController : std::uint8_t {
     Joystick = 3,
 };
 
-// Settings of the vehicle package, one set per process (loaded scenes share them).
+// Settings of the vehicle package, one set per world (loaded scenes share them).
 struct VehicleSettings {
     static constexpr bool kIsRecord = true;
 
@@ -22,10 +24,10 @@ struct VehicleSettings {
     // Steering per g of sideways tilt: 0.3 g of tilt steers 0.75 with the default.
     float gyroSensitivity = 2.5f;
 
-    static VehicleSettings& Instance();
+    static VehicleSettings& Of(World& world);
     // Chooses the on-screen control scheme. A number outside the enum changes nothing and
     // writes one log line.
-    static void SetMobileController(MobileController controller);
+    void SetMobileController(MobileController controller);
 };
 
 }  // namespace furrow

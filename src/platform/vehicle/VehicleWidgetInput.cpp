@@ -49,7 +49,7 @@ void VehicleWidgetInput::OnFrame() {
         LetGo();
         return;
     }
-    VehicleInputs::Shared() = in;
+    InputManager().Inputs() = in;
     writing_ = true;
 }
 
@@ -59,7 +59,7 @@ void VehicleWidgetInput::OnDisabled() {
 
 // Clears once what the controls held, so a released pedal does not stay down.
 void VehicleWidgetInput::LetGo() {
-    if (writing_) VehicleInputs::Shared() = VehicleInputs{};
+    if (writing_) InputManager().Inputs() = VehicleInputs{};
     writing_ = false;
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/audio/AudioBackend.h"
+#include "platform/backend/openal/OpenALBackend.h"
 #include "platform/engine/Log.h"
 
 namespace furrow {
@@ -259,6 +259,16 @@ std::unique_ptr<LoopbackAudioBackend> OpenLoopbackAudioBackend(int frequency, st
     auto backend = std::make_unique<OpenALBackend>();
     if (!backend->Open({}, frequency, error)) return nullptr;
     return backend;
+}
+
+std::unique_ptr<AudioSystem> OpenDeviceAudioSystem(const std::string& deviceName) {
+    std::string error;
+    auto backend = OpenDeviceAudioBackend(deviceName, &error);
+    if (!backend) {
+        Log::Debug("Audio: " + error + "; the game runs without sound");
+        backend = std::make_unique<NullAudioBackend>();
+    }
+    return std::make_unique<AudioSystem>(std::move(backend));
 }
 
 }  // namespace furrow

@@ -5,11 +5,12 @@ namespace furrow {
 class Assets;
 
 // Registers every component and record type of the runtime and the game with the type
-// registry, once per process. Scenes can name only registered types.
-void RegisterGameTypes();
+// registry: each folder's own registration, once per process, in the order they build on each
+// other. Scenes can name only registered types.
+void RegisterAllTypes();
 
 // Teaches an assets folder the file formats beyond data records: textures, audio clips,
 // animation controllers and clips.
-void RegisterGameAssetLoaders(Assets& assets);
+void RegisterAllAssetLoaders(Assets& assets);
 
 }  // namespace furrow

@@ -1,10 +1,11 @@
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 
 #include "core/MovePathUpdateManager.h"
 #include "farming/Farming.h"
 #include "frontend/Frontend.h"
 #include "garage/Garage.h"
 #include "gameplay/Gameplay.h"
+#include "guidance/Guidance.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/character/Character.h"
@@ -15,34 +16,34 @@
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "presentation/Presentation.h"
+#include "settings_audio/SettingsControls.h"
 #include "settings_audio/SoundManager.h"
 
 namespace furrow {
 
-void RegisterGameTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // The runtime's packages first: game types refer to their components.
+void RegisterAllTypes() {
+    // The runtime's layers first: base types come before the types that inherit their fields.
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterAnimationTypes();
     RegisterInputTypes();
-    RegisterServiceTypes();
     RegisterUiTypes();
+    RegisterServiceTypes();
     RegisterVehicleTypes();
     RegisterCharacterTypes();
     RegisterCoreTypes();
     RegisterSettingsAudioTypes();
-    RegisterPresentationTypes();
+    RegisterSettingsAndControlsTypes();
     RegisterGameplayTypes();
     RegisterFarmingTypes();
+    RegisterGuidanceTypes();
+    RegisterPresentationTypes();
     RegisterFrontendTypes();
     RegisterGarageTypes();
 }
 
-void RegisterGameAssetLoaders(Assets& assets) {
+void RegisterAllAssetLoaders(Assets& assets) {
     RegisterRenderLoaders(assets);
     RegisterAudioLoaders(assets);
     RegisterAnimationLoaders(assets);

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace furrow {
+
+// Registers the guidance line and the waypoint movers, once.
+void RegisterGuidanceTypes();
+
+}  // namespace furrow

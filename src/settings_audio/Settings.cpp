@@ -1,0 +1,298 @@
+#include "settings_audio/Settings.h"
+
+#include "core/PrefKeys.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/Reflection.h"
+#include "platform/render/Graphics.h"
+#include "platform/ui/Slider.h"
+#include "platform/vehicle/VehicleSettings.h"
+#include "settings_audio/SoundManager.h"
+
+namespace furrow {
+namespace {
+
+void Show(const Ref<Object>& o, bool shown) {
+    if (Object* p = o.Get()) p->SetActive(shown);
+}
+
+// One choice of three: the chosen button's selected look and the others' unselected ones.
+void Choose(int chosen, const Ref<Object>* selected[3], const Ref<Object>* unselected[3]) {
+    for (int i = 0; i < 3; ++i) {
+        Show(*selected[i], i == chosen);
+        Show(*unselected[i], i != chosen);
+    }
+}
+
+void ButtonSound() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+}
+
+}  // namespace
+
+AudioSource* Settings::Music() const {
+    SoundManager* sm = SoundManager::Instance();
+    return sm ? sm->bgAudioSource.Get() : nullptr;
+}
+
+AudioSource* Settings::Effects() const {
+    SoundManager* sm = SoundManager::Instance();
+    return sm ? sm->sfxAudioSource.Get() : nullptr;
+}
+
+void Settings::ReadDeviceMemory() {
+    const DeviceInfo* device = GetWorld().GetSystem<DeviceInfo>();
+    deviceMem = device ? device->SystemMemoryMb() : 0;
+}
+
+void Settings::OnFirstRun() {
+    ReadDeviceMemory();
+    Preferences& prefs = GetWorld().Prefs();
+    if (prefs.GetInt(PrefKeys::Setup, 0) == 1) {
+        if (Slider* s = musicSlider.Get())
+            s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::BGVolume, 0.0f));
+        if (Slider* s = sfxSlider.Get())
+            s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::SFXVolume, 0.0f));
+        OnToggleControls(prefs.GetInt(PrefKeys::Controls, 0));
+        if (AudioSource* m = Music())
+            m->volume = static_cast<float>(prefs.GetInt(PrefKeys::MusicMute, 0));
+        if (AudioSource* e = Effects())
+            e->volume = static_cast<float>(prefs.GetInt(PrefKeys::SFXMute, 0));
+    } else {
+        FirstRun();
+    }
+    SetQuality(prefs.GetInt(PrefKeys::QualitySetting, 0));
+    CheckSelectedUI();
+}
+
+void Settings::WriteFirstRunDefaults() {
+    if (GetWorld().Prefs().GetInt(PrefKeys::Setup, 0) == 1) return;
+    ReadDeviceMemory();
+    FirstRun();
+}
+
+void Settings::FirstRun() {
+    Preferences& prefs = GetWorld().Prefs();
+    // The sliders' scene values are the defaults. Without a slider the volume is full rather
+    // than the silence an absent key would read as.
+    prefs.SetFloat(PrefKeys::BGVolume, musicSlider ? musicSlider->Value() : 1.0f);
+    prefs.SetFloat(PrefKeys::SFXVolume, sfxSlider ? sfxSlider->Value() : 1.0f);
+    prefs.SetInt(PrefKeys::MusicMute, 1);
+    prefs.SetInt(PrefKeys::SFXMute, 1);
+    if (AudioSource* m = Music())
+        m->volume = static_cast<float>(prefs.GetInt(PrefKeys::MusicMute, 1));
+    if (AudioSource* e = Effects())
+        e->volume = static_cast<float>(prefs.GetInt(PrefKeys::SFXMute, 1));
+    OnToggleControls(1);  // the steering wheel
+    if (useAutoDetectGraphicsSettings) AutoDetectGraphics();
+    if (useAutoSetAA) AutoAA();
+    prefs.SetInt(PrefKeys::Setup, 1);
+}
+
+void Settings::AutoDetectGraphics() {
+    int level = 2;
+    float far = 230.0f;
+    if (deviceMem <= 3072) {
+        level = 0;
+        far = 100.0f;
+    } else if (deviceMem <= 4096) {
+        level = 1;
+        far = 180.0f;
+    }
+    Preferences& prefs = GetWorld().Prefs();
+    prefs.SetInt(PrefKeys::QualitySetting, level);
+    SetQuality(level);
+    prefs.SetFloat(PrefKeys::CameraFar, far);
+    if (Slider* s = cameraFarSlider.Get())
+        s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, far));
+}
+
+void Settings::AutoAA() {
+    if (Graphics* g = GetWorld().GetSystem<Graphics>())
+        g->SetAntiAliasing(deviceMem > 3072 ? 4 : 2);
+}
+
+void Settings::SetQuality(int level) {
+    if (Graphics* g = GetWorld().GetSystem<Graphics>()) g->SetQualityLevel(level);
+}
+
+// ---------------------------------------------------------------- volume
+
+void Settings::VolumeSlider(AudioSource* source, Slider* slider, const char* key) {
+    if (!slider) return;
+    if (source) source->volume = slider->Value();
+    Preferences& prefs = GetWorld().Prefs();
+    prefs.SetFloat(key, slider->Value());
+    slider->SetValueWithoutNotify(prefs.GetFloat(key, slider->Value()));
+}
+
+void Settings::OnMusicSlider() {
+    VolumeSlider(Music(), musicSlider.Get(), PrefKeys::BGVolume);
+}
+
+void Settings::OnSFXSlider() {
+    VolumeSlider(Effects(), sfxSlider.Get(), PrefKeys::SFXVolume);
+}
+
+void Settings::ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,
+                          const Ref<Object>& usOn, const Ref<Object>& sOff,
+                          const Ref<Object>& usOff) {
+    ButtonSound();
+    Preferences& prefs = GetWorld().Prefs();
+    const int now = prefs.GetInt(key, 0);
+    if (now != 0 && now != 1) return;
+    const int next = 1 - now;
+    prefs.SetInt(key, next);
+    if (source) source->volume = static_cast<float>(next);
+    SoundUIUpdate(key, sOn, usOn, sOff, usOff);
+}
+
+void Settings::SoundUIUpdate(const char* key, const Ref<Object>& sOn, const Ref<Object>& usOn,
+                             const Ref<Object>& sOff, const Ref<Object>& usOff) {
+    const int value = GetWorld().Prefs().GetInt(key, 0);
+    if (value != 0 && value != 1) return;
+    const bool on = value == 1;
+    Show(sOn, on);
+    Show(usOn, !on);
+    Show(sOff, !on);
+    Show(usOff, on);
+}
+
+void Settings::OnMusicMute() {
+    ToggleMute(PrefKeys::MusicMute, Music(), s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF);
+}
+
+void Settings::OnSFXMute() {
+    ToggleMute(PrefKeys::SFXMute, Effects(), s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF);
+}
+
+void Settings::OnSetAudio(int value) {
+    GetWorld().Prefs().SetInt(PrefKeys::MuteAudio, value);
+    SetGameAudio();
+    ButtonSound();  // after the mute: a mute press is silent
+}
+
+void Settings::SetGameAudio() {
+    const int value = GetWorld().Prefs().GetInt(PrefKeys::MuteAudio, 0);
+    if (value != 0 && value != 1) return;
+    for (AudioSource* source : {Music(), Effects()})
+        if (source) source->mute = value == 1;
+}
+
+// ---------------------------------------------------------------- controls
+
+void Settings::OnToggleControls(int scheme) {
+    ButtonSound();
+    GetWorld().Prefs().SetInt(PrefKeys::Controls, scheme);
+    CheckControls();
+}
+
+// The game's scheme numbers against the vehicle package's: arrows are its touch-screen
+// controller, the wheel its steering wheel, tilt its gyro.
+void Settings::CheckControls() {
+    const int scheme = GetWorld().Prefs().GetInt(PrefKeys::Controls, 0);
+    static constexpr MobileController kPackage[] = {
+        MobileController::TouchScreen, MobileController::SteeringWheel, MobileController::Gyro};
+    if (scheme < 0 || scheme > 2) return;
+    VehicleSettings::Of(GetWorld()).SetMobileController(kPackage[scheme]);
+    const Ref<Object>* selected[3] = {&s_Arrow, &s_Steering, &s_Tilt};
+    const Ref<Object>* unselected[3] = {&us_Arrow, &us_Steering, &us_Tilt};
+    Choose(scheme, selected, unselected);
+}
+
+// ---------------------------------------------------------------- graphics
+
+void Settings::OnChangeQualitySetting(int level) {
+    ButtonSound();
+    GetWorld().Prefs().SetInt(PrefKeys::QualitySetting, level);
+    SetQuality(level);
+    CheckSelectedUI();
+}
+
+void Settings::CheckSelectedUI() {
+    const int level = GetWorld().Prefs().GetInt(PrefKeys::QualitySetting, 0);
+    if (level < 0 || level > 2) return;
+    const Ref<Object>* selected[3] = {&s_Smooth, &s_Balance, &s_HD};
+    const Ref<Object>* unselected[3] = {&us_Smooth, &us_Balance, &us_HD};
+    Choose(level, selected, unselected);
+}
+
+void Settings::OnCameraFarSlider() {
+    Slider* s = cameraFarSlider.Get();
+    if (!s) {
+        Log::Debug("Settings: cameraFarSlider is not set");
+        return;
+    }
+    Preferences& prefs = GetWorld().Prefs();
+    prefs.SetFloat(PrefKeys::CameraFar, s->Value());
+    s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, s->Value()));
+}
+
+// ---------------------------------------------------------------- tabs
+
+void Settings::OnSettingTypeButton(int tab) {
+    ButtonSound();
+    if (tab < 0 || tab > 2) return;
+    const Ref<Object>* pages[3] = {&volumePanel, &controlPanel, &graphicsPanel};
+    for (int i = 0; i < 3; ++i) Show(*pages[i], i == tab);
+    const Ref<Object>* selected[3] = {&s_Volume, &s_Control, &s_Graphic};
+    const Ref<Object>* unselected[3] = {&us_Volume, &us_Control, &us_Graphic};
+    Choose(tab, selected, unselected);
+}
+
+void RegisterSettingsTypes() {
+    using S = Settings;
+    RegisterType<S>("Settings")
+        .Field("musicSlider", &S::musicSlider)
+        .Field("sfxSlider", &S::sfxSlider)
+        .Field("s_SFX_ON", &S::s_SFX_ON)
+        .Field("us_SFX_ON", &S::us_SFX_ON)
+        .Field("s_SFX_OFF", &S::s_SFX_OFF)
+        .Field("us_SFX_OFF", &S::us_SFX_OFF)
+        .Field("s_Music_ON", &S::s_Music_ON)
+        .Field("us_Music_ON", &S::us_Music_ON)
+        .Field("s_Music_OFF", &S::s_Music_OFF)
+        .Field("us_Music_OFF", &S::us_Music_OFF)
+        .Field("s_Arrow", &S::s_Arrow)
+        .Field("us_Arrow", &S::us_Arrow)
+        .Field("s_Steering", &S::s_Steering)
+        .Field("us_Steering", &S::us_Steering)
+        .Field("s_Tilt", &S::s_Tilt)
+        .Field("us_Tilt", &S::us_Tilt)
+        .Field("useAutoSetAA", &S::useAutoSetAA)
+        .Field("useAutoDetectGraphicsSettings", &S::useAutoDetectGraphicsSettings)
+        .Field("s_Smooth", &S::s_Smooth)
+        .Field("us_Smooth", &S::us_Smooth)
+        .Field("s_Balance", &S::s_Balance)
+        .Field("us_Balance", &S::us_Balance)
+        .Field("s_HD", &S::s_HD)
+        .Field("us_HD", &S::us_HD)
+        .Field("cameraFarSlider", &S::cameraFarSlider)
+        .Field("deviceMem", &S::deviceMem)
+        .Field("volumePanel", &S::volumePanel)
+        .Field("controlPanel", &S::controlPanel)
+        .Field("graphicsPanel", &S::graphicsPanel)
+        .Field("s_Volume", &S::s_Volume)
+        .Field("us_Volume", &S::us_Volume)
+        .Field("s_Control", &S::s_Control)
+        .Field("us_Control", &S::us_Control)
+        .Field("s_Graphic", &S::s_Graphic)
+        .Field("us_Graphic", &S::us_Graphic)
+        .Op("OnMusicSlider", &S::OnMusicSlider)
+        .Op("OnSFXSlider", &S::OnSFXSlider)
+        .Op("OnMusicMute", &S::OnMusicMute)
+        .Op("OnSFXMute", &S::OnSFXMute)
+        .Op("OnSetAudio", &S::OnSetAudio)
+        .Op("SetGameAudio", &S::SetGameAudio)
+        .Op("OnToggleControls", &S::OnToggleControls)
+        .Op("OnChangeQualitySetting", &S::OnChangeQualitySetting)
+        .Op("OnCameraFarSlider", &S::OnCameraFarSlider)
+        .Op("OnSettingTypeButton", &S::OnSettingTypeButton)
+        .Op("OnOKButton", &S::OnOKButton)
+        .Op("AutoAA", &S::AutoAA)
+        .Op("CheckSelectedUI", &S::CheckSelectedUI);
+}
+
+}  // namespace furrow

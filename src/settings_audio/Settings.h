@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/engine/World.h"
+
+namespace furrow {
+
+class AudioSource;
+class Slider;
+
+// The settings panel of the main menu: volume (music and effects sliders and on/off buttons),
+// controls (three driving schemes) and graphics (three quality levels and a camera distance)
+// tabs. Every choice is stored at once and applied at once; on the very first run it writes
+// the default settings, picking the graphics from the device's memory where asked to. Each
+// choice button has a selected (s_) and an unselected (us_) look, exactly one of them shown.
+class Settings : public Component {
+public:
+    Ref<Slider> musicSlider;  // optional; its value is the music volume, 0..1
+    Ref<Slider> sfxSlider;    // optional; the effects volume, 0..1
+    Ref<Object> s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF;
+    Ref<Object> s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF;
+    Ref<Object> s_Arrow, us_Arrow, s_Steering, us_Steering, s_Tilt, us_Tilt;
+    bool useAutoSetAA = false;                   // first run: anti-aliasing from the memory
+    bool useAutoDetectGraphicsSettings = false;  // first run: quality and distance from it
+    Ref<Object> s_Smooth, us_Smooth, s_Balance, us_Balance, s_HD, us_HD;
+    Ref<Slider> cameraFarSlider;  // the camera far distance
+    int deviceMem = 0;            // the device's memory in MB, read when the panel starts
+    Ref<Object> volumePanel, controlPanel, graphicsPanel;
+    Ref<Object> s_Volume, us_Volume, s_Control, us_Control, s_Graphic, us_Graphic;
+
+    void OnMusicSlider();
+    void OnSFXSlider();
+    void OnMusicMute();
+    void OnSFXMute();
+    void OnSetAudio(int value);  // 1 mutes both sources, 0 unmutes them
+    void SetGameAudio();
+    void OnToggleControls(int scheme);       // 0 arrows, 1 steering wheel, 2 tilt
+    void OnChangeQualitySetting(int level);  // 0 smooth, 1 balance, 2 high definition
+    void OnCameraFarSlider();
+    void OnSettingTypeButton(int tab);  // 0 volume, 1 controls, 2 graphics
+    void OnOKButton() { OnSettingTypeButton(0); }
+    void AutoAA();
+    void CheckSelectedUI();
+
+    // The first run's defaults, written now unless an earlier run wrote them. The menu calls it
+    // when it opens, so a level never reads a store the panel has not set up.
+    void WriteFirstRunDefaults();
+
+protected:
+    void OnFirstRun() override;
+
+private:
+    void FirstRun();
+    void AutoDetectGraphics();
+    void CheckControls();
+    void SetQuality(int level);
+    void VolumeSlider(AudioSource* source, Slider* slider, const char* key);
+    void ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,
+                    const Ref<Object>& usOn, const Ref<Object>& sOff, const Ref<Object>& usOff);
+    void SoundUIUpdate(const char* key, const Ref<Object>& sOn, const Ref<Object>& usOn,
+                       const Ref<Object>& sOff, const Ref<Object>& usOff);
+    AudioSource* Music() const;
+    AudioSource* Effects() const;
+    void ReadDeviceMemory();
+};
+
+void RegisterSettingsTypes();
+
+}  // namespace furrow

@@ -1,0 +1,11 @@
+#include "settings_audio/SettingsControls.h"
+
+#include "settings_audio/Settings.h"
+
+namespace furrow {
+
+void RegisterSettingsAndControlsTypes() {
+    RegisterSettingsTypes();
+}
+
+}  // namespace furrow

@@ -1,0 +1,32 @@
+// A scene file: built, and when it loads, run for a few frames with every system of the game.
+#include "FuzzSupport.h"
+#include "app/GameSystems.h"
+#include "platform/backend/headless/NullRenderDevice.h"
+#include "platform/engine/SceneFile.h"
+#include "platform/engine/World.h"
+
+using namespace furrow;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::MaybeWriteDictionary(
+        {"\"objects\":", "\"children\":", "\"components\":", "\"prefab\":", "\"overrides\":",
+         "\"fields\":", "\"id\":", "\"type\":", "\"target\":", "\"op\":", "\"arg\":", "prefabs/"});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto& assets = fuzz::ScratchAssets();
+    // Never destroyed: at exit it would outlive the statics it uses.
+    static World& world = *new World(assets);
+    static GameSystems& systems = *new GameSystems(world, fuzz::ScratchRoot() / "data", nullptr,
+                                                   std::make_unique<NullRenderDevice>(), 0);
+    (void)systems;
+    fuzz::WriteFile(assets->Root() / "scenes/fuzz.scene.json", data, size);
+    assets->ClearCache();  // prefabs and assets the input names are read again
+    std::vector<std::string> errors;
+    { auto roots = BuildSceneTree(world, "scenes/fuzz.scene.json", errors); }
+    fuzz::CheckErrors(errors);
+    if (errors.empty() && world.LoadSceneFileNow("scenes/fuzz.scene.json"))
+        for (int i = 0; i < 3; ++i) world.Step(0.02f);
+    return 0;
+}

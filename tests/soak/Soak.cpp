@@ -1,0 +1,427 @@
+// Soak harnesses that drive the real furrow executable from outside.
+//
+//   furrow-soak monkey FURROW --seeds N --frames F [--assets DIR] [--first-seed S]
+//       Random taps, holds, drags and keys (seeded) in every scene of the build list and every
+//       scene file under assets/scenes. Each run must end cleanly (no sanitizer report), and
+//       its trace must show coins never negative, progress and owned vehicles never falling,
+//       and at most one end screen (win or fail) per level played.
+//   furrow-soak kill --kills K [--max-delay S] [--seed S] -- FURROW ARGS...
+//       Runs the command again and again on one data folder, killing it with SIGKILL at a
+//       random moment each time. After each kill the store must open without repair and hold
+//       no fewer coins, unlocks or owned vehicles than a value the run wrote or had.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+
+namespace fs = std::filesystem;
+using furrow::Preferences;
+
+namespace {
+
+struct Failure {
+    std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw Failure{what};
+}
+
+// ---------------------------------------------------------------- running furrow
+
+// Starts argv with stdout and stderr to logFile; returns the child's pid.
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& logFile) {
+    const pid_t pid = fork();
+    if (pid < 0) Fail("fork failed");
+    if (pid == 0) {
+        FILE* log = std::fopen(logFile.c_str(), "w");
+        if (log) {
+            dup2(fileno(log), 1);
+            dup2(fileno(log), 2);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        execv(args[0], args.data());
+        std::perror("execv");
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Tail(const fs::path& p, std::size_t bytes = 3000) {
+    const std::string text = ReadText(p);
+    return text.size() <= bytes ? text : "..." + text.substr(text.size() - bytes);
+}
+
+// ---------------------------------------------------------------- what a run wrote
+
+// The keys that only grow: each mode's progress key (from the level lists of the assets) and
+// the vehicles owned.
+std::set<std::string> ProgressKeys(const fs::path& assets) {
+    std::set<std::string> keys;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(assets, ec)) {
+        if (!e.is_regular_file() || !e.path().string().ends_with(".asset.json")) continue;
+        const auto j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
+        if (j.is_object() && j.value("type", "") == "LevelSelectSO" && j.contains("fields") &&
+            j["fields"].is_object() && j["fields"].contains("prefName") &&
+            j["fields"]["prefName"].is_string())
+            keys.insert(j["fields"]["prefName"].get<std::string>());
+    }
+    return keys;
+}
+
+bool GrowsOnly(const std::set<std::string>& progress, const std::string& key) {
+    return progress.contains(key) || key.starts_with("Vehicles");
+}
+
+struct TraceLine {
+    long long frame = 0;
+    std::string kind;  // pref, state, scene, session, prefs, ended
+    std::string key;
+    std::string type;
+    long long value = 0;
+    std::string text;
+};
+
+std::vector<TraceLine> ReadTrace(const fs::path& file) {
+    std::vector<TraceLine> lines;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        TraceLine t;
+        std::string word;
+        s >> word >> t.frame >> t.kind;
+        if (t.kind == "pref") {
+            s >> t.key >> t.type;
+            if (t.type == "int") s >> t.value;
+        } else {
+            std::getline(s, t.text);
+            if (!t.text.empty() && t.text[0] == ' ') t.text.erase(0, 1);
+        }
+        lines.push_back(std::move(t));
+    }
+    return lines;
+}
+
+// The invariants of one run's trace, given the values the store held before it.
+void CheckTrace(const std::vector<TraceLine>& trace, const std::set<std::string>& progress,
+                std::map<std::string, long long> values) {
+    int endScreens = 0;
+    for (const TraceLine& t : trace) {
+        const std::string at = "frame " + std::to_string(t.frame) + ": ";
+        if (t.kind == "prefs" && t.text == "cleared") values.clear();
+        if (t.kind == "session") endScreens = 0;
+        if (t.kind == "state" && (t.text == "Win" || t.text == "Fail") && ++endScreens > 1)
+            Fail(at + "a second end screen (" + t.text + ") in one level");
+        if (t.kind != "pref" || t.type != "int") continue;
+        if (t.key == "TotalCoins" && t.value < 0)
+            Fail(at + "TotalCoins went negative: " + std::to_string(t.value));
+        if (GrowsOnly(progress, t.key) && values.contains(t.key) && t.value < values[t.key])
+            Fail(at + t.key + " fell from " + std::to_string(values[t.key]) + " to " +
+                 std::to_string(t.value));
+        values[t.key] = t.value;
+    }
+}
+
+// ---------------------------------------------------------------- monkey
+
+std::vector<std::string> SceneArgs(const fs::path& assets) {
+    std::vector<std::string> scenes;
+    const auto build = nlohmann::json::parse(ReadText(assets / "build.json"), nullptr, false);
+    std::set<std::string> listed;
+    if (build.is_object() && build.contains("scenes") && build["scenes"].is_array())
+        for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+            scenes.push_back("--scene=" + std::to_string(i));
+            if (build["scenes"][i].is_string())
+                listed.insert(build["scenes"][i].get<std::string>());
+        }
+    std::vector<std::string> others;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(assets / "scenes", ec)) {
+        const std::string rel = e.path().lexically_relative(assets).generic_string();
+        if (e.is_regular_file() && rel.ends_with(".scene.json") && !listed.contains(rel))
+            others.push_back("--scene-file=" + rel);
+    }
+    std::sort(others.begin(), others.end());
+    scenes.insert(scenes.end(), others.begin(), others.end());
+    return scenes;
+}
+
+// Seeded random input over a 1280x720 window: taps and holds on any point, drags across it,
+// and the keys a player drives and pauses with.
+std::string MonkeyScript(std::uint32_t seed, long long frames) {
+    std::mt19937 rng(seed);
+    auto pick = [&](long long lo, long long hi) {
+        return std::uniform_int_distribution<long long>(lo, hi)(rng);
+    };
+    const char* keys[] = {"Up", "Down",  "Left",  "Right",  "W", "A",    "S",
+                          "D",  "Space", "Enter", "Escape", "P", "Back", "LeftShift"};
+    std::ostringstream out;
+    for (long long f = pick(0, 20); f < frames - 130; f += pick(3, 40)) {
+        const long long x = pick(0, 1279), y = pick(0, 719);
+        switch (pick(0, 9)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                out << "tap " << f << ":" << x << "," << y << "\n";
+                break;
+            case 4:
+            case 5:
+                out << "hold " << f << ":" << x << "," << y << ":" << pick(5, 120) << "\n";
+                break;
+            case 6:
+            case 7:
+                out << "drag " << f << ":" << x << "," << y << ":" << pick(0, 1279) << ","
+                    << pick(0, 719) << ":" << pick(3, 60) << "\n";
+                break;
+            default:
+                out << "key " << f << ":" << keys[pick(0, std::size(keys) - 1)] << ":"
+                    << pick(1, 120) << "\n";
+        }
+    }
+    return out.str();
+}
+
+std::map<std::string, long long> StoreInts(const fs::path& file, const std::set<std::string>& keys,
+                                           bool* repaired) {
+    std::map<std::string, long long> out;
+    auto prefs = Preferences::Open(file);
+    if (repaired) *repaired = !prefs->Info().movedAside.empty() || !prefs->Info().persistent;
+    for (const std::string& k : keys)
+        if (prefs->HasKey(k)) out[k] = prefs->GetInt(k, 0);
+    return out;
+}
+
+int Monkey(const std::string& furrow, int seeds, long long frames, fs::path assets, int firstSeed) {
+    if (assets.empty()) assets = FURROW_SOURCE_DIR "/assets";
+    const auto scenes = SceneArgs(assets);
+    const auto progress = ProgressKeys(assets);
+    if (scenes.empty()) Fail("no scenes in " + assets.string());
+    const fs::path work = fs::temp_directory_path() / ("furrow-monkey-" + std::to_string(getpid()));
+    const int runs = std::max<int>(seeds, static_cast<int>(scenes.size()));
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < runs; ++r) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(firstSeed + r);
+        const std::string& scene = scenes[static_cast<std::size_t>(r) % scenes.size()];
+        const fs::path dir = work / ("seed-" + std::to_string(seed));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "input.txt") << MonkeyScript(seed, frames);
+        const std::vector<std::string> argv = {furrow,
+                                               "--headless",
+                                               "--fixed-dt",
+                                               "0.02",
+                                               "--frames",
+                                               std::to_string(frames),
+                                               scene.substr(0, scene.find('=')),
+                                               scene.substr(scene.find('=') + 1),
+                                               "--assets",
+                                               assets.string(),
+                                               "--data-dir",
+                                               dir.string(),
+                                               "--input",
+                                               (dir / "input.txt").string(),
+                                               "--trace",
+                                               (dir / "trace.txt").string()};
+        std::string line;
+        for (const auto& a : argv) line += a + " ";
+        try {
+            const pid_t pid = Spawn(argv, dir / "out.txt");
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                Fail("furrow ended with " +
+                     (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                        : "signal " + std::to_string(WTERMSIG(status))) +
+                     ":\n" + Tail(dir / "out.txt"));
+            const auto trace = ReadTrace(dir / "trace.txt");
+            if (trace.empty() || trace.back().kind != "ended") Fail("the trace does not end");
+            CheckTrace(trace, progress, {});
+            bool repaired = false;
+            StoreInts(dir / "prefs.sqlite3", progress, &repaired);
+            if (repaired) Fail("the store needed repair after a clean run");
+            std::cout << "monkey seed " << seed << " " << scene << ": ok\n";
+            fs::remove_all(dir);
+        } catch (const Failure& f) {
+            ++failures;
+            std::cout << "monkey seed " << seed << " " << scene << ": FAILED: " << f.what
+                      << "\n  replay: " << line << "\n  (input and trace kept in " << dir << ")\n";
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "monkey: " << runs << " runs x " << frames << " frames over " << scenes.size()
+              << " scenes in " << static_cast<int>(seconds) << " s\n";
+    std::cout << (runs - failures) << " passed, " << failures << " failed\n";
+    if (failures == 0) fs::remove_all(work);
+    return failures == 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- kill -9
+
+int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint32_t seed) {
+    if (command.empty()) Fail("no command after --");
+    const fs::path dir = fs::temp_directory_path() / ("furrow-kill-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path store = dir / "prefs.sqlite3";
+    std::set<std::string> watched = {"TotalCoins"};
+    for (const auto& k : ProgressKeys(FURROW_SOURCE_DIR "/assets")) watched.insert(k);
+    for (int v = 0; v < 64; ++v) watched.insert("Vehicles" + std::to_string(v));
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> delay(0.02, maxDelay);
+    std::map<std::string, long long> before;
+    int killed = 0, finished = 0, repaired = 0, lost = 0;
+    for (int i = 0; i < kills; ++i) {
+        std::vector<std::string> argv = command;
+        argv.insert(argv.end(), {"--data-dir", dir.string(), "--trace", (dir / "trace").string()});
+        const pid_t pid = Spawn(argv, dir / "out.txt");
+        const auto wait = std::chrono::duration<double>(delay(rng));
+        const auto until = std::chrono::steady_clock::now() + wait;
+        int status = 0;
+        bool exited = false;
+        while (std::chrono::steady_clock::now() < until && !exited) {
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+            if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ++killed;
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            Fail("the command failed on its own:\n" + Tail(dir / "out.txt"));
+        } else {
+            ++finished;
+        }
+        // What the run may have left: the values before it, or any it wrote.
+        std::map<std::string, std::set<long long>> allowed;
+        for (const auto& [k, v] : before) allowed[k].insert(v);
+        bool cleared = false;
+        for (const TraceLine& t : ReadTrace(dir / "trace")) {
+            if (t.kind == "prefs" && t.text == "cleared") cleared = true;
+            if (t.kind == "pref" && t.type == "int" && watched.contains(t.key))
+                allowed[t.key].insert(t.value);
+        }
+        bool needsRepair = false;
+        const auto after = StoreInts(store, watched, &needsRepair);
+        if (needsRepair) {
+            ++repaired;
+            std::cout << "kill " << i << ": the store needed repair\n";
+        }
+        for (const auto& [k, values] : allowed) {
+            const auto it = after.find(k);
+            // Absent is fine for a key the store did not have yet, or that the run cleared.
+            const bool ok =
+                it != after.end() ? values.contains(it->second) : cleared || !before.contains(k);
+            if (!ok) {
+                ++lost;
+                std::cout << "kill " << i << ": " << k << " is "
+                          << (it == after.end() ? "gone" : std::to_string(it->second))
+                          << ", which the run neither had nor wrote\n";
+            }
+        }
+        before = after;
+    }
+    std::cout << "kill: " << kills << " runs, " << killed << " killed, " << finished
+              << " finished first; " << repaired << " stores needed repair, " << lost
+              << " values lost\n";
+    const bool ok = repaired == 0 && lost == 0;
+    std::cout << (ok ? kills : 0) << " passed, " << (ok ? 0 : 1) << " failed\n";
+    if (ok) fs::remove_all(dir);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    furrow::Log::SetEchoToStderr(false);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto usage = [] {
+        std::cerr
+            << "usage: furrow-soak monkey FURROW --seeds N --frames F [--assets DIR] "
+               "[--first-seed S]\n"
+               "       furrow-soak kill --kills K [--max-delay S] [--seed S] -- FURROW ARGS...\n";
+        return 2;
+    };
+    try {
+        if (args.size() >= 2 && args[0] == "monkey") {
+            int seeds = 10, first = 1;
+            long long frames = 5000;
+            fs::path assets;
+            for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+                if (args[i] == "--seeds")
+                    seeds = std::stoi(args[i + 1]);
+                else if (args[i] == "--frames")
+                    frames = std::stoll(args[i + 1]);
+                else if (args[i] == "--assets")
+                    assets = args[i + 1];
+                else if (args[i] == "--first-seed")
+                    first = std::stoi(args[i + 1]);
+                else
+                    return usage();
+            }
+            if (seeds < 1 || frames < 200) return usage();
+            return Monkey(args[1], seeds, frames, assets, first);
+        }
+        if (!args.empty() && args[0] == "kill") {
+            int kills = 20;
+            double maxDelay = 2.0;
+            std::uint32_t seed = 1;
+            std::size_t i = 1;
+            for (; i < args.size() && args[i] != "--"; i += 2) {
+                if (i + 1 >= args.size()) return usage();
+                if (args[i] == "--kills")
+                    kills = std::stoi(args[i + 1]);
+                else if (args[i] == "--max-delay")
+                    maxDelay = std::stod(args[i + 1]);
+                else if (args[i] == "--seed")
+                    seed = static_cast<std::uint32_t>(std::stoul(args[i + 1]));
+                else
+                    return usage();
+            }
+            if (i >= args.size() || kills < 1 || !(maxDelay > 0.02)) return usage();
+            return Kill({args.begin() + static_cast<long>(i) + 1, args.end()}, kills, maxDelay,
+                        seed);
+        }
+    } catch (const Failure& f) {
+        std::cerr << "furrow-soak: " << f.what << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "furrow-soak: " << e.what() << "\n";
+        return usage();
+    }
+    return usage();
+}
