@@ -128,7 +128,7 @@ struct Autoplay::State {
         Object* o = eyes.Shown(name);
         if (!o || !eyes.CanTap(*o)) return false;
         fingers.TapAt(eyes.Centre(*o));
-        cooldown = 12;
+        cooldown = 45;  // the screen's cover comes down and lifts before the next tap
         return true;
     }
 

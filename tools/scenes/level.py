@@ -124,9 +124,10 @@ def write_data(out):
     """Data assets of the level scene: setup, mode lists, paint sets, tools, dialogues."""
     out.record("data/setup.asset.json", "SetupSO",
                {"sVehicleIndex": 0, "sModeIndex": 0, "sLevelIndex": 0})
-    common = {"useLevelStatus": True, "hasSeparateLevelNumber": True, "levelNumberChildCount": 0,
-              "hasLevelLock": True, "levelLockChildCount": 1, "hasCurrentLevel": True,
-              "currentLevelChildCount": 2, "hasLevelComplete": True, "levelCompleteChildCount": 3,
+    # The level buttons' children: 0 is the face of the button, then these (menu.py).
+    common = {"useLevelStatus": True, "hasSeparateLevelNumber": True, "levelNumberChildCount": 1,
+              "hasLevelLock": True, "levelLockChildCount": 2, "hasCurrentLevel": True,
+              "currentLevelChildCount": 3, "hasLevelComplete": True, "levelCompleteChildCount": 4,
               "scrollSoundDelay": 0.1, "ContentLeft": 0, "ContentRight": 0}
     out.record("data/modes/farming.asset.json", "LevelSelectSO",
                dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common))
@@ -395,7 +396,7 @@ def farming_level(lv):
     else:
         area, entry = delivery(lv, p)
         kids.append(area)
-        kids.append(guidance(p + "Post", "Line To The Barn", delivery_route(lv, entry)))
+        kids.append(guidance(p + "Post", "Line To The Barn", delivery_route(lv, entry), vanish=False))
     cutscenes = []
     if lv.cutscene:
         cutscenes.append(cutscene(lv, p))
@@ -455,10 +456,20 @@ def delivery_route(lv, entry):
     return [lv.at(0, 27), lv.at(0, 36), (10, -2), (-4, 2), (-14, 4), (entry[0], entry[1] - 2)]
 
 
-def guidance(id_, name, points):
+def guidance(id_, name, points, vanish=True):
+    """A guidance line through points on the ground: it follows the tractor, shows only the
+    way ahead and (vanish) goes once its end is reached."""
     pts = [[round(x, 2), 0.15, round(z, 2)] for x, z in points]
-    return obj(name, id=id_, comps=[comp("LineRenderer", {"positions": pts, "width": 0.35,
-                                                          "color": [1, 0.95, 0.35, 0.9]})])
+    kids = [obj("Point %d" % (i + 1), id="%sP%d" % (id_, i), pos=[round(x, 2), 0, round(z, 2)])
+            for i, (x, z) in enumerate(points)]
+    return obj(name, id=id_, comps=[
+        comp("LineRenderer", {"positions": pts, "width": 0.4, "color": [1, 0.95, 0.35, 0.95]},
+             id=id_ + "Line"),
+        comp("LineRendererPathDrawer", {"useVehicleTransform": True, "blinkPath": True,
+                                        "disableOnEnd": vanish, "lineRenderer": id_ + "Line",
+                                        "PathHeightOffset": 0.15, "distance": 3.0,
+                                        "points_objs": [k["id"] for k in kids]})],
+        children=kids)
 
 
 def cutscene(lv, p):
