@@ -89,7 +89,6 @@ struct Autoplay::State {
     std::set<std::string> said;
     int mode = -1, level = -1;  // what is being played
     int failures = 0;
-    int lastScene = -2;
 
     // The level being played.
     enum class Task { None, Walk, ToTool, ToField, Cover, MopUp, Deliver, Through, Tug };
@@ -170,9 +169,7 @@ int Autoplay::ExitCode() const {
 
 void Autoplay::State::Frame() {
     fingers.Update();
-    const int scene = world.ActiveSceneBuildIndex();
-    if (scene != lastScene) {
-        lastScene = scene;
+    if (eyes.NewScene()) {
         fingers.LiftAll();
         task = Task::None;
         cooldown = 10;

@@ -16,7 +16,6 @@ namespace furrow {
 
 class Input;
 class Object;
-struct Scene;
 class UiSystem;
 class VehicleController;
 class World;
@@ -52,6 +51,8 @@ private:
 class Eyes {
 public:
     explicit Eyes(World& world);
+    // A new scene (or the same one loaded again) since the last call.
+    bool NewScene();
     // The first object of the name that is shown (active in the hierarchy), or null.
     Object* Shown(std::string_view name) const;
     // Its centre in window pixels (y down).
@@ -73,8 +74,8 @@ private:
 
     World& world_;
     UiSystem* ui_;
-    mutable const Scene* scanned_ = nullptr;
-    mutable std::size_t scannedRoots_ = 0;
+    Ref<Object> seenRoot_;
+    mutable Ref<Object> scannedRoot_;  // the scene's first root when it was gathered
     mutable std::unordered_map<std::string, std::vector<Ref<Object>>> byName_;
 };
 

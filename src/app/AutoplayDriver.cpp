@@ -73,11 +73,20 @@ void Fingers::LiftAll() {
 
 Eyes::Eyes(World& world) : world_(world), ui_(world.GetSystem<UiSystem>()) {}
 
+bool Eyes::NewScene() {
+    const auto& roots = world_.ActiveScene().roots;
+    Object* first = roots.empty() ? nullptr : roots.front().get();
+    if (seenRoot_ && seenRoot_.Get() == first) return false;
+    seenRoot_ = first;
+    return true;
+}
+
 const std::vector<Ref<Object>>& Eyes::Named(std::string_view name) const {
-    const Scene& scene = world_.ActiveScene();
-    if (scanned_ != &scene || scannedRoots_ != scene.roots.size()) {
-        scanned_ = &scene;
-        scannedRoots_ = scene.roots.size();
+    const auto& roots = world_.ActiveScene().roots;
+    Object* first = roots.empty() ? nullptr : roots.front().get();
+    // Gathered again for each scene: a scene loaded again has objects of its own.
+    if (!scannedRoot_ || scannedRoot_.Get() != first) {
+        scannedRoot_ = first;
         byName_.clear();
         world_.ForEachObject([this](Object& o) { byName_[o.Name()].emplace_back(&o); });
     }
