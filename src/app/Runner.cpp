@@ -234,8 +234,10 @@ int Run(const RunOptions& options, const char* argv0) {
     auto last = Clock::now();
     const auto frameBudget = std::chrono::microseconds(16667);
     // A screenshot is of frame N (--frames N), or of the first frame.
-    const long long frames =
-        options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
+    // With the bot and no --frames it is of the screen the bot finished on.
+    const long long frames = options.screenshot.empty() || options.autoplay
+                                 ? options.frames
+                                 : std::max(options.frames, 1LL);
     StatsLine stats;
     Input* input = world.GetSystem<Input>();
     std::unique_ptr<Autoplay> bot;

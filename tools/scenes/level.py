@@ -635,7 +635,7 @@ def cameras():
             comp("Camera", {"fieldOfView": 55, "nearClip": 0.3, "farClip": 500,
                             "clearColor": rgb("sky", 1)}),
             comp("AudioListener"), comp("CharacterCamera", {"target": "farmer", "distance": 7.5,
-                                                            "height": 5, "lookHeight": 1.2})]),
+                                                            "height": 3.4, "lookHeight": 1.6})]),
     ]
 
 
