@@ -2,6 +2,8 @@
 // before any benchmark runs (each runs many times).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "app/GameTypes.h"
 
 namespace furrow {
@@ -9,6 +11,7 @@ void RegisterBenchTypes();  // RuntimeBench.cpp
 }
 
 int main(int argc, char** argv) {
+    setenv("ALSOFT_DRIVERS", "null", 0);  // the game's systems headless: no sound card
     furrow::RegisterAllTypes();
     furrow::RegisterBenchTypes();
     benchmark::Initialize(&argc, argv);

@@ -62,12 +62,8 @@ void TriggerFieldStep(benchmark::State& state) {
                                  static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 
-BENCHMARK(TriggerFieldStep)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+// Repetitions come from the command line (--benchmark_repetitions=9), not from here.
+BENCHMARK(TriggerFieldStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace furrow

@@ -1,5 +1,6 @@
-// The renderer at field scale: switching a field of meshed cells off and destroying it, the
-// 26 x 26 field a level has today against the 100 x 100 one it must not hitch with.
+// The renderer at field scale, the 26 x 26 field a level has today against the 100 x 100 one
+// it must not hitch with: a frame with the whole field in view while a tractor moves over it,
+// and switching the field off and destroying it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/engine/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace furrow {
@@ -40,6 +42,53 @@ struct MeshedField {
     Graphics* graphics = nullptr;
     Object* field = nullptr;
 };
+
+// The whole field in view, lit by a sun that casts shadows where the quality has them, with a
+// tractor of a dozen parts driving across it.
+void BM_FieldFrame(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    MeshedField rig(side);
+    World& world = rig.world;
+    rig.graphics->SetQualityLevel(static_cast<int>(state.range(1)));
+    Object* eye = world.FindObject("Camera");
+    eye->SetPosition({side * 0.5f, side * 0.75f + 5.0f, -side * 0.45f});
+    eye->SetEulerAngles({50, 0, 0});
+    world.CreateObject("Sun")->SetEulerAngles({50, 30, 0});
+    world.FindObject("Sun")->AddComponent<Light>();
+    Object* ground = world.CreateObject("Ground");
+    ground->SetPosition({side * 0.5f, -0.05f, side * 0.5f});
+    ground->SetLocalScale(glm::vec3(side * 0.12f, 1.0f, side * 0.12f));
+    ground->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Plane);
+    Object* tractor = world.CreateObject("Tractor");
+    for (int i = 0; i < 12; ++i) {
+        Object* part = world.CreateObject("Part " + std::to_string(i), tractor);
+        part->SetLocalPosition({(i % 3) * 0.6f, 0.5f + (i / 6) * 0.5f, (i / 3 % 2) * 1.2f});
+        part->AddComponent<MeshRenderer>()->SetMesh(i < 4 ? PrimitiveMesh::Cylinder
+                                                          : PrimitiveMesh::Box);
+    }
+    float x = 0.0f;
+    auto frame = [&] {
+        x = x > side ? 0.0f : x + 0.1f;
+        tractor->SetPosition({x, 0.0f, side * 0.5f});
+        world.Step(0.02f);
+    };
+    for (int i = 0; i < 60; ++i) frame();  // settled
+    std::uint32_t cells = 0;
+    for (const auto& b : rig.graphics->LastFrame().cameras[0].opaque)
+        if (b.mesh == PrimitiveMesh::Box) cells = std::max(cells, b.count);
+    if (cells < static_cast<std::uint32_t>(side * side)) {
+        state.SkipWithError("the field is not all in view");
+        return;
+    }
+    for (auto _ : state) frame();
+    const FrameStats& stats = rig.graphics->Stats();
+    state.counters["cells"] = side * side;
+    state.counters["drawCalls"] = stats.drawCalls;
+}
+BENCHMARK(BM_FieldFrame)
+    ->ArgNames({"side", "quality"})
+    ->ArgsProduct({{26, 100}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Setting up a field takes far longer than what is timed, so each iteration builds its own
 // outside the clock.

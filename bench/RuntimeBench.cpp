@@ -1,4 +1,5 @@
-// Frame cost of the scheduler and load time of a large scene file.
+// The frame of a field and the load of a large scene, in a world with every system the game
+// wires (headless): what a level pays for its cells, not what an empty world pays.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,9 +9,14 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
+#include "support/GameWorld.h"
 
 namespace furrow {
 namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
 
 class Ticking : public Component {
 public:
@@ -26,17 +32,26 @@ public:
     int cell = 0;
 };
 
-
+// A square field of N cells as a level has them: a trigger box and a mesh each, and C (a
+// component that ticks every frame, or one that waits for its trigger).
 template <class C>
 void FrameWith(benchmark::State& state) {
-    Log::SetEchoToStderr(false);
-    World world;
+    bench::GameWorld game;
+    World& world = game.GetWorld();
     Object* root = world.CreateObject("Field");
-    for (int i = 0; i < state.range(0); ++i)
-        world.CreateObject("Cell " + std::to_string(i), root)->AddComponent<C>();
-    world.Step(0.016f);  // first runs out of the way
-    for (auto _ : state) world.Step(0.016f);
-    state.SetLabel("per frame");
+    const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
+    for (int i = 0; i < state.range(0); ++i) {
+        Object* cell = world.CreateObject("Cell " + std::to_string(i), root);
+        cell->SetPosition({static_cast<float>(i % side), 0.0f, static_cast<float>(i / side)});
+        auto* box = cell->AddComponent<BoxCollider>();
+        box->SetSize({0.8f, 0.4f, 0.8f});
+        box->SetTrigger(true);
+        cell->AddComponent<MeshRenderer>();
+        cell->AddComponent<C>();
+    }
+    for (int i = 0; i < 5; ++i) world.Step(kDt);  // first runs and layouts out of the way
+    for (auto _ : state) world.Step(kDt);
+    state.counters["cells"] = static_cast<double>(state.range(0));
 }
 
 void BM_FrameTicking(benchmark::State& s) {
@@ -45,11 +60,12 @@ void BM_FrameTicking(benchmark::State& s) {
 void BM_FrameIdle(benchmark::State& s) {
     FrameWith<Idle>(s);
 }
-BENCHMARK(BM_FrameTicking)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameIdle)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameTicking)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameIdle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Replacing the scene with a file of 1000 cells, and the frame that follows, in which the old
+// scene is freed: a level loading over the last one, again and again without piling up.
 void BM_LoadScene1000(benchmark::State& state) {
-    Log::SetEchoToStderr(false);
     const auto dir = std::filesystem::temp_directory_path() / "furrow-bench-scene";
     std::filesystem::create_directories(dir);
     {
@@ -59,13 +75,19 @@ void BM_LoadScene1000(benchmark::State& state) {
             out << (i ? "," : "") << "{\"name\": \"Cell " << i << "\", \"id\": \"c" << i
                 << "\", \"tag\": \"Farm\", \"position\": [" << i % 32 << ", 0, " << i / 32
                 << "], \"components\": [{\"type\": \"BenchIdle\", \"fields\": {\"cell\": " << i
-                << "}}, {\"type\": \"BenchTicking\"}]}";
+                << "}}, {\"type\": \"BenchTicking\"}, {\"type\": \"MeshRenderer\"}, "
+                << "{\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true}}]}";
         }
         out << "]}]}";
     }
-    World world(std::make_shared<Assets>(dir));
-    for (auto _ : state) {
-        if (!world.LoadSceneFileNow("big.scene.json")) state.SkipWithError("load failed");
+    {
+        bench::GameWorld game(dir);
+        World& world = game.GetWorld();
+        for (auto _ : state) {
+            if (!world.LoadSceneFileNow("big.scene.json")) state.SkipWithError("load failed");
+            world.Step(kDt);
+        }
+        state.counters["peakMB"] = bench::PeakMegabytes();
     }
     std::filesystem::remove_all(dir);
 }

@@ -2,59 +2,31 @@
 // (headless): what a windowed frame does (lay out and build the draw lists) and what a
 // headless frame does, each with the heap allocations it makes.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "app/GameSystems.h"
 #include "app/GameTypes.h"
-#include "platform/backend/headless/NullRenderDevice.h"
-#include "platform/engine/Assets.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/ui/UiSystem.h"
 #include "support/Allocations.h"
+#include "support/GameWorld.h"
 
 namespace furrow {
 namespace {
 
-struct Sandbox {
-    Sandbox() {
-        Log::SetEchoToStderr(false);
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("furrow-bench-ui-" + std::to_string(::getpid()));
-        auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterAllAssetLoaders(*assets);
-        world = std::make_unique<World>(assets);
-        systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
-                                                std::make_unique<NullRenderDevice>(), 1);
-        loaded = world->LoadSceneFileNow("scenes/sandbox.scene.json");
-        for (int i = 0; i < 60; ++i) world->Step(1.0f / 60.0f);  // settled, buffers grown
-    }
-    ~Sandbox() {
-        systems.reset();
-        world.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-
-    std::filesystem::path dataDir;
-    std::unique_ptr<World> world;
-    std::unique_ptr<GameSystems> systems;
-    bool loaded = false;
-};
-
 template <class Frame>
 void InterfaceFrames(benchmark::State& state, Frame frame) {
-    Sandbox s;
-    if (!s.loaded) {
+    bench::GameWorld game;
+    World& world = game.GetWorld();
+    if (!world.LoadSceneFileNow("scenes/sandbox.scene.json")) {
         state.SkipWithError("the sandbox scene does not load");
         return;
     }
-    UiSystem& ui = s.systems->Ui();
-    frame(*s.world, ui);
+    for (int i = 0; i < 60; ++i) world.Step(1.0f / 60.0f);  // settled, buffers grown
+    UiSystem& ui = game.Systems().Ui();
+    frame(world, ui);
     const std::uint64_t before = bench::AllocationCount();
-    for (auto _ : state) frame(*s.world, ui);
+    for (auto _ : state) frame(world, ui);
     const auto allocations = static_cast<double>(bench::AllocationCount() - before);
     state.counters["allocs/frame"] =
         allocations /

@@ -40,10 +40,7 @@ void VehicleDrivingStep(benchmark::State& state) {
     controls = VehicleInputs{};
 }
 
-BENCHMARK(VehicleDrivingStep)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(VehicleDrivingStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace furrow

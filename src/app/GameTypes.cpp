@@ -15,6 +15,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
+#include "presentation/Helpers.h"
 #include "presentation/Presentation.h"
 #include "settings_audio/SettingsControls.h"
 #include "settings_audio/SoundManager.h"
@@ -39,6 +40,7 @@ void RegisterAllTypes() {
     RegisterFarmingTypes();
     RegisterGuidanceTypes();
     RegisterPresentationTypes();
+    RegisterPresentationHelperTypes();
     RegisterFrontendTypes();
     RegisterGarageTypes();
 }

@@ -130,7 +130,23 @@ const std::vector<Option>& Options() {
               "graphics quality: 0 fast, 1 shadows, 2 sharper shadows and 4x "
               "anti-aliasing",
               "1", &RunOptions::quality, 0, 2),
-        Flag("--stats", "print frame time, draw calls and triangles once a second",
+        {"--window", "WxH", "the window's size in pixels (a phone's 2400x1080, say)", "1280x720",
+         "320x240..7680x4320", false,
+         [](RunOptions& o, const std::string& v) {
+             const auto x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !WholeText(v.substr(0, x), w) ||
+                 !WholeText(v.substr(x + 1), h))
+                 return "--window: \"" + v + "\" is not WxH (e.g. 2400x1080)";
+             if (w < 320 || w > 7680 || h < 240 || h > 4320)
+                 return "--window: " + v + " is outside 320x240..7680x4320";
+             o.windowWidth = w;
+             o.windowHeight = h;
+             return std::string();
+         }},
+        Flag("--stats",
+             "print frame time, draw calls and triangles once a second, and show the frame-rate "
+             "and device overlay",
              &RunOptions::stats),
         Flag("--gizmos",
              "draw the designers' overlay: guidance and waypoint paths, field layouts, markers",

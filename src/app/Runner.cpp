@@ -27,6 +27,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
+#include "presentation/ProfileReader.h"
 
 namespace furrow {
 namespace fs = std::filesystem;
@@ -74,14 +75,6 @@ public:
 private:
     std::ofstream out_;
 };
-
-fs::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "furrow";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "share" / "furrow";
-    return fs::current_path() / "furrow-data";
-}
 
 // Next to the executable (build or install tree), then the source tree it was built from.
 fs::path FindAssets(const char* argv0) {
@@ -133,7 +126,15 @@ private:
 
 }  // namespace
 
-int Run(const RunOptions& options, const char* argv0) {
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "furrow";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "furrow";
+    return fs::current_path() / "furrow-data";
+}
+
+int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     const fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -169,7 +170,10 @@ int Run(const RunOptions& options, const char* argv0) {
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
         std::string error;
-        window = SdlWindow::Open(WindowOptions{}, &error);
+        WindowOptions shape;
+        shape.width = options.windowWidth;
+        shape.height = options.windowHeight;
+        window = SdlWindow::Open(shape, &error);
         if (window) {
             auto gl = GlRenderDevice::Create(*window, &error);
             if (gl) {
@@ -224,13 +228,18 @@ int Run(const RunOptions& options, const char* argv0) {
     };
 
     const std::string sceneFile = AssetsRelative(options.sceneFile, *assets);
+    using Clock = std::chrono::steady_clock;
+    const auto loadStart = Clock::now();
     const bool loaded = options.sceneFile.empty() ? world.LoadSceneNow(options.scene)
                                                   : world.LoadSceneFileNow(sceneFile);
     if (!loaded)
         return loadFailed(options.sceneFile.empty() ? "scene " + std::to_string(options.scene)
                                                     : sceneFile);
+    if (observer)
+        observer->Loaded(world, std::chrono::duration<double>(Clock::now() - loadStart).count());
+    // The overlay keeps itself across scene loads.
+    if (options.stats) world.CreateObject("Profiler")->AddComponent<ProfileReader>();
 
-    using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     const auto frameBudget = std::chrono::microseconds(16667);
     // A screenshot is of frame N (--frames N), or of the first frame.
@@ -262,7 +271,11 @@ int Run(const RunOptions& options, const char* argv0) {
             last = now;
         }
         if (bot) bot->BeforeFrame();
+        const auto stepStart = Clock::now();
         world.Step(dt);
+        if (observer)
+            observer->Stepped(world, *graphics,
+                              std::chrono::duration<double>(Clock::now() - stepStart).count());
         if (sceneFailed) return loadFailed("a scene");
         if (trace.On()) {
             const Scene& scene = world.ActiveScene();

@@ -23,6 +23,8 @@ struct RunOptions {
     bool gizmos = false;               // the debug overlay of paths, field layouts and markers
     std::string screenshot;            // PNG of the last frame (--frames N, else the first)
     int quality = 1;                   // graphics quality level 0..2
+    int windowWidth = 1280;            // window size in pixels
+    int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
     std::filesystem::path trace;       // where to write what the run did, for the harnesses
     bool autoplay = false;             // the bot plays, to the win screen of autoplayGoal
@@ -35,7 +37,30 @@ std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::s
 // The usage line and the table of every option, its meaning, default and range.
 std::string Usage();
 
+class Graphics;
+class World;
+
+// Told what a run does as it goes, with the run's own timings: the headless frame benchmark
+// measures the game through this.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // The first scene has loaded, in this many seconds (before the first frame).
+    virtual void Loaded(World& world, double seconds) {
+        (void)world;
+        (void)seconds;
+    }
+    // A frame has run; its World::Step took this many seconds.
+    virtual void Stepped(World& world, const Graphics& graphics, double seconds) {
+        (void)world;
+        (void)graphics;
+        (void)seconds;
+    }
+};
+
 // Runs the game; returns the process exit code.
-int Run(const RunOptions& options, const char* argv0);
+int Run(const RunOptions& options, const char* argv0, RunObserver* observer = nullptr);
+// Where the game keeps its data unless told (--data-dir): $XDG_DATA_HOME/furrow.
+std::filesystem::path DefaultDataDir();
 
 }  // namespace furrow

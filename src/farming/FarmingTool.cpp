@@ -14,7 +14,6 @@
 
 namespace furrow {
 
-using farming_detail::ReportOnce;
 using farming_detail::Show;
 
 namespace {

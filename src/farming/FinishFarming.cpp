@@ -12,8 +12,6 @@
 
 namespace furrow {
 
-using farming_detail::ReportOnce;
-
 namespace {
 
 enum Problem { kNoController, kNoVehicle };

@@ -8,8 +8,6 @@
 
 namespace furrow {
 
-using farming_detail::ReportOnce;
-
 namespace {
 
 enum Problem { kNoTemplate, kBadRate, kCopyFailed };

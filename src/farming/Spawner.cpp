@@ -6,8 +6,6 @@
 
 namespace furrow {
 
-using farming_detail::ReportOnce;
-
 void Spawner::InstantiateObject() {
     Object* point = spawnPosition.Get();
     if (!spawnObj || !point) {

@@ -10,7 +10,6 @@
 
 namespace furrow {
 
-using farming_detail::ReportOnce;
 using farming_detail::Show;
 
 namespace {

@@ -21,9 +21,9 @@ void MenuManager::OnCreated() {
     Preferences& prefs = GetWorld().Prefs();
     if (clearData) prefs.DeleteAll();
     if (addCoins) prefs.SetInt(PrefKeys::TotalCoins, addCoinsAmount);
-    // A level reads what the settings panel stores on its first run: write it now, whether or
-    // not the player ever opens the panel.
-    for (Settings* settings : GetWorld().FindAll<Settings>(true)) settings->WriteFirstRunDefaults();
+    // The stored settings (or the first run's) hold from the menu's start, whether or not the
+    // player opens the panel; a level reads what the panel stores.
+    for (Settings* settings : GetWorld().FindAll<Settings>(true)) settings->ApplyStoredSettings();
     UpdateTotalCoins();
     if (Object* g = garage.Get())
         g->SetActive(true);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/PrefKeys.h"
+#include "core/ReportOnce.h"
 #include "gameplay/GameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
@@ -13,12 +14,6 @@ namespace furrow {
 namespace {
 
 enum Problem { kNoLine, kBadRate };
-
-void ReportOnce(std::uint32_t& reported, int bit, const Component& who, const std::string& what) {
-    if (reported & (1u << bit)) return;
-    reported |= 1u << bit;
-    Log::Debug(what + " (" + who.GetObject().Path() + ")");
-}
 
 // The triangle wave that rises from 0 to length and falls back, period 2 x length.
 float PingPong(double t, float length) {

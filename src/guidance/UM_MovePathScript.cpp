@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/ReportOnce.h"
 #include "guidance/LineRendererPathDrawer.h"
 #include "platform/engine/Log.h"
 
@@ -12,12 +13,6 @@ namespace furrow {
 namespace {
 
 enum Problem { kNoPath, kOutside };
-
-void ReportOnce(std::uint32_t& reported, int bit, const Component& who, const std::string& what) {
-    if (reported & (1u << bit)) return;
-    reported |= 1u << bit;
-    Log::Debug(what + " (" + who.GetObject().Path() + ")");
-}
 
 glm::vec3 MoveTowards(const glm::vec3& from, const glm::vec3& to, float maxStep) {
     const glm::vec3 d = to - from;

@@ -48,6 +48,17 @@ void Settings::ReadDeviceMemory() {
 }
 
 void Settings::OnFirstRun() {
+    Start(true);
+}
+
+void Settings::ApplyStoredSettings() {
+    Start(false);
+    SetGameAudio();
+}
+
+// The panel's start: the first run's defaults, or the stored settings put back. Only a start
+// the player caused (opening the panel) sounds the button click of the scheme choice.
+void Settings::Start(bool withSound) {
     ReadDeviceMemory();
     Preferences& prefs = GetWorld().Prefs();
     if (prefs.GetInt(PrefKeys::Setup, 0) == 1) {
@@ -55,25 +66,26 @@ void Settings::OnFirstRun() {
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::BGVolume, 0.0f));
         if (Slider* s = sfxSlider.Get())
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::SFXVolume, 0.0f));
-        OnToggleControls(prefs.GetInt(PrefKeys::Controls, 0));
+        if (withSound)
+            OnToggleControls(prefs.GetInt(PrefKeys::Controls, 0));
+        else
+            CheckControls();
         if (AudioSource* m = Music())
             m->volume = static_cast<float>(prefs.GetInt(PrefKeys::MusicMute, 0));
         if (AudioSource* e = Effects())
             e->volume = static_cast<float>(prefs.GetInt(PrefKeys::SFXMute, 0));
     } else {
-        FirstRun();
+        FirstRun(withSound);
     }
     SetQuality(prefs.GetInt(PrefKeys::QualitySetting, 0));
     CheckSelectedUI();
+    // The on/off looks follow the store from the start: a player who muted the music last
+    // session sees it off.
+    SoundUIUpdate(PrefKeys::MusicMute, s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF);
+    SoundUIUpdate(PrefKeys::SFXMute, s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF);
 }
 
-void Settings::WriteFirstRunDefaults() {
-    if (GetWorld().Prefs().GetInt(PrefKeys::Setup, 0) == 1) return;
-    ReadDeviceMemory();
-    FirstRun();
-}
-
-void Settings::FirstRun() {
+void Settings::FirstRun(bool withSound) {
     Preferences& prefs = GetWorld().Prefs();
     // The sliders' scene values are the defaults. Without a slider the volume is full rather
     // than the silence an absent key would read as.
@@ -85,7 +97,13 @@ void Settings::FirstRun() {
         m->volume = static_cast<float>(prefs.GetInt(PrefKeys::MusicMute, 1));
     if (AudioSource* e = Effects())
         e->volume = static_cast<float>(prefs.GetInt(PrefKeys::SFXMute, 1));
-    OnToggleControls(1);  // the steering wheel
+    // The steering wheel is the default scheme.
+    if (withSound) {
+        OnToggleControls(1);
+    } else {
+        prefs.SetInt(PrefKeys::Controls, 1);
+        CheckControls();
+    }
     if (useAutoDetectGraphicsSettings) AutoDetectGraphics();
     if (useAutoSetAA) AutoAA();
     prefs.SetInt(PrefKeys::Setup, 1);

@@ -41,15 +41,19 @@ public:
     void AutoAA();
     void CheckSelectedUI();
 
-    // The first run's defaults, written now unless an earlier run wrote them. The menu calls it
-    // when it opens, so a level never reads a store the panel has not set up.
-    void WriteFirstRunDefaults();
+    // The panel's start without its click, and the global mute: the first run's defaults when
+    // none are stored, else the stored settings put back on the sources, the driving controls
+    // and the graphics. The menu calls it when it opens, so the settings hold from the start of
+    // every session (and a level never reads a store the panel has not set up) whether or not
+    // the player opens the panel.
+    void ApplyStoredSettings();
 
 protected:
     void OnFirstRun() override;
 
 private:
-    void FirstRun();
+    void Start(bool withSound);
+    void FirstRun(bool withSound);
     void AutoDetectGraphics();
     void CheckControls();
     void SetQuality(int level);

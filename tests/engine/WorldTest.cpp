@@ -227,5 +227,50 @@ TEST_F(WorldTest, AnEndlessChainOfDestroysIsCutAndLogged) {
     world.Step(0.1f);
 }
 
+// Two systems watch placements on channels of their own: each hears of every move once, of an
+// ancestor's move too, whenever it takes the changes, and taking them on one channel leaves the
+// other's list alone.
+TEST_F(WorldTest, TransformWatchersEachHearOfEveryMove) {
+    const int mine = world.AddTransformChannel();
+    ASSERT_GT(mine, 0);
+    Object* parent = world.CreateObject("Parent");
+    Object* child = world.CreateObject("Child", parent);
+    Object* quiet = world.CreateObject("Quiet");
+    child->SetTransformWatch(true);
+    child->SetTransformWatch(mine, true);
+    quiet->SetTransformWatch(mine, true);
+    std::vector<Ref<Object>> taken;
+    auto names = [&](int channel) {
+        world.TakeTransformChanges(channel, taken);
+        std::string out;
+        for (const auto& r : taken)
+            if (Object* o = r.Get()) {
+                o->LocalToWorld();  // as a watcher must
+                out += (out.empty() ? "" : " ") + o->Name();
+            }
+        return out;
+    };
+    world.TakeTransformChanges(0, taken);
+    names(mine);
+
+    child->SetPosition({1, 0, 0});
+    child->SetPosition({2, 0, 0});
+    EXPECT_EQ(names(0), "Child") << "once until taken";
+    parent->SetPosition({0, 1, 0});
+    EXPECT_EQ(names(0), "Child") << "an ancestor's move";
+    EXPECT_EQ(names(mine), "Child") << "the other channel still has it, once";
+    parent->SetPosition({0, 2, 0});
+    EXPECT_EQ(names(mine), "Child");
+    EXPECT_EQ(names(0), "Child");
+    EXPECT_EQ(names(mine), "");
+
+    child->SetTransformWatch(0, false);
+    quiet->SetParent(parent);
+    EXPECT_EQ(names(0), "");
+    EXPECT_EQ(names(mine), "Quiet") << "a new parent";
+    for (int i = 2; i < World::kTransformChannels; ++i) EXPECT_GT(world.AddTransformChannel(), 0);
+    EXPECT_EQ(world.AddTransformChannel(), -1) << "all channels taken";
+}
+
 }  // namespace
 }  // namespace furrow::test

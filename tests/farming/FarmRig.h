@@ -21,56 +21,13 @@
 
 namespace furrow::test {
 
-struct FarmRig {
-    static constexpr float kDt = 0.02f;  // one fixed step per frame
+struct FarmRig : GameplayRig {
     enum Level { kField = 0, kDelivery = 1, kTwoFields = 2 };
 
-    FarmRig() : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/farming")), world(assets) {
-        RegisterEverything(*assets);
-        Log::SetEchoToStderr(std::getenv("FURROW_TEST_LOG") != nullptr);  // for debugging
-        world.SetPreferences(Preferences::InMemory());
-        ads = static_cast<RecordingAdvertising*>(
-            world.AddSystem<Advertising>(std::make_unique<RecordingAdvertising>()));
-        world.AddSystem<Analytics>(std::make_unique<RecordingAnalytics>());
-        world.AddSystem(std::make_unique<Network>())->SetOverride(false);
-        world.AddSystem(std::make_unique<PhysicsWorld>());
-        auto backend = std::make_unique<NullAudioBackend>();
-        audio = backend.get();
-        world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
-        world.AddSystem(std::make_unique<AnimationSystem>());
-        world.SetBuildList({"farm_level.scene.json"});
-        MakeSoundService(world);
-    }
+    FarmRig() : GameplayRig("farming", "farm_level.scene.json", false) {}
 
-    GameManager* Load(int level = kField) {
-        std::vector<std::string> errors;
-        auto setup = assets->Load<SetupSO>("data/setup.asset.json", errors);
-        EXPECT_TRUE(errors.empty()) << errors.front();
-        setup->sModeIndex = 0;
-        setup->sLevelIndex = level;
-        setup->sVehicleIndex = 0;
-        EXPECT_TRUE(world.LoadSceneNow(0)) << world.LastLoadError();
-        gm = GameManager::GetInstance();
-        return gm;
-    }
+    GameManager* Load(int level = kField) { return GameplayRig::Load(0, level, 0); }
 
-    void Frames(int n, float dt = kDt) {
-        for (int i = 0; i < n; ++i) world.Step(dt);
-    }
-    // Steps until the real time has advanced by the given seconds.
-    void Seconds(double seconds, float dt = kDt) {
-        const double end = world.GetTime().RealtimeSinceStartup() + seconds - 1e-6;
-        while (world.GetTime().RealtimeSinceStartup() < end) world.Step(dt);
-    }
-
-    Object* Find(const std::string& path) const {
-        Object* found = nullptr;
-        world.ForEachObject([&](Object& o) {
-            if (!found && o.Path() == path) found = &o;
-        });
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
     Object* Tractor() const { return gm->Vehicle(); }
     FarmingTool* Tool(int index) const {
         Object* o = gm->farmInteraction->farmingTools[static_cast<std::size_t>(index)].Get();
@@ -94,14 +51,8 @@ struct FarmRig {
             body->SetAngularVelocity(glm::vec3(0.0f));
         }
     }
-    // The farmer steps into the tractor's entry trigger; true once he is in.
-    bool EnterTractor() {
-        Object* farmer = gm->Character();
-        const Object* entry = Tractor()->Find("EntryTrigger");
-        Teleport(farmer, {entry->Position().x, 0.0f, entry->Position().z});
-        for (int i = 0; i < 10 && !gm->hasEntered; ++i) Frames(1);
-        return gm->hasEntered && !farmer->ActiveInHierarchy();
-    }
+    // The farmer steps into the tractor's entry trigger; true once he is in and carried.
+    bool EnterTractor() { return GetIn() && !gm->Character()->ActiveInHierarchy(); }
     // The objective box's OK button.
     void OkDialogue() { gm->OnObjectiveOKButton(); }
     // The line the objective box shows (or types) now.
@@ -131,13 +82,6 @@ struct FarmRig {
         world.ForEachObject([&](Object& o) { n += o.Name() == name && !o.Parent(); });
         return n;
     }
-    int Plays(const std::string& clip) const { return test::Plays(*audio, clip); }
-
-    std::shared_ptr<Assets> assets;
-    World world;
-    RecordingAdvertising* ads = nullptr;
-    NullAudioBackend* audio = nullptr;
-    GameManager* gm = nullptr;
 };
 
 }  // namespace furrow::test

@@ -55,7 +55,10 @@ struct GameplayRig {
     static constexpr float kDt = 0.02f;  // one fixed step per frame
 
     explicit GameplayRig(bool online = true)
-        : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/gameplay")), world(assets) {
+        : GameplayRig("gameplay", "level_test.scene.json", online) {}
+    // Another level scene: the folder under tests/data that is its assets folder, and the scene.
+    GameplayRig(const std::string& folder, const std::string& scene, bool online)
+        : assets(std::make_shared<Assets>(FURROW_TEST_DATA "/" + folder)), world(assets) {
         RegisterEverything(*assets);
         world.SetPreferences(Preferences::InMemory());
         ads = static_cast<RecordingAdvertising*>(
@@ -69,7 +72,7 @@ struct GameplayRig {
         audio = backend.get();
         world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
         world.AddSystem(std::make_unique<AnimationSystem>());
-        world.SetBuildList({"level_test.scene.json"});
+        world.SetBuildList({scene});
         sound = MakeSoundService(world);
     }
 

@@ -60,13 +60,13 @@ protected:
         Object* ground = world->CreateObject("Ground");
         ground->SetPosition({13, 0, 13});
         ground->SetLocalScale({4, 1, 4});
-        ground->AddComponent<MeshRenderer>()->mesh = PrimitiveMesh::Plane;
+        ground->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Plane);
         for (int z = 0; z < 26; ++z)
             for (int x = 0; x < 26; ++x) {
                 Object* cell = world->CreateObject("Cell");
                 cell->SetPosition({x, 0.05f, z});
                 cell->SetLocalScale({0.9f, 0.1f, 0.9f});
-                cell->AddComponent<MeshRenderer>()->color = {0.4f, 0.3f, 0.2f, 1.0f};
+                cell->AddComponent<MeshRenderer>()->SetColor({0.4f, 0.3f, 0.2f, 1.0f});
             }
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
@@ -43,7 +44,7 @@ protected:
         Object* o = world.CreateObject(name, parent);
         o->SetPosition(at);
         auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = mesh;
+        r->SetMesh(mesh);
         return r;
     }
     Asset<Material> LoadMaterial(const std::string& path) {
@@ -189,25 +190,30 @@ TEST_F(RenderTest, AFieldOfCellsDrawsInAHandfulOfCalls) {
             world.Instantiate(cell->GetObject(), field)->SetPosition({x, 0.05f, z});
     world.DestroyImmediate(&cell->GetObject());
 
+    auto& device = static_cast<NullRenderDevice&>(graphics->Device());
+    device.KeepCopies(true);
     graphics->SetQualityLevel(1);
     world.Step(0.02f);
     const CameraPass& pass = graphics->LastFrame().cameras.at(0);
-    ASSERT_EQ(pass.opaque.size(), 2u);  // the cells and the ground
-    std::uint32_t cells = 0;
-    for (const auto& b : pass.opaque)
-        if (b.mesh == PrimitiveMesh::Box) cells = b.count;
-    EXPECT_EQ(cells, 676u);
+    // The cells are instances of one kept batch, the ground merged geometry of its own.
+    ASSERT_EQ(pass.opaque.size(), 1u);
+    EXPECT_EQ(pass.opaque[0].mesh, PrimitiveMesh::Box);
+    EXPECT_EQ(pass.opaque[0].count, 676u);
+    EXPECT_EQ(pass.merged.size(), 1u);
     ASSERT_TRUE(pass.shadows);
     EXPECT_EQ(graphics->Stats().drawCalls, 4) << "cells and ground, each drawn and shadowed once";
     EXPECT_GT(graphics->Stats().triangles, 676LL * 12);
+    EXPECT_EQ(Difference(Drawn(*graphics, device), ThereToDraw(world)), "");
 
-    // An own material instance breaks one cell out of the batch; colour overrides do not.
+    // An own material instance takes one cell out of the cells' batch (it is drawn with the
+    // ground, in the same look); a colour override keeps it in.
     auto cellsNow = world.FindAll<MeshRenderer>();
     cellsNow[5]->MaterialInstance()->color = {1, 0, 0, 1};
     cellsNow[6]->SetColor({0, 1, 0, 1});
     EXPECT_EQ(soil->color, glm::vec4(0.4f, 0.3f, 0.2f, 1.0f)) << "the shared material is untouched";
     world.Step(0.02f);
-    EXPECT_EQ(graphics->LastFrame().cameras.at(0).opaque.size(), 3u);
+    EXPECT_EQ(Difference(Drawn(*graphics, device), ThereToDraw(world)), "");
+    EXPECT_EQ(graphics->Stats().drawCalls, 4);
 
     // Cells behind the camera are not drawn at all.
     graphics->SetQualityLevel(0);
@@ -331,6 +337,8 @@ TEST(RenderLateGraphics, PicksUpWhatWasEnabledBeforeIt) {
 // Switching off only marks a renderer's place; the lists are compacted before the next frame
 // and keep their order, so the first enabled light is still the one that lights the scene.
 TEST_F(RenderTest, SwitchingThingsOffAndOnKeepsTheirOrder) {
+    auto& device = static_cast<NullRenderDevice&>(graphics->Device());
+    device.KeepCopies(true);
     AddCamera({0, 1, -5});
     Light* lights[3];
     for (int i = 0; i < 3; ++i) {
@@ -339,7 +347,7 @@ TEST_F(RenderTest, SwitchingThingsOffAndOnKeepsTheirOrder) {
     }
     std::vector<MeshRenderer*> boxes;
     for (int i = 0; i < 300; ++i)
-        boxes.push_back(AddMesh("Box", PrimitiveMesh::Box, {0, 0, static_cast<float>(i % 10)}));
+        boxes.push_back(AddMesh("Box", PrimitiveMesh::Box, {0, 0, 0.05f * static_cast<float>(i)}));
     world.Step(0.02f);
     EXPECT_FLOAT_EQ(graphics->LastFrame().lighting.lightColor.r, 0.1f);
 
@@ -351,9 +359,8 @@ TEST_F(RenderTest, SwitchingThingsOffAndOnKeepsTheirOrder) {
     for (std::size_t i = 0; i < boxes.size(); i += 2) boxes[i]->SetEnabled(false);
     world.Step(0.02f);
     EXPECT_FLOAT_EQ(graphics->LastFrame().lighting.lightColor.r, 0.2f) << "the second light";
-    std::uint32_t drawn = 0;
-    for (const auto& b : graphics->LastFrame().cameras[0].opaque) drawn += b.count;
-    EXPECT_EQ(drawn, 150u);
+    EXPECT_EQ(Drawn(*graphics, device).size(), 150u);
+    EXPECT_EQ(Difference(Drawn(*graphics, device), ThereToDraw(world)), "");
 
     lights[0]->SetEnabled(true);  // back at the end of the list
     lights[1]->SetEnabled(false);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "DrawnScene.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -16,7 +17,9 @@
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/services/Advertising.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
@@ -43,8 +46,10 @@ protected:
         auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
         RegisterAllAssetLoaders(*assets);
         world = std::make_unique<World>(assets);
-        systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
-                                                std::make_unique<NullRenderDevice>(), 1);
+        auto device = std::make_unique<NullRenderDevice>();
+        device->KeepCopies(true);
+        this->device = device.get();
+        systems = std::make_unique<GameSystems>(*world, dataDir, nullptr, std::move(device), 1);
         ASSERT_TRUE(world->LoadSceneFileNow("scenes/sandbox.scene.json")) << world->LastLoadError();
         input = world->GetSystem<Input>();
         tractor = world->FindFirst<VehicleController>();
@@ -74,6 +79,7 @@ protected:
     std::filesystem::path dataDir;
     std::unique_ptr<World> world;
     std::unique_ptr<GameSystems> systems;
+    NullRenderDevice* device = nullptr;
     Input* input = nullptr;
     VehicleController* tractor = nullptr;
     glm::vec3 start{0.0f};
@@ -84,7 +90,24 @@ TEST_F(Sandbox, LoadsWithEverySystemAndDrawsTheSceneAndItsInterface) {
     ASSERT_EQ(f.cameraCount, 1u);
     EXPECT_GT(f.lighting.lightColor.r, 0.0f);
     EXPECT_TRUE(f.lighting.fog);
-    EXPECT_GE(f.cameras[0].opaque.size(), 8u);
+    // Everything in view is drawn (whole chunks are: some out of view too), nothing else.
+    const Frustum view(f.cameras[0].projection * f.cameras[0].view);
+    std::multiset<std::string> inView;
+    for (MeshRenderer* r : world->FindAll<MeshRenderer>())
+        if (r->IsActiveAndEnabled() && view.Sees(r->GetObject().Position(), r->BoundingRadius())) {
+            const Material* m = r->SharedMaterial();
+            inView.insert(Describe(r->GetObject().LocalToWorld(), r->OverridesColor() ? r->Color()
+                                                                  : m                 ? m->color
+                                                                      : glm::vec4(1)));
+        }
+    const auto drawn = Drawn(systems->GetGraphics(), *device);
+    EXPECT_GE(inView.size(), 20u);
+    std::multiset<std::string> missing;
+    std::set_difference(inView.begin(), inView.end(), drawn.begin(), drawn.end(),
+                        std::inserter(missing, missing.end()));
+    EXPECT_TRUE(missing.empty()) << *missing.begin();
+    EXPECT_EQ(Difference(drawn, ThereToDraw(*world)).find("drawn but not there"),
+              std::string::npos);
     EXPECT_FALSE(f.cameras[0].sprites.empty()) << "smoke and the guidance line";
     EXPECT_GT(systems->Ui().DrawData()->TotalVtxCount, 0);
     EXPECT_EQ(systems->Ui().CanvasDrawLists().size(), 2u) << "the sandbox's and the controls'";

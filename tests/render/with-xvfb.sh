@@ -6,6 +6,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Sanitizer builds: the window's system libraries leak a little on purpose (see lsan.supp).
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 export LSAN_OPTIONS
+# Mesa writes its shader cache from a thread of its own, still at it as a short test ends; the
+# leak checker's stop of every thread trips over it. Tests gain nothing from the cache.
+MESA_SHADER_CACHE_DISABLE=true
+export MESA_SHADER_CACHE_DISABLE
 dir=$(mktemp -d)
 xvfb=""
 child=""
@@ -15,7 +19,8 @@ cleanup() {
   rm -rf "$dir"
 }
 trap 'cleanup; exit 143' TERM INT
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+# FURROW_XVFB_SCREEN (WxHxDEPTH) makes room for windows larger than 1280x720.
+Xvfb -displayfd 3 -screen 0 "${FURROW_XVFB_SCREEN:-1280x720x24}" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
 tries=0
 while [ ! -s "$dir/display" ]; do

@@ -250,5 +250,36 @@ TEST(SettingsPanel, TheMenuWritesTheFirstRunDefaultsBeforeThePanelIsEverShown) {
     EXPECT_EQ(p.Schemes(), "011001");
 }
 
+// A later session: what the player chose before holds as soon as the menu opens, without a
+// click, though the panel stays hidden.
+TEST(SettingsPanel, TheMenuPutsTheStoredSettingsBackWhenItOpens) {
+    FrontendRig rig;
+    for (auto [key, value] : {std::pair{"Setup", 1},
+                              {"MusicMute", 0},
+                              {"SFXMute", 1},
+                              {"Controls", 2},
+                              {"QualitySetting", 2},
+                              {"MuteAudio", 1}})
+        rig.Prefs().SetInt(key, value);
+    rig.graphics->SetQualityLevel(0);
+    test::MenuFixture menu(rig);
+    Panel p(rig, 2048);
+    p.root->SetParent(menu.canvases[static_cast<int>(ScreenType::Settings)], false);
+    p.root->SetActive(true);
+    menu.Open();
+    EXPECT_EQ(p.MusicVolume(), 0.0f);
+    EXPECT_EQ(p.EffectsVolume(), 1.0f);
+    EXPECT_TRUE(rig.sound->bgAudioSource->mute);
+    EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Gyro);
+    EXPECT_EQ(rig.graphics->QualityLevel(), 2) << "not the memory's choice: nothing new written";
+    EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 2);
+    EXPECT_EQ(rig.Plays("button"), 0);
+    const Settings& s = *p.settings;
+    EXPECT_EQ(Panel::Looks({&s.s_Music_ON, &s.us_Music_ON, &s.s_Music_OFF, &s.us_Music_OFF}),
+              "0110")
+        << "the music shows off";
+    EXPECT_EQ(Panel::Looks({&s.s_SFX_ON, &s.us_SFX_ON, &s.s_SFX_OFF, &s.us_SFX_OFF}), "1001");
+}
+
 }  // namespace
 }  // namespace furrow

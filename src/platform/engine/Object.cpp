@@ -48,10 +48,21 @@ void Object::SetActive(bool active) {
     if (live_) world_->RefreshActivation(*this);
 }
 
+void Object::SetTransformWatch(int channel, bool watch) {
+    if (channel < 0 || channel >= World::kTransformChannels) return;
+    const auto bit = static_cast<std::uint8_t>(1u << channel);
+    transformWatched_ = watch ? transformWatched_ | bit : transformWatched_ & ~bit;
+}
+
+bool Object::TransformWatched(int channel) const {
+    return channel >= 0 && channel < World::kTransformChannels &&
+           (transformWatched_ >> channel) & 1u;
+}
+
 void Object::MarkTransformDirty() {
-    if (transformWatched_ && !transformQueued_) {
-        transformQueued_ = true;
-        world_->NoteTransformChange(*this);
+    if (const auto fresh = static_cast<std::uint8_t>(transformWatched_ & ~transformQueued_)) {
+        transformQueued_ |= fresh;
+        world_->NoteTransformChange(*this, fresh);
     }
     if (worldDirty_) return;  // descendants are dirty (and queued) already
     worldDirty_ = true;

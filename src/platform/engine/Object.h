@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,8 +89,13 @@ public:
     std::string Path() const;
     // A watched object reports changes of its world placement (its own or an ancestor's move,
     // or a new parent) to World::TakeTransformChanges, once until they are taken. Systems that
-    // keep copies of static placements (physics) use this instead of polling every object.
-    void SetTransformWatch(bool watch) { transformWatched_ = watch; }
+    // keep copies of static placements (physics, the renderer) use this instead of polling
+    // every object; each watches on a channel of its own (World::AddTransformChannel), 0 being
+    // the physics'. A system that takes a change reads the object's placement (LocalToWorld)
+    // before its next frame, so that later moves of an ancestor reach it again.
+    void SetTransformWatch(bool watch) { SetTransformWatch(0, watch); }
+    void SetTransformWatch(int channel, bool watch);
+    bool TransformWatched(int channel) const;
 
     // ---- components
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -126,9 +132,9 @@ private:
     bool live_ = false;               // part of a running scene (not staging)
     bool destroying_ = false;
     bool survivor_ = false;
-    bool dying_ = false;  // its destroy callbacks are running or done
-    bool transformWatched_ = false;
-    bool transformQueued_ = false;  // in the world's change list
+    bool dying_ = false;                 // its destroy callbacks are running or done
+    std::uint8_t transformWatched_ = 0;  // by channel
+    std::uint8_t transformQueued_ = 0;   // in the world's change list of the channel
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

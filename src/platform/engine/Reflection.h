@@ -215,8 +215,7 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : CodecBase<E> {
     static std::string Name() {
         std::string s = EnumNames<E>::Flags() ? "a sum of" : "one of";
-        for (const auto& [n, v] : EnumNames<E>::Table())
-            s += " " + n;
+        for (const auto& [n, v] : EnumNames<E>::Table()) s += " " + n;
         return s;
     }
     static void Read(E& v, const Json& j, const LoadContext& ctx) {

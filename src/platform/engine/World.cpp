@@ -257,11 +257,27 @@ Object* World::FindObject(std::string_view name) const {
 }
 
 std::vector<Ref<Object>> World::TakeTransformChanges() {
-    std::vector<Ref<Object>> out = std::move(transformChanges_);
-    transformChanges_.clear();
-    for (auto& r : out)
-        if (Object* o = r.Get()) o->transformQueued_ = false;
+    std::vector<Ref<Object>> out;
+    TakeTransformChanges(0, out);
     return out;
+}
+
+void World::TakeTransformChanges(int channel, std::vector<Ref<Object>>& into) {
+    into.clear();
+    if (channel < 0 || channel >= kTransformChannels) return;
+    into.swap(transformChanges_[channel]);
+    const auto bit = static_cast<std::uint8_t>(1u << channel);
+    for (auto& r : into)
+        if (Object* o = r.Get()) o->transformQueued_ &= static_cast<std::uint8_t>(~bit);
+}
+
+int World::AddTransformChannel() {
+    return transformChannels_ < kTransformChannels ? transformChannels_++ : -1;
+}
+
+void World::NoteTransformChange(Object& object, std::uint8_t channels) {
+    for (int c = 0; c < kTransformChannels; ++c)
+        if ((channels >> c) & 1u) transformChanges_[c].emplace_back(&object);
 }
 
 // ---------------------------------------------------------------- activation

@@ -145,8 +145,13 @@ public:
     // Visits every object of the active scene and then of the surviving set, depth first.
     void ForEachObject(const std::function<void(Object&)>& fn, bool includeInactive = true) const;
 
-    // Watched objects whose placement changed since the last call (see SetTransformWatch).
+    // Watched objects whose placement changed since the last call (see SetTransformWatch), on
+    // channel 0 or on a channel of one's own, handed over by swapping with `into`.
+    static constexpr int kTransformChannels = 8;
     std::vector<Ref<Object>> TakeTransformChanges();
+    void TakeTransformChanges(int channel, std::vector<Ref<Object>>& into);
+    // A channel nobody else watches on; -1 when all are taken.
+    int AddTransformChannel();
 
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
@@ -198,7 +203,7 @@ private:
     // A component freed with sequences or timed calls still listed (never on the normal paths).
     void ForgetTimers(Component& owner);
     void DetachFromParent(Object& object, Object* newParent);
-    void NoteTransformChange(Object& object) { transformChanges_.emplace_back(&object); }
+    void NoteTransformChange(Object& object, std::uint8_t channels);
 
     struct PendingLoad {
         std::string file;
@@ -262,7 +267,8 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool quitRequested_ = false;
-    std::vector<Ref<Object>> transformChanges_;
+    std::vector<Ref<Object>> transformChanges_[kTransformChannels];
+    int transformChannels_ = 1;  // channel 0 is the physics'
 };
 
 // Lets the scene and prefab loaders build a tree outside the world and then place it, without

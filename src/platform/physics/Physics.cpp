@@ -6,7 +6,6 @@
 namespace furrow {
 
 void RegisterPhysicsTypes() {
-
     RegisterEnum<CapsuleDirection>(
         {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
     using RC = RigidbodyConstraints;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -11,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
@@ -24,28 +27,6 @@ const std::array<QualitySettings, Graphics::kQualityLevelCount> kLevels = {{
     {"Medium", true, 1024, 60.0f, 0, 1.0f},
     {"High", true, 2048, 80.0f, 4, 1.0f},
 }};
-
-struct Frustum {
-    glm::vec4 planes[6];
-
-    explicit Frustum(const glm::mat4& m) {
-        const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
-        const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
-        const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
-        const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-        const glm::vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1,
-                                  row3 - row1, row3 + row2, row3 - row2};
-        for (int i = 0; i < 6; ++i) {
-            const float len = glm::length(glm::vec3(raw[i]));
-            planes[i] = len > 0.0f ? raw[i] / len : raw[i];
-        }
-    }
-    bool Sees(const glm::vec3& centre, float radius) const {
-        for (const glm::vec4& p : planes)
-            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
-        return true;
-    }
-};
 
 // Batches share a mesh and a material (and whether they blend and receive shadows).
 struct BatchKey {
@@ -88,29 +69,47 @@ struct Graphics::Scratch {
 void CameraPass::Clear() {
     instances.clear();
     opaque.clear();
+    merged.clear();
     transparent.clear();
     shadows = false;
     shadowInstances.clear();
     shadowBatches.clear();
+    shadowMerged.clear();
     sprites.clear();
+    instancesUnchanged = shadowInstancesUnchanged = spritesUnchanged = false;
 }
 
 FrameStats CountFrame(const RenderFrame& frame) {
     FrameStats s;
+    for (const KeptBufferWrite& w : frame.writes) s.bytesSent += w.length;
     for (std::size_t c = 0; c < frame.cameraCount; ++c) {
         const CameraPass& pass = frame.cameras[c];
         auto add = [&](PrimitiveMesh mesh, std::uint32_t count) {
             ++s.drawCalls;
             s.triangles += static_cast<long long>(PrimitiveMeshData(mesh).TriangleCount()) * count;
         };
+        auto merged = [&](const MergedDraw& d) {
+            ++s.drawCalls;
+            s.triangles += d.count / 3;
+        };
         for (const auto& b : pass.opaque) add(b.mesh, b.count);
+        for (const auto& d : pass.merged) merged(d);
         for (const auto& b : pass.transparent) add(b.mesh, b.count);
-        if (pass.shadows)
+        if (pass.shadows) {
             for (const auto& b : pass.shadowBatches) add(b.mesh, b.count);
+            for (const auto& d : pass.shadowMerged) merged(d);
+        }
         if (!pass.sprites.empty()) {
             ++s.drawCalls;
             s.triangles += static_cast<long long>(pass.sprites.size() / 3);
         }
+        if (!pass.instancesUnchanged)
+            s.bytesSent += static_cast<long long>(pass.instances.size() * sizeof(InstanceData));
+        if (pass.shadows && !pass.shadowInstancesUnchanged)
+            s.bytesSent +=
+                static_cast<long long>(pass.shadowInstances.size() * sizeof(InstanceData));
+        if (!pass.spritesUnchanged)
+            s.bytesSent += static_cast<long long>(pass.sprites.size() * sizeof(SpriteVertex));
     }
     return s;
 }
@@ -152,10 +151,20 @@ void Graphics::List<T>::Compact() {
 }
 
 void Graphics::Add(MeshRenderer* r) {
+    if (r->staticSlot_ >= 0) return;
+    r->fresh_ = true;
     renderers_.Add(r);
 }
 void Graphics::Remove(MeshRenderer* r) {
-    renderers_.Remove(r);
+    if (r->staticSlot_ >= 0) {
+        statics_.Remove(*r);
+        Unwatch(*r);
+    } else {
+        renderers_.Remove(r);
+    }
+}
+void Graphics::Restyle(MeshRenderer* r) {
+    if (r->staticSlot_ >= 0 && !statics_.Restyled(*r)) DrawAsItIs(r);
 }
 void Graphics::Add(Camera* c) {
     cameras_.Add(c);
@@ -250,9 +259,11 @@ bool Graphics::Capture(const std::filesystem::path& png, std::string* error) {
     return WritePng(png, *image, error);
 }
 
-// ---------------------------------------------------------------- frame
+// ---------------------------------------------------------------- world
 
 void Graphics::Attached(World& world) {
+    world_ = &world;
+    watch_ = world.AddTransformChannel();
     for (auto* r : world.FindAll<MeshRenderer>())
         if (r->IsActiveAndEnabled()) renderers_.Add(r);
     for (auto* c : world.FindAll<Camera>())
@@ -287,6 +298,73 @@ void Graphics::DebugDisc(const glm::vec3& centre, float radius, const glm::vec4&
     debug_.push_back({centre, glm::vec3(radius, 0.0f, 0.0f), color, true});
 }
 
+// ---------------------------------------------------------------- still and moving
+
+namespace {
+// Frames a moving renderer must stand still for before it is kept again.
+constexpr std::uint16_t kStillFrames = 60;
+}  // namespace
+
+bool Graphics::Keep(MeshRenderer* r) {
+    if (watch_ < 0 || !statics_.Add(*r)) return false;
+    renderers_.Remove(r);
+    r->GetObject().SetTransformWatch(watch_, true);
+    return true;
+}
+
+// For one the static scene has let go of.
+void Graphics::DrawAsItIs(MeshRenderer* r) {
+    r->fresh_ = false;
+    r->stillFrames_ = 0;
+    r->lastModel_ = r->GetObject().LocalToWorld();
+    renderers_.Add(r);
+    Unwatch(*r);
+}
+
+void Graphics::Unwatch(const MeshRenderer& r) {
+    Object& o = r.GetObject();
+    for (const auto& c : o.Components())
+        if (auto* other = dynamic_cast<const MeshRenderer*>(c.get());
+            other && other->staticSlot_ >= 0)
+            return;
+    o.SetTransformWatch(watch_, false);
+}
+
+// Hands what stood still to the static scene and takes back what keeps moving.
+void Graphics::SortRenderers() {
+    if (watch_ < 0 || !world_) return;
+    world_->TakeTransformChanges(watch_, moved_);
+    for (const Ref<Object>& ref : moved_) {
+        Object* o = ref.Get();
+        if (!o) continue;
+        o->LocalToWorld();  // read, so its ancestors' moves reach us again
+        for (const auto& c : o->Components())
+            if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->staticSlot_ >= 0)
+                if (!statics_.Moved(*r)) DrawAsItIs(r);
+    }
+    for (std::size_t i = 0; i < renderers_.items.size(); ++i) {
+        MeshRenderer* r = renderers_.items[i];
+        if (!r) continue;
+        const glm::mat4& model = r->GetObject().LocalToWorld();
+        if (r->fresh_) {
+            r->fresh_ = false;
+            if (Keep(r)) continue;
+        } else if (model == r->lastModel_) {
+            if (r->stillFrames_ < kStillFrames) ++r->stillFrames_;
+            if (r->stillFrames_ >= kStillFrames && Keep(r)) continue;
+            continue;
+        }
+        r->stillFrames_ = 0;
+        r->lastModel_ = model;
+    }
+    left_.clear();
+    statics_.Prepare(frame_, left_);
+    for (MeshRenderer* r : left_) DrawAsItIs(r);
+    renderers_.Compact();
+}
+
+// ---------------------------------------------------------------- frame
+
 void Graphics::BuildFrame() {
     renderers_.Compact();
     cameras_.Compact();
@@ -294,6 +372,9 @@ void Graphics::BuildFrame() {
     settings_.Compact();
     lines_.Compact();
     particles_.Compact();
+    frame_.writes.clear();
+    frame_.released.clear();
+    SortRenderers();
     LightingData& L = frame_.lighting;
     L = LightingData{};
     if (!settings_.items.empty()) {
@@ -323,8 +404,26 @@ void Graphics::BuildFrame() {
     const auto last = std::find_if(order.rbegin(), order.rend(), coversAndClears);
     if (last != order.rend()) order.erase(order.begin(), std::prev(last.base()));
     if (frame_.cameras.size() < order.size()) frame_.cameras.resize(order.size());
+    if (history_.size() < order.size()) history_.resize(order.size());
     frame_.cameraCount = order.size();
-    for (std::size_t i = 0; i < order.size(); ++i) BuildPass(*order[i], frame_.cameras[i]);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        CameraPass& pass = frame_.cameras[i];
+        BuildPass(*order[i], pass);
+        // What a pass sends every frame is sent only when it is not what it was.
+        auto same = [](const auto& now, auto& before) {
+            using T = typename std::decay_t<decltype(now)>::value_type;
+            if (now.size() == before.size() &&
+                (now.empty() ||
+                 std::memcmp(now.data(), before.data(), now.size() * sizeof(T)) == 0))
+                return true;
+            before.assign(now.begin(), now.end());
+            return false;
+        };
+        PassHistory& h = history_[i];
+        pass.instancesUnchanged = same(pass.instances, h.instances);
+        pass.shadowInstancesUnchanged = same(pass.shadowInstances, h.shadowInstances);
+        pass.spritesUnchanged = same(pass.sprites, h.sprites);
+    }
 }
 
 void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
@@ -349,14 +448,14 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     for (MeshRenderer* r : renderers_.items) {
         const glm::mat4& model = r->GetObject().LocalToWorld();
         if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
-        const Material& m = r->material ? *r->material : DefaultMaterial();
-        const glm::vec4 color = r->overrideColor ? r->color : m.color;
-        const BatchKey key{r->material.Get(), static_cast<int>(r->mesh), color.a < 0.999f,
-                           r->receiveShadows && !m.unlit};
+        const Material& m = r->material_ ? *r->material_ : DefaultMaterial();
+        const glm::vec4 color = r->overrideColor_ ? r->color_ : m.color;
+        const BatchKey key{r->material_.Get(), static_cast<int>(r->mesh_), color.a < 0.999f,
+                           r->receiveShadows_ && !m.unlit};
         auto [it, fresh] = index.try_emplace(key, static_cast<std::uint32_t>(batches.size()));
         if (fresh) {
             DrawBatch b;
-            b.mesh = r->mesh;
+            b.mesh = r->mesh_;
             b.texture = m.mainTexture.ptr;
             b.tiling = m.tiling;
             b.unlit = m.unlit;
@@ -381,6 +480,7 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     }
     for (std::size_t i = 0; i < batches.size(); ++i)
         (transparent[i] ? pass.transparent : pass.opaque).push_back(std::move(batches[i]));
+    statics_.AddDraws(frustum, pass);
     auto distance = [&](const DrawBatch& b) {
         return glm::length(glm::vec3(pass.instances[b.first].model[3]) - pass.position);
     };
@@ -446,26 +546,28 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
     auto& casters = scratch_->casters;
     casters.clear();
     for (MeshRenderer* r : renderers_.items) {
-        if (!r->castShadows) continue;
+        if (!r->castShadows_) continue;
         const glm::mat4& model = r->GetObject().LocalToWorld();
         if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
-        const Material* m = r->material.Get();
+        const Material* m = r->material_.Get();
         if (m && (m->unlit || m->color.a < 0.999f)) continue;
-        casters.emplace_back(static_cast<int>(r->mesh), model);
-        ++counts[static_cast<std::size_t>(r->mesh)];
+        casters.emplace_back(static_cast<int>(r->mesh_), model);
+        ++counts[static_cast<std::size_t>(r->mesh_)];
     }
     std::array<std::uint32_t, kPrimitiveMeshCount> at{};
     std::uint32_t offset = 0;
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
         at[static_cast<std::size_t>(m)] = offset;
         if (counts[static_cast<std::size_t>(m)])
-            pass.shadowBatches.push_back(
-                {static_cast<PrimitiveMesh>(m), offset, counts[static_cast<std::size_t>(m)]});
+            pass.shadowBatches.push_back({.mesh = static_cast<PrimitiveMesh>(m),
+                                          .first = offset,
+                                          .count = counts[static_cast<std::size_t>(m)]});
         offset += counts[static_cast<std::size_t>(m)];
     }
     pass.shadowInstances.resize(casters.size());
     for (const auto& [mesh, model] : casters)
         pass.shadowInstances[at[static_cast<std::size_t>(mesh)]++].model = model;
+    statics_.AddShadowDraws(frustum, pass);
 }
 
 void Graphics::BuildSprites(const Camera& camera, CameraPass& pass) {
@@ -551,12 +653,12 @@ void RegisterRenderTypes() {
         .Field("orthographic", &Camera::orthographic)
         .Field("orthographicSize", &Camera::orthographicSize);
     RegisterType<MeshRenderer>("MeshRenderer")
-        .Field("mesh", &MeshRenderer::mesh)
-        .Field("material", &MeshRenderer::material)
-        .Field("overrideColor", &MeshRenderer::overrideColor)
-        .Field("color", &MeshRenderer::color)
-        .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+        .Field("mesh", &MeshRenderer::mesh_)
+        .Field("material", &MeshRenderer::material_)
+        .Field("overrideColor", &MeshRenderer::overrideColor_)
+        .Field("color", &MeshRenderer::color_)
+        .Field("castShadows", &MeshRenderer::castShadows_)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows_);
     RegisterType<Light>("Light")
         .Field("type", &Light::type)
         .Field("color", &Light::color)

@@ -8,6 +8,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/StaticScene.h"
 
 namespace furrow {
 
@@ -21,6 +22,12 @@ class RenderSettings;
 // The renderer as the world sees it: collects cameras, renderers, lights, lines and particles
 // at the end of each frame and hands the frame to its device (GL in a window, null headless).
 // Also the game's graphics settings: quality levels and anti-aliasing.
+//
+// Mesh renderers that stand still are kept in a static scene (see StaticScene): on the device,
+// culled by chunks, sent only where they change. A renderer counts as standing still from the
+// frame it is enabled in; one that keeps moving is drawn as it is each frame, until it has
+// stood still for a second again. Placements reach the static scene through the world's
+// transform watch, looks through the renderer's setters.
 class Graphics : public WorldSystem {
 public:
     static constexpr int kQualityLevelCount = 3;
@@ -62,6 +69,7 @@ public:
     // ---- the components register themselves while enabled
     void Add(MeshRenderer* r);
     void Remove(MeshRenderer* r);
+    void Restyle(MeshRenderer* r);  // its look changed
     void Add(Camera* c);
     void Remove(Camera* c);
     void Add(Light* l);
@@ -87,7 +95,17 @@ private:
         void Compact();
     };
 
+    // What this pass sent last frame, to tell whether it must be sent again.
+    struct PassHistory {
+        std::vector<InstanceData> instances, shadowInstances;
+        std::vector<SpriteVertex> sprites;
+    };
+
     void BuildFrame();
+    void SortRenderers();
+    bool Keep(MeshRenderer* r);
+    void DrawAsItIs(MeshRenderer* r);
+    void Unwatch(const MeshRenderer& r);
     void BuildPass(const Camera& camera, CameraPass& pass);
     void BuildShadows(const Camera& camera, CameraPass& pass);
     void BuildSprites(const Camera& camera, CameraPass& pass);
@@ -96,7 +114,13 @@ private:
     int quality_ = 1;
     int antiAliasing_ = -1;  // < 0: the level's own
     bool qualityDirty_ = true;
-    List<MeshRenderer> renderers_;
+    List<MeshRenderer> renderers_;  // drawn as they are each frame
+    StaticScene statics_;
+    World* world_ = nullptr;
+    int watch_ = -1;  // our transform channel; none: nothing is kept
+    std::vector<Ref<Object>> moved_;
+    std::vector<MeshRenderer*> left_;
+    std::vector<PassHistory> history_;
     List<Camera> cameras_;
     List<Light> lights_;
     List<RenderSettings> settings_;

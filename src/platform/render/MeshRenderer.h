@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "platform/engine/Assets.h"
@@ -12,24 +14,35 @@ namespace furrow {
 // Draws a primitive mesh with a material at its object's transform. Renderers that share a
 // mesh and a material are drawn together in one instanced draw. A composite model is a tree
 // of objects with one of these each.
+//
+// The renderer keeps what stands still on the graphics device and sends only what changes, so
+// the look is changed through the setters below (which tell it), never behind its back; a
+// shared material's own fields may change at any time.
 class MeshRenderer : public Component {
 public:
-    PrimitiveMesh mesh = PrimitiveMesh::Box;
-    Asset<Material> material;    // shared by default; null: plain white
-    bool overrideColor = false;  // use `color` instead of the material's colour
-    glm::vec4 color{1.0f};
-    bool castShadows = true;
-    bool receiveShadows = true;
-
-    // The material as drawn (the own instance once there is one); null when none is set.
-    Material* SharedMaterial() const { return material.Get(); }
+    // ---- the look; scene files set the fields "mesh", "material", "overrideColor", "color",
+    // "castShadows" and "receiveShadows"
+    PrimitiveMesh Mesh() const { return mesh_; }  // default Box
+    void SetMesh(PrimitiveMesh mesh);
+    // The material as drawn (the own instance once there is one); null: plain white.
+    Material* SharedMaterial() const { return material_.Get(); }
+    const Asset<Material>& MaterialAsset() const { return material_; }
     void SetMaterial(Asset<Material> shared);
     // An own copy of the material, made on the first call; later changes to it touch this
     // renderer only (and stop it from batching with the shared material's users).
     Material* MaterialInstance();
     bool HasMaterialInstance() const { return ownMaterial_; }
-    // Sets the colour override.
+    // The colour drawn instead of the material's, while OverridesColor (default off, white).
+    bool OverridesColor() const { return overrideColor_; }
+    const glm::vec4& Color() const { return color_; }
+    // Sets the colour and turns the override on.
     void SetColor(const glm::vec4& c);
+    void SetOverrideColor(bool on);
+    bool CastsShadows() const { return castShadows_; }  // default on
+    void SetCastShadows(bool on);
+    bool ReceivesShadows() const { return receiveShadows_; }  // default on
+    void SetReceiveShadows(bool on);
+
     // Metres around the object's origin, scale included.
     float BoundingRadius() const;
 
@@ -39,8 +52,24 @@ protected:
 
 private:
     friend class Graphics;
-    int graphicsSlot_ = -1;
+    friend class StaticScene;
+    friend void RegisterRenderTypes();
+    void Restyled();
+
+    PrimitiveMesh mesh_ = PrimitiveMesh::Box;
+    Asset<Material> material_;    // shared by default
+    bool overrideColor_ = false;  // use color_ instead of the material's colour
+    glm::vec4 color_{1.0f};
+    bool castShadows_ = true;
+    bool receiveShadows_ = true;
     bool ownMaterial_ = false;
+
+    // The renderer's own bookkeeping.
+    int graphicsSlot_ = -1;  // in the list of renderers drawn as they are each frame
+    int staticSlot_ = -1;    // in the static scene
+    bool fresh_ = false;     // enabled since the last frame
+    std::uint16_t stillFrames_ = 0;
+    glm::mat4 lastModel_{0.0f};
 };
 
 }  // namespace furrow

@@ -30,6 +30,26 @@ struct InstanceData {
     glm::vec4 color{1.0f};
 };
 
+// A vertex of static geometry merged from several renderers: the mesh's vertex with its
+// renderer's instance data, so the same shaders draw it as they draw instances.
+struct MergedVertex {
+    MeshVertex vertex;
+    InstanceData instance;
+};
+
+// ---- buffers the device keeps from frame to frame (the static scene's instances and merged
+// geometry), named by number and written only where they changed.
+using KeptBuffer = std::uint32_t;  // 0: none
+
+struct KeptBufferWrite {
+    KeptBuffer buffer = 0;
+    bool indices = false;      // 16-bit indices of merged geometry; else vertices or instances
+    std::uint32_t size = 0;    // bytes the buffer holds; a size it does not have yet resizes it
+    std::uint32_t offset = 0;  // bytes written from here...
+    std::uint32_t length = 0;
+    const void* data = nullptr;  // ...from here (valid while the frame renders)
+};
+
 // Instances of one mesh with one material: one instanced draw.
 struct DrawBatch {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
@@ -37,14 +57,29 @@ struct DrawBatch {
     glm::vec2 tiling{1.0f};
     bool unlit = false;
     bool receiveShadows = true;
-    std::uint32_t first = 0;  // range of CameraPass::instances
+    KeptBuffer buffer = 0;    // 0: the pass's instances
+    std::uint32_t first = 0;  // range of CameraPass::instances or of the kept buffer
     std::uint32_t count = 0;
+};
+
+// Merged static geometry of one look: one plain draw of a range of a kept index buffer over a
+// kept buffer of MergedVertex.
+struct MergedDraw {
+    KeptBuffer vertices = 0;
+    KeptBuffer indices = 0;
+    std::uint32_t first = 0;  // range of indices
+    std::uint32_t count = 0;
+    std::shared_ptr<const Texture> texture;  // null: white
+    glm::vec2 tiling{1.0f};
+    bool unlit = false;
+    bool receiveShadows = true;
 };
 
 // Shadow casters of one mesh: one instanced depth draw.
 struct ShadowBatch {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
-    std::uint32_t first = 0;  // range of CameraPass::shadowInstances
+    KeptBuffer buffer = 0;    // 0: the pass's shadow instances
+    std::uint32_t first = 0;  // range of CameraPass::shadowInstances or of the kept buffer
     std::uint32_t count = 0;
 };
 
@@ -67,14 +102,22 @@ struct CameraPass {
 
     std::vector<InstanceData> instances;
     std::vector<DrawBatch> opaque;
+    std::vector<MergedDraw> merged;      // opaque too
     std::vector<DrawBatch> transparent;  // drawn after, far to near, blended
 
     bool shadows = false;
     glm::mat4 lightViewProjection{1.0f};
     std::vector<InstanceData> shadowInstances;
     std::vector<ShadowBatch> shadowBatches;
+    std::vector<MergedDraw> shadowMerged;
 
     std::vector<SpriteVertex> sprites;
+
+    // The pass's instances, shadow instances or sprites are the bytes this pass (by its place
+    // in the frame) had last frame: the device sends them again only when not.
+    bool instancesUnchanged = false;
+    bool shadowInstancesUnchanged = false;
+    bool spritesUnchanged = false;
 
     void Clear();
 };
@@ -91,6 +134,10 @@ struct LightingData {
 
 struct RenderFrame {
     LightingData lighting;
+    // Written to the kept buffers before anything is drawn, in order; then the released
+    // buffers are freed.
+    std::vector<KeptBufferWrite> writes;
+    std::vector<KeptBuffer> released;
     std::vector<CameraPass> cameras;  // in depth order
     std::size_t cameraCount = 0;      // passes in use (the vector keeps its storage)
 };
@@ -98,6 +145,7 @@ struct RenderFrame {
 struct FrameStats {
     int drawCalls = 0;
     long long triangles = 0;
+    long long bytesSent = 0;  // instance, vertex and index bytes sent to the device
 };
 
 // What a device has actually set up, read back from it (for tests and the stats line).
@@ -122,7 +170,7 @@ public:
     virtual DeviceState State() const = 0;
 };
 
-// The draw calls and triangles a frame takes when each batch is one draw.
+// The draw calls, triangles and bytes a frame takes when each batch is one draw.
 FrameStats CountFrame(const RenderFrame& frame);
 
 }  // namespace furrow

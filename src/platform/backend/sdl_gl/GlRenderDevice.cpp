@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/backend/sdl_gl/GlApi.h"
+#include "platform/backend/sdl_gl/GlShaders.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
 #include "platform/engine/Log.h"
 
@@ -17,153 +18,7 @@ using namespace gl;
 
 namespace {
 
-// One set of shader bodies for both: desktop GL 3.3 core and GLES 3.0 (phones).
-constexpr const char* kDesktopHeader = "#version 330 core\n";
-constexpr const char* kEsHeader =
-    "#version 300 es\n"
-    "precision highp float;\n"
-    "precision highp int;\n"
-    "precision highp sampler2DShadow;\n";
-
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aColor;
-uniform mat4 uViewProjection;
-uniform vec2 uTiling;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    // Inverse-transpose of a rotation-and-scale matrix, without inverting per vertex.
-    vec3 s = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
-                  dot(aModel2.xyz, aModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(s, vec3(1e-8)));
-    vWorld = world.xyz;
-    vUv = aUv * uTiling;
-    vColor = aColor;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform mat4 uLightViewProjection;
-uniform int uShadows;
-uniform int uShadowTaps;
-uniform float uShadowTexel;
-uniform float uNormalOffset;
-uniform float uShadowBias;
-uniform int uUnlit;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-
-float Lit(vec3 n) {
-    vec4 s = uLightViewProjection * vec4(vWorld + n * uNormalOffset, 1.0);
-    vec3 p = s.xyz / s.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    p.z -= uShadowBias;
-    if (uShadowTaps <= 1) return texture(uShadowMap, p);
-    float d = uShadowTexel * 0.75;
-    return 0.25 * (texture(uShadowMap, p + vec3(-d, -d, 0.0)) +
-                   texture(uShadowMap, p + vec3(d, -d, 0.0)) +
-                   texture(uShadowMap, p + vec3(-d, d, 0.0)) +
-                   texture(uShadowMap, p + vec3(d, d, 0.0)));
-}
-
-void main() {
-    vec4 base = texture(uTexture, vUv) * vColor;
-    vec3 color = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, uToLight), 0.0);
-        float light = ndl;
-        if (uShadows != 0 && ndl > 0.0) light *= Lit(n);
-        color = base.rgb * (uAmbient + uLightColor * light);
-    }
-    if (uFog != 0) {
-        float f = clamp((uFogRange.y - length(vWorld - uCameraPos)) / (uFogRange.y - uFogRange.x),
-                        0.0, 1.0);
-        color = mix(uFogColor, color, f);
-    }
-    fragColor = vec4(color, base.a);
-}
-)";
-
-constexpr const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uViewProjection;
-void main() {
-    gl_Position = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kDepthFragment = R"(
-void main() {}
-)";
-
-constexpr const char* kSpriteVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vWorld = aPosition;
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kSpriteFragment = R"(
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-uniform vec3 uCameraPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-void main() {
-    // Particles are round and soft-edged; lines sit at the centre, where this is 1.
-    vec2 d = vUv * 2.0 - 1.0;
-    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, dot(d, d)));
-    if (a < 0.004) discard;
-    vec3 color = vColor.rgb;
-    if (uFog != 0) {
-        float f = clamp((uFogRange.y - length(vWorld - uCameraPos)) / (uFogRange.y - uFogRange.x),
-                        0.0, 1.0);
-        color = mix(uFogColor, color, f);
-    }
-    fragColor = vec4(color, a);
-}
-)";
+using namespace gl_shaders;
 
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
 
@@ -251,8 +106,6 @@ bool GlRenderDevice::Init(std::string* error) {
     glUniform1i(lit_.Uniform("uTexture"), 0);
     glUniform1i(lit_.Uniform("uShadowMap"), 1);
 
-    glGenBuffers(1, &instanceBuffer_);
-    glGenBuffers(1, &shadowInstanceBuffer_);
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
         const MeshData& data = PrimitiveMeshData(static_cast<PrimitiveMesh>(m));
         MeshBuffers& b = meshes_[static_cast<std::size_t>(m)];
@@ -286,20 +139,10 @@ bool GlRenderDevice::Init(std::string* error) {
         b.triangles = data.TriangleCount();
     }
 
+    // Its attributes point at the drawing pass's sprite buffer.
     glGenVertexArrays(1, &spriteVao_);
-    glGenBuffers(1, &spriteBuffer_);
     glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
-    constexpr GLsizei stride = sizeof(SpriteVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    for (GLuint loc = 0; loc <= 2; ++loc) glEnableVertexAttribArray(loc);
     glBindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -327,8 +170,10 @@ GlRenderDevice::~GlRenderDevice() {
         glDeleteBuffers(1, &m.ibo);
     }
     glDeleteVertexArrays(1, &spriteVao_);
-    const GLuint buffers[] = {spriteBuffer_, instanceBuffer_, shadowInstanceBuffer_};
-    glDeleteBuffers(3, buffers);
+    for (const PassBuffers& p : passes_) {
+        const GLuint buffers[] = {p.instances, p.shadowInstances, p.sprites};
+        glDeleteBuffers(3, buffers);
+    }
     for (Program* p : {&lit_, &depth_, &sprite_})
         if (p->id) glDeleteProgram(p->id);
 }
@@ -481,13 +326,24 @@ void GlRenderDevice::PointInstances(const MeshBuffers& mesh, unsigned buffer, st
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
 }
 
-void GlRenderDevice::DrawShadows(const CameraPass& pass, FrameStats& stats) {
+template <class T>
+void GlRenderDevice::Stream(unsigned buffer, const std::vector<T>& data, bool unchanged,
+                            FrameStats& stats) {
+    if (unchanged || data.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(T));
+    glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STREAM_DRAW);
+    stats.bytesSent += bytes;
+}
+
+void GlRenderDevice::DrawShadows(const CameraPass& pass, const PassBuffers& buffers,
+                                 FrameStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (pass.shadowInstances.empty()) return;
+    if (pass.shadowBatches.empty() && pass.shadowMerged.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // the one-sided plane and thin boards cast too
@@ -496,23 +352,30 @@ void GlRenderDevice::DrawShadows(const CameraPass& pass, FrameStats& stats) {
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(pass.lightViewProjection));
-    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(pass.shadowInstances.size() * sizeof(InstanceData)),
-                 pass.shadowInstances.data(), GL_STREAM_DRAW);
+    Stream(buffers.shadowInstances, pass.shadowInstances, pass.shadowInstancesUnchanged, stats);
     for (const ShadowBatch& b : pass.shadowBatches) {
         const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
-        PointInstances(mesh, shadowInstanceBuffer_, b.first);
+        const unsigned source = b.buffer ? kept_.Name(b.buffer) : buffers.shadowInstances;
+        if (!source) continue;
+        PointInstances(mesh, source, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.triangles += static_cast<long long>(mesh.triangles) * b.count;
     }
+    for (const MergedDraw& d : pass.shadowMerged) {
+        if (!kept_.MergedArray(d.vertices, d.indices)) continue;
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_SHORT,
+            reinterpret_cast<void*>(static_cast<std::size_t>(d.first) * sizeof(std::uint16_t)), 1);
+        ++stats.drawCalls;
+        stats.triangles += d.count / 3;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
-                               FrameStats& stats) {
+                               const PassBuffers& buffers, FrameStats& stats) {
     const LightingData& L = frame.lighting;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     const glm::vec2 size(sceneSize_);
@@ -568,26 +431,36 @@ void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
         glActiveTexture(GL_TEXTURE0);
     }
 
-    if (!pass.instances.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(pass.instances.size() * sizeof(InstanceData)),
-                     pass.instances.data(), GL_STREAM_DRAW);
-    }
+    Stream(buffers.instances, pass.instances, pass.instancesUnchanged, stats);
+    auto look = [&](const std::shared_ptr<const Texture>& texture, glm::vec2 tiling, bool unlit,
+                    bool receive) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(texture));
+        glUniform2f(lit_.Uniform("uTiling"), tiling.x, tiling.y);
+        glUniform1i(lit_.Uniform("uUnlit"), unlit ? 1 : 0);
+        glUniform1i(lit_.Uniform("uShadows"), shadows && receive ? 1 : 0);
+    };
     auto draw = [&](const DrawBatch& b) {
         const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-        glUniform2f(lit_.Uniform("uTiling"), b.tiling.x, b.tiling.y);
-        glUniform1i(lit_.Uniform("uUnlit"), b.unlit ? 1 : 0);
-        glUniform1i(lit_.Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
-        PointInstances(mesh, instanceBuffer_, b.first);
+        const unsigned source = b.buffer ? kept_.Name(b.buffer) : buffers.instances;
+        if (!source) return;
+        look(b.texture, b.tiling, b.unlit, b.receiveShadows);
+        PointInstances(mesh, source, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.triangles += static_cast<long long>(mesh.triangles) * b.count;
     };
     glDisable(GL_BLEND);
+    for (const MergedDraw& d : pass.merged) {
+        if (!kept_.MergedArray(d.vertices, d.indices)) continue;
+        look(d.texture, d.tiling, d.unlit, d.receiveShadows);
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_SHORT,
+            reinterpret_cast<void*>(static_cast<std::size_t>(d.first) * sizeof(std::uint16_t)), 1);
+        ++stats.drawCalls;
+        stats.triangles += d.count / 3;
+    }
     for (const DrawBatch& b : pass.opaque) draw(b);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -605,10 +478,15 @@ void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
         glUniform3f(sprite_.Uniform("uFogColor"), L.fogColor.x, L.fogColor.y, L.fogColor.z);
         glUniform2f(sprite_.Uniform("uFogRange"), L.fogStart, L.fogEnd);
         glBindVertexArray(spriteVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(pass.sprites.size() * sizeof(SpriteVertex)),
-                     pass.sprites.data(), GL_STREAM_DRAW);
+        Stream(buffers.sprites, pass.sprites, pass.spritesUnchanged, stats);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers.sprites);
+        constexpr GLsizei stride = sizeof(SpriteVertex);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pass.sprites.size()));
         ++stats.drawCalls;
         stats.triangles += static_cast<long long>(pass.sprites.size() / 3);
@@ -638,11 +516,20 @@ FrameStats GlRenderDevice::Render(const RenderFrame& frame) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats.bytesSent += kept_.Apply(frame);
+    CheckErrors("sending kept buffers");
+    while (passes_.size() < frame.cameraCount) {
+        PassBuffers p;
+        glGenBuffers(1, &p.instances);
+        glGenBuffers(1, &p.shadowInstances);
+        glGenBuffers(1, &p.sprites);
+        passes_.push_back(p);
+    }
     for (std::size_t i = 0; i < frame.cameraCount; ++i) {
         const CameraPass& pass = frame.cameras[i];
-        if (pass.shadows && shadowFbo_) DrawShadows(pass, stats);
+        if (pass.shadows && shadowFbo_) DrawShadows(pass, passes_[i], stats);
         CheckErrors("the shadow pass");
-        DrawScene(frame, pass, stats);
+        DrawScene(frame, pass, passes_[i], stats);
         CheckErrors("the scene pass");
     }
 

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/backend/sdl_gl/GlKeptBuffers.h"
 #include "platform/render/RenderDevice.h"
 
 namespace furrow {
@@ -57,9 +59,17 @@ private:
     void DestroyTargets();
     void CreateShadowMap(int size);
     unsigned TextureFor(const std::shared_ptr<const Texture>& texture);
+    // A pass's own buffers for what it sends every frame it changes.
+    struct PassBuffers {
+        unsigned instances = 0, shadowInstances = 0, sprites = 0;
+    };
     void PointInstances(const MeshBuffers& mesh, unsigned buffer, std::uint32_t first);
-    void DrawShadows(const CameraPass& pass, FrameStats& stats);
-    void DrawScene(const RenderFrame& frame, const CameraPass& pass, FrameStats& stats);
+    // Sends a pass's array unless it is what the buffer holds already.
+    template <class T>
+    void Stream(unsigned buffer, const std::vector<T>& data, bool unchanged, FrameStats& stats);
+    void DrawShadows(const CameraPass& pass, const PassBuffers& buffers, FrameStats& stats);
+    void DrawScene(const RenderFrame& frame, const CameraPass& pass, const PassBuffers& buffers,
+                   FrameStats& stats);
     void CheckErrors(const char* where);
 
     SdlWindow& window_;
@@ -69,8 +79,9 @@ private:
     int maxSamples_ = 0;
     std::array<MeshBuffers, kPrimitiveMeshCount> meshes_{};
     Program lit_, depth_, sprite_;
-    unsigned instanceBuffer_ = 0, shadowInstanceBuffer_ = 0;
-    unsigned spriteVao_ = 0, spriteBuffer_ = 0;
+    std::vector<PassBuffers> passes_;  // by the pass's place in the frame
+    GlKeptBuffers kept_;
+    unsigned spriteVao_ = 0;
     unsigned white_ = 0;
     std::unordered_map<const Texture*, TextureEntry> textures_;
     int framesSinceSweep_ = 0;

@@ -1,0 +1,711 @@
+#include "platform/render/StaticScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/engine/Object.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace furrow {
+namespace {
+
+// A batch whose meshes add up to more vertices than this keeps instances; below the second
+// figure it goes back to being merged (the gap keeps a batch near the line from flapping).
+constexpr std::uint64_t kInstanceAbove = 8192;
+constexpr std::uint64_t kMergeBelow = 2048;
+// A page of merged geometry: 16-bit indices, and small enough to lay out again quickly.
+constexpr std::uint32_t kPageVertices = 16384;
+constexpr std::uint32_t kPageIndices = 65536;
+// Moves of a kept renderer, each within this many frames of the one before, that make it one
+// that keeps moving.
+constexpr std::uint64_t kQuickSuccession = 3;
+constexpr std::uint8_t kMovesToLeave = 3;
+
+// Where a renderer that left was: every vertex on one point, so nothing is drawn.
+const InstanceData kCollapsed{
+    glm::mat4(glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)),
+    glm::vec4(0.0f)};
+
+const Material& Plain() {
+    static const Material m;
+    return m;
+}
+
+std::size_t Mix(std::size_t h, std::size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+
+std::uint32_t Elements(const MeshData& mesh, bool merged) {
+    return merged ? static_cast<std::uint32_t>(mesh.vertices.size()) : 1u;
+}
+
+std::uint32_t IndexCount(const MeshData& mesh, bool merged) {
+    return merged ? static_cast<std::uint32_t>(mesh.indices.size()) : 0u;
+}
+
+}  // namespace
+
+std::size_t StaticScene::LookHash::operator()(const Look& l) const {
+    std::size_t h = std::hash<const void*>()(l.material);
+    h = Mix(h, static_cast<std::size_t>(l.mesh));
+    return Mix(h, (l.receive ? 1u : 0u) | (l.casts ? 2u : 0u));
+}
+
+std::size_t StaticScene::MergeKeyHash::operator()(const MergeKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.texture);
+    h = Mix(h, std::hash<float>()(k.tiling.x));
+    h = Mix(h, std::hash<float>()(k.tiling.y));
+    return Mix(h, (k.unlit ? 1u : 0u) | (k.receive ? 2u : 0u) | (k.casts ? 4u : 0u));
+}
+
+StaticScene::StaticScene() = default;
+StaticScene::~StaticScene() {
+    for (Member& m : members_)
+        if (m.renderer) m.renderer->staticSlot_ = -1;
+}
+
+// ---------------------------------------------------------------- looks and places
+
+StaticScene::Look StaticScene::LookOf(const MeshRenderer& r) const {
+    const Material* m = r.SharedMaterial();
+    const Material& mat = m ? *m : Plain();
+    Look l;
+    l.material = m;
+    l.mesh = r.mesh_;
+    l.receive = r.receiveShadows_ && !mat.unlit;
+    // As the renderer has always chosen its casters: the material decides, not the override.
+    l.casts = r.castShadows_ && !(m && (m->unlit || m->color.a < 0.999f));
+    return l;
+}
+
+StaticScene::MaterialState StaticScene::StateOf(const Material* m) {
+    const Material& mat = m ? *m : Plain();
+    MaterialState s;
+    s.color = mat.color;
+    s.texture = mat.mainTexture.Get();
+    s.tiling = mat.tiling;
+    s.unlit = mat.unlit;
+    return s;
+}
+
+std::uint32_t StaticScene::ChunkAt(const glm::vec3& p) {
+    auto cell = [](float v) {
+        const float c = std::floor(v / kChunkSize);
+        return std::isfinite(c) ? static_cast<std::int32_t>(std::clamp(c, -1e9f, 1e9f)) : 0;
+    };
+    const glm::ivec2 at(cell(p.x), cell(p.z));
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32) |
+                              static_cast<std::uint32_t>(at.y);
+    auto [it, fresh] = chunkOf_.try_emplace(key, static_cast<std::uint32_t>(chunks_.size()));
+    if (fresh) {
+        Chunk c;
+        c.cell = at;
+        chunks_.push_back(c);
+    }
+    return it->second;
+}
+
+void StaticScene::Grow(std::uint32_t chunk, const glm::vec3& centre, float radius) {
+    Chunk& c = chunks_[chunk];
+    const glm::vec3 lo = centre - glm::vec3(radius), hi = centre + glm::vec3(radius);
+    if (c.empty) {
+        c.min = lo;
+        c.max = hi;
+        c.empty = false;
+    } else {
+        c.min = glm::min(c.min, lo);
+        c.max = glm::max(c.max, hi);
+    }
+}
+
+void StaticScene::Measure(Member& m) {
+    const MeshRenderer& r = *m.renderer;
+    const glm::mat4& model = r.GetObject().LocalToWorld();
+    m.instance.model = model;
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    m.radius = PrimitiveMeshData(m.mesh).boundingRadius * scale;
+    m.chunk = ChunkAt(glm::vec3(model[3]));
+    Grow(m.chunk, glm::vec3(model[3]), m.radius);
+}
+
+// ---------------------------------------------------------------- batches, groups, blocks
+
+std::uint32_t StaticScene::NewBlock(bool merged, std::uint32_t owner) {
+    std::uint32_t i;
+    if (!freeBlocks_.empty()) {
+        i = freeBlocks_.back();
+        freeBlocks_.pop_back();
+    } else {
+        i = static_cast<std::uint32_t>(blocks_.size());
+        blocks_.emplace_back();
+    }
+    Block& b = blocks_[i];
+    b.inUse = true;
+    b.merged = merged;
+    b.owner = owner;
+    b.buffer = nextBuffer_++;
+    b.indexBuffer = merged ? nextBuffer_++ : 0;
+    return i;
+}
+
+void StaticScene::FreeBlock(std::uint32_t i) {
+    Block& b = blocks_[i];
+    if (b.buffer) released_.push_back(b.buffer);
+    if (b.indexBuffer) released_.push_back(b.indexBuffer);
+    b = Block{};  // also drops its memory
+    freeBlocks_.push_back(i);
+}
+
+std::uint32_t StaticScene::BatchFor(const Look& look, const MeshRenderer& r) {
+    if (auto it = batchOf_.find(look); it != batchOf_.end()) return it->second;
+    std::uint32_t i;
+    if (!freeBatches_.empty()) {
+        i = freeBatches_.back();
+        freeBatches_.pop_back();
+    } else {
+        i = static_cast<std::uint32_t>(batches_.size());
+        batches_.emplace_back();
+    }
+    Batch& b = batches_[i];
+    b = Batch{};
+    b.inUse = true;
+    b.look = look;
+    b.state = StateOf(look.material);
+    const Material* m = r.SharedMaterial();
+    b.texture = m ? m->mainTexture.ptr : nullptr;
+    b.group = GroupFor(b);
+    batchOf_.emplace(look, i);
+    return i;
+}
+
+void StaticScene::FreeBatch(std::uint32_t i) {
+    Batch& b = batches_[i];
+    batchOf_.erase(b.look);
+    if (b.instanced) {
+        FreeBlock(b.block);
+    } else {
+        --groups_[b.group].batches;
+        FreeGroupIfEmpty(b.group);
+    }
+    b = Batch{};
+    freeBatches_.push_back(i);
+}
+
+void StaticScene::FreeGroupIfEmpty(std::uint32_t i) {
+    Group& g = groups_[i];
+    if (!g.inUse || g.batches > 0 || !g.pages.empty()) return;
+    groupOf_.erase(g.key);
+    g = Group{};
+}
+
+std::uint32_t StaticScene::GroupFor(const Batch& batch) {
+    MergeKey key;
+    key.texture = batch.state.texture;
+    key.tiling = batch.state.tiling;
+    key.unlit = batch.state.unlit;
+    key.receive = batch.look.receive;
+    key.casts = batch.look.casts;
+    auto [it, fresh] = groupOf_.try_emplace(key, 0u);
+    if (fresh) {
+        std::uint32_t i = 0;
+        while (i < groups_.size() && groups_[i].inUse) ++i;
+        if (i == groups_.size()) groups_.emplace_back();
+        Group& g = groups_[i];
+        g = Group{};
+        g.inUse = true;
+        g.key = key;
+        g.texture = batch.texture;
+        it->second = i;
+    }
+    ++groups_[it->second].batches;
+    return it->second;
+}
+
+// ---------------------------------------------------------------- membership
+
+bool StaticScene::Add(MeshRenderer& r) {
+    if (r.staticSlot_ >= 0) return true;
+    const Material* mat = r.SharedMaterial();
+    const glm::vec4 color = r.overrideColor_ ? r.color_ : (mat ? mat->color : Plain().color);
+    if (color.a < 0.999f) return false;
+    std::uint32_t id;
+    if (!freeMembers_.empty()) {
+        id = freeMembers_.back();
+        freeMembers_.pop_back();
+    } else {
+        id = static_cast<std::uint32_t>(members_.size());
+        members_.emplace_back();
+    }
+    Member& m = members_[id];
+    m = Member{};
+    m.renderer = &r;
+    m.mesh = r.mesh_;
+    m.instance.color = color;
+    m.batch = BatchFor(LookOf(r), r);
+    Measure(m);
+    Batch& b = batches_[m.batch];
+    m.inBatch = static_cast<std::uint32_t>(b.members.size());
+    b.members.push_back(id);
+    b.vertices += PrimitiveMeshData(m.mesh).vertices.size();
+    r.staticSlot_ = static_cast<int>(id);
+    ++count_;
+    if (!b.instanced && b.vertices > kInstanceAbove)
+        SwitchMode(b, true);  // it joins with the others
+    else
+        Join(id);
+    return true;
+}
+
+void StaticScene::Remove(MeshRenderer& r) {
+    if (r.staticSlot_ < 0) return;
+    const auto id = static_cast<std::uint32_t>(r.staticSlot_);
+    Leave(id);
+    Member& m = members_[id];
+    Batch& b = batches_[m.batch];
+    const std::uint32_t last = b.members.back();
+    b.members[m.inBatch] = last;
+    members_[last].inBatch = m.inBatch;
+    b.members.pop_back();
+    b.vertices -= PrimitiveMeshData(m.mesh).vertices.size();
+    if (b.members.empty()) FreeBatch(m.batch);
+    m = Member{};
+    freeMembers_.push_back(id);
+    r.staticSlot_ = -1;
+    --count_;
+}
+
+bool StaticScene::Moved(MeshRenderer& r) {
+    if (r.staticSlot_ < 0) return false;
+    const auto id = static_cast<std::uint32_t>(r.staticSlot_);
+    Member& m = members_[id];
+    if (m.movedFrame != frame_) {
+        const bool soon = m.movedFrame > 0 && frame_ - m.movedFrame <= kQuickSuccession;
+        m.moves = soon ? static_cast<std::uint8_t>(m.moves + 1) : std::uint8_t{1};
+        m.movedFrame = frame_;
+    }
+    if (m.moves >= kMovesToLeave) {
+        Remove(r);
+        return false;
+    }
+    const std::uint32_t chunk = m.chunk;
+    Measure(m);
+    if (m.chunk != chunk) {
+        Leave(id);
+        Join(id);
+    } else if (m.placed) {
+        Rewrite(blocks_[m.block], m);
+    }
+    return true;
+}
+
+bool StaticScene::Restyled(MeshRenderer& r) {
+    if (r.staticSlot_ < 0) return false;
+    Member& m = members_[static_cast<std::uint32_t>(r.staticSlot_)];
+    if (LookOf(r) == batches_[m.batch].look) {
+        const Material* mat = r.SharedMaterial();
+        const glm::vec4 color = r.overrideColor_ ? r.color_ : (mat ? mat->color : Plain().color);
+        if (color.a >= 0.999f) {
+            m.instance.color = color;
+            if (m.placed) Rewrite(blocks_[m.block], m);
+            return true;
+        }
+    }
+    Remove(r);
+    return Add(r);
+}
+
+// Into its batch's block, or a page of its batch's merge group with room.
+void StaticScene::Join(std::uint32_t id) {
+    Member& m = members_[id];
+    Batch& b = batches_[m.batch];
+    if (b.instanced) {
+        Append(blocks_[b.block], id);
+        return;
+    }
+    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    Group& g = groups_[b.group];
+    std::uint32_t page = UINT32_MAX;
+    if (!g.pages.empty()) {
+        const Block& p = blocks_[g.pages.back()];
+        if (p.live + mesh.vertices.size() <= kPageVertices &&
+            p.liveIndices + mesh.indices.size() <= kPageIndices)
+            page = g.pages.back();
+    }
+    if (page == UINT32_MAX) {
+        page = NewBlock(true, b.group);
+        groups_[b.group].pages.push_back(page);
+    }
+    Append(blocks_[page], id);
+}
+
+void StaticScene::Leave(std::uint32_t id) {
+    Member& m = members_[id];
+    if (m.block == kNone) return;
+    const std::uint32_t bi = m.block;
+    Block& b = blocks_[bi];
+    Collapse(b, m);
+    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    b.live -= Elements(mesh, b.merged);
+    b.liveIndices -= IndexCount(mesh, b.merged);
+    const std::uint32_t last = b.members.back();
+    b.members[m.inBlock] = last;
+    members_[last].inBlock = m.inBlock;
+    b.members.pop_back();
+    m.block = kNone;
+    if (!b.members.empty()) return;
+    if (b.merged) {
+        const std::uint32_t group = b.owner;
+        auto& pages = groups_[group].pages;
+        pages.erase(std::find(pages.begin(), pages.end(), bi));
+        FreeBlock(bi);
+        FreeGroupIfEmpty(group);
+    } else {
+        // Nothing left to draw; the kept buffer stays for the batch's next members.
+        b.runs.clear();
+        b.instances.clear();
+        b.dead = 0;
+        b.layout = false;
+    }
+}
+
+void StaticScene::SwitchMode(Batch& batch, bool instanced) {
+    const auto bi = static_cast<std::uint32_t>(&batch - batches_.data());
+    // Everyone leaves the old home (a member being added has none yet), then joins the new.
+    scratch_ = batch.members;
+    for (std::uint32_t id : scratch_) Leave(id);
+    Batch& b = batches_[bi];
+    if (instanced) {
+        --groups_[b.group].batches;
+        FreeGroupIfEmpty(b.group);
+        b.instanced = true;
+        b.block = NewBlock(false, bi);
+    } else {
+        FreeBlock(b.block);
+        b.instanced = false;
+        b.group = GroupFor(b);
+    }
+    for (std::uint32_t id : scratch_) Join(id);
+}
+
+// ---------------------------------------------------------------- blocks
+
+void StaticScene::Dirty(Block& b, std::uint32_t first, std::uint32_t end) {
+    b.dirtyFirst = std::min(b.dirtyFirst, first);
+    b.dirtyEnd = std::max(b.dirtyEnd, end);
+}
+
+void StaticScene::DirtyIndices(Block& b, std::uint32_t first, std::uint32_t end) {
+    b.indexDirtyFirst = std::min(b.indexDirtyFirst, first);
+    b.indexDirtyEnd = std::max(b.indexDirtyEnd, end);
+}
+
+void StaticScene::Append(Block& b, std::uint32_t id) {
+    Member& m = members_[id];
+    m.block = static_cast<std::uint32_t>(&b - blocks_.data());
+    m.inBlock = static_cast<std::uint32_t>(b.members.size());
+    b.members.push_back(id);
+    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const std::uint32_t n = Elements(mesh, b.merged), ni = IndexCount(mesh, b.merged);
+    b.live += n;
+    b.liveIndices += ni;
+    const std::uint32_t used = b.merged ? static_cast<std::uint32_t>(b.vertices.size())
+                                        : static_cast<std::uint32_t>(b.instances.size());
+    const std::uint32_t usedIndices = static_cast<std::uint32_t>(b.indices.size());
+    m.placed = false;
+    if (b.layout || used + n > b.capacity || usedIndices + ni > b.indexCapacity) {
+        b.layout = true;
+    } else {
+        m.at = used;
+        m.indexAt = usedIndices;
+        if (b.merged) {
+            b.vertices.resize(used + n);
+            b.indices.resize(usedIndices + ni);
+        } else {
+            b.instances.resize(used + n);
+        }
+        const std::uint32_t first = b.merged ? m.indexAt : m.at;
+        const std::uint32_t count = b.merged ? ni : n;
+        if (b.runs.empty() || b.runs.back().chunk != m.chunk ||
+            b.runs.back().first + b.runs.back().count != first)
+            b.runs.push_back({m.chunk, first, 0, 0});
+        b.runs.back().count += count;
+        ++b.runs.back().live;
+        m.run = static_cast<std::uint32_t>(b.runs.size() - 1);
+        m.placed = true;
+        Rewrite(b, m);
+        if (b.merged) {
+            for (std::uint32_t i = 0; i < ni; ++i)
+                b.indices[m.indexAt + i] = static_cast<std::uint16_t>(m.at + mesh.indices[i]);
+            DirtyIndices(b, m.indexAt, m.indexAt + ni);
+        }
+    }
+    if (!b.queued) {
+        b.queued = true;
+        dirtyBlocks_.push_back(m.block);
+    }
+}
+
+void StaticScene::Collapse(Block& b, Member& m) {
+    if (!m.placed) return;
+    m.placed = false;
+    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    if (b.merged) {
+        const std::uint32_t ni = IndexCount(mesh, true);
+        std::fill_n(b.indices.begin() + m.indexAt, ni, static_cast<std::uint16_t>(m.at));
+        DirtyIndices(b, m.indexAt, m.indexAt + ni);
+        b.dead += Elements(mesh, true);
+    } else {
+        b.instances[m.at] = kCollapsed;
+        Dirty(b, m.at, m.at + 1);
+        b.dead += 1;
+    }
+    --b.runs[m.run].live;
+    // Half of it gone: lay it out again (each element is sent at most twice over).
+    const std::size_t used = b.merged ? b.vertices.size() : b.instances.size();
+    if (b.dead * 2 > used && used >= 64) b.layout = true;
+    if (!b.queued) {
+        b.queued = true;
+        dirtyBlocks_.push_back(static_cast<std::uint32_t>(&b - blocks_.data()));
+    }
+}
+
+void StaticScene::Rewrite(Block& b, Member& m) {
+    if (b.merged) {
+        const MeshData& mesh = PrimitiveMeshData(m.mesh);
+        const auto n = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (std::uint32_t i = 0; i < n; ++i) b.vertices[m.at + i] = {mesh.vertices[i], m.instance};
+        Dirty(b, m.at, m.at + n);
+    } else {
+        b.instances[m.at] = m.instance;
+        Dirty(b, m.at, m.at + 1);
+    }
+    if (!b.queued) {
+        b.queued = true;
+        dirtyBlocks_.push_back(static_cast<std::uint32_t>(&b - blocks_.data()));
+    }
+}
+
+// Chunk by chunk, so that a view of all of it is one run and of a part a few.
+void StaticScene::LayOut(Block& b) {
+    order_.clear();
+    for (std::uint32_t id : b.members) order_.emplace_back(members_[id].chunk, id);
+    std::sort(order_.begin(), order_.end());
+    std::uint32_t vertices = 0, indices = 0;
+    for (const auto& [chunk, id] : order_) {
+        const MeshData& mesh = PrimitiveMeshData(members_[id].mesh);
+        vertices += Elements(mesh, b.merged);
+        indices += IndexCount(mesh, b.merged);
+    }
+    // Room to grow by a quarter before the next layout.
+    const auto roomy = [](std::uint32_t n, std::uint32_t most) {
+        return std::min(most, std::max(n + n / 4, 16u));
+    };
+    b.capacity = b.merged ? roomy(vertices, kPageVertices) : roomy(vertices, UINT32_MAX);
+    b.indexCapacity = b.merged ? roomy(indices, kPageIndices) : 0;
+    b.instances.clear();
+    b.vertices.clear();
+    b.indices.clear();
+    // Writes point into these until the frame is drawn: appending must not move them.
+    if (b.merged) {
+        b.vertices.reserve(b.capacity);
+        b.indices.reserve(b.indexCapacity);
+    } else {
+        b.instances.reserve(b.capacity);
+    }
+    b.runs.clear();
+    b.dead = 0;
+    b.live = b.liveIndices = 0;
+    b.layout = false;
+    b.members.clear();
+    for (const auto& [chunk, id] : order_) {
+        members_[id].placed = false;
+        Append(b, id);
+    }
+    // One write of everything, with the new size.
+    b.dirtyFirst = 0;
+    b.dirtyEnd = b.merged ? static_cast<std::uint32_t>(b.vertices.size())
+                          : static_cast<std::uint32_t>(b.instances.size());
+    b.indexDirtyFirst = 0;
+    b.indexDirtyEnd = static_cast<std::uint32_t>(b.indices.size());
+    b.resized = true;
+}
+
+void StaticScene::QueueWrites(Block& b, RenderFrame& frame) {
+    auto write = [&](KeptBuffer buffer, bool indices, std::size_t element, std::uint32_t capacity,
+                     std::uint32_t first, std::uint32_t end, const void* data) {
+        if (first >= end && !b.resized) return;
+        KeptBufferWrite w;
+        w.buffer = buffer;
+        w.indices = indices;
+        w.size = static_cast<std::uint32_t>(capacity * element);
+        if (first < end) {
+            w.offset = static_cast<std::uint32_t>(first * element);
+            w.length = static_cast<std::uint32_t>((end - first) * element);
+            w.data = static_cast<const unsigned char*>(data) + w.offset;
+        }
+        frame.writes.push_back(w);
+    };
+    if (b.merged) {
+        write(b.buffer, false, sizeof(MergedVertex), b.capacity, b.dirtyFirst, b.dirtyEnd,
+              b.vertices.data());
+        write(b.indexBuffer, true, sizeof(std::uint16_t), b.indexCapacity, b.indexDirtyFirst,
+              b.indexDirtyEnd, b.indices.data());
+    } else {
+        write(b.buffer, false, sizeof(InstanceData), b.capacity, b.dirtyFirst, b.dirtyEnd,
+              b.instances.data());
+    }
+    b.dirtyFirst = b.indexDirtyFirst = UINT32_MAX;
+    b.dirtyEnd = b.indexDirtyEnd = 0;
+    b.resized = false;
+}
+
+// ---------------------------------------------------------------- frame
+
+void StaticScene::Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left) {
+    // Materials are shared and open to change: the ones batches were laid out with are
+    // compared once a frame, a few dozen compares.
+    for (std::uint32_t bi = 0; bi < batches_.size(); ++bi) {
+        if (!batches_[bi].inUse) continue;
+        const MaterialState now = StateOf(batches_[bi].look.material);
+        if (now == batches_[bi].state) {
+            if (batches_[bi].instanced && batches_[bi].vertices < kMergeBelow)
+                SwitchMode(batches_[bi], false);
+            continue;
+        }
+        MaterialState was = batches_[bi].state;
+        was.color = now.color;
+        if (was == now && now.color.a >= 0.999f) {
+            // Only the colour: the members that show it take it in place.
+            Batch& b = batches_[bi];
+            b.state = now;
+            for (std::uint32_t id : b.members) {
+                Member& m = members_[id];
+                if (m.renderer->overrideColor_) continue;
+                m.instance.color = now.color;
+                if (m.placed) Rewrite(blocks_[m.block], m);
+            }
+            continue;
+        }
+        // Anything else may change how its members are batched, or whether they can be kept.
+        scratch_ = batches_[bi].members;
+        std::vector<MeshRenderer*> renderers;
+        renderers.reserve(scratch_.size());
+        for (std::uint32_t id : scratch_) renderers.push_back(members_[id].renderer);
+        for (MeshRenderer* r : renderers) Remove(*r);
+        for (MeshRenderer* r : renderers)
+            if (!Add(*r)) left.push_back(r);
+    }
+    // Still marked as queued while laid out, so the layout does not queue it again.
+    for (std::size_t i = 0; i < dirtyBlocks_.size(); ++i) {
+        Block& b = blocks_[dirtyBlocks_[i]];
+        if (b.inUse && b.queued) {
+            if (b.layout) LayOut(b);
+            QueueWrites(b, frame);
+        }
+        b.queued = false;
+    }
+    dirtyBlocks_.clear();
+    frame.released.insert(frame.released.end(), released_.begin(), released_.end());
+    released_.clear();
+    ++frame_;
+}
+
+void StaticScene::See(const Frustum& frustum) {
+    visible_.resize(chunks_.size());
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        visible_[i] = !chunks_[i].empty && frustum.SeesBox(chunks_[i].min, chunks_[i].max);
+}
+
+namespace {
+
+// The seen runs of a block as ranges, runs next to each other in one. Runs whose members have
+// all left are drawn through (their elements draw nothing), so they do not split a range.
+template <class Emit>
+void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, Emit&& emit) {
+    std::uint32_t first = 0, end = 0, reach = 0;  // reach: end with empty runs bridged
+    for (const auto& run : runs) {
+        if (!run.live) {
+            if (end > first && run.first == reach) reach = run.first + run.count;
+            continue;
+        }
+        if (!visible[run.chunk]) continue;
+        if (end > first && run.first == reach) {
+            end = reach = run.first + run.count;
+            continue;
+        }
+        if (end > first) emit(first, end - first);
+        first = run.first;
+        end = reach = run.first + run.count;
+    }
+    if (end > first) emit(first, end - first);
+}
+
+}  // namespace
+
+void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
+    See(view);
+    for (const Batch& b : batches_) {
+        if (!b.inUse || !b.instanced) continue;
+        const Block& block = blocks_[b.block];
+        SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+            DrawBatch d;
+            d.mesh = b.look.mesh;
+            d.texture = b.texture;
+            d.tiling = b.state.tiling;
+            d.unlit = b.state.unlit;
+            d.receiveShadows = b.look.receive;
+            d.buffer = block.buffer;
+            d.first = first;
+            d.count = count;
+            pass.opaque.push_back(std::move(d));
+        });
+    }
+    for (const Group& g : groups_)
+        for (std::uint32_t page : g.pages) {  // none in a free group
+            const Block& block = blocks_[page];
+            SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+                MergedDraw d;
+                d.vertices = block.buffer;
+                d.indices = block.indexBuffer;
+                d.first = first;
+                d.count = count;
+                d.texture = g.texture;
+                d.tiling = g.key.tiling;
+                d.unlit = g.key.unlit;
+                d.receiveShadows = g.key.receive;
+                pass.merged.push_back(std::move(d));
+            });
+        }
+}
+
+void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
+    See(light);
+    for (const Batch& b : batches_) {
+        if (!b.inUse || !b.instanced || !b.look.casts) continue;
+        const Block& block = blocks_[b.block];
+        SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+            pass.shadowBatches.push_back(
+                {.mesh = b.look.mesh, .buffer = block.buffer, .first = first, .count = count});
+        });
+    }
+    for (const Group& g : groups_) {
+        if (!g.key.casts) continue;
+        for (std::uint32_t page : g.pages) {
+            const Block& block = blocks_[page];
+            SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+                MergedDraw d;
+                d.vertices = block.buffer;
+                d.indices = block.indexBuffer;
+                d.first = first;
+                d.count = count;
+                pass.shadowMerged.push_back(std::move(d));
+            });
+        }
+    }
+}
+
+}  // namespace furrow

@@ -1,0 +1,126 @@
+#include "presentation/ProfileReader.h"
+
+#include <algorithm>
+
+#include "core/TextFormat.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Screen.h"
+#include "platform/engine/Reflection.h"
+#include "platform/render/Graphics.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace furrow {
+namespace {
+
+constexpr std::uint64_t kMb = 1048576;
+
+// Replaces {0}, {1}, ... of a format with the arguments, appending to out.
+void AppendFormat(std::string& out, const char* format, std::initializer_list<std::string> args) {
+    const std::string* a = args.begin();
+    for (const char* p = format; *p; ++p) {
+        if (p[0] == '{' && p[1] >= '0' && p[1] <= '9' && p[2] == '}') {
+            const auto i = static_cast<std::size_t>(p[1] - '0');
+            if (i < args.size()) out += a[i];
+            p += 2;
+        } else {
+            out += *p;
+        }
+    }
+}
+
+}  // namespace
+
+void ProfileReader::OnFirstRun() {
+    if (!profileReader) {
+        profileReader = this;
+        GetWorld().SurviveSceneLoads(&GetObject());
+    } else if (profileReader.Get() != this) {
+        GetWorld().DestroyImmediate(&GetObject());
+        return;
+    }
+    // From the start of this frame, which the first count includes, so a steady 60 frames a
+    // second reads 60 from the first refresh on.
+    const Time& time = GetTime();
+    lastIntervalExact_ =
+        Time::ToSeconds(time.RealTicksSinceStartup() - Time::ToTicks(time.UnscaledDeltaTime()));
+    lastInterval = static_cast<float>(lastIntervalExact_);
+    frames = 0.0f;
+    framesav = 0.0f;
+    SB.reserve(200);
+    if (Screen* screen = GetWorld().GetSystem<Screen>())
+        screen->SetSleepTimeout(SleepTimeout::NeverSleep);
+}
+
+// A text of its own, over every canvas, kept across scene loads.
+void ProfileReader::MakeText() {
+    World& world = GetWorld();
+    Object* o = world.CreateObject("FPS Display");
+    o->AddComponent<Canvas>()->sortOrder = 1000;
+    world.SurviveSceneLoads(o);
+    Object* label = world.CreateObject("Text", o);
+    // Below the top banners, along the left edge.
+    auto* rt = label->AddComponent<RectTransform>();
+    rt->anchorMin = {0.0f, 0.0f};
+    rt->anchorMax = {1.0f, 1.0f};
+    rt->SetOffsetMin({20.0f, 20.0f});
+    rt->SetOffsetMax({-20.0f, -130.0f});
+    Text* text = label->AddComponent<Text>();
+    text->fontSize = 28.0f;
+    text->color = {1.0f, 1.0f, 0.6f, 1.0f};
+    txt = text;
+}
+
+void ProfileReader::OnFrame() {
+    frames += 1.0f;
+    const double now = GetTime().RealtimeSinceStartup();
+    if (!(now > lastIntervalExact_ + updateInterval)) return;
+    if (!txt) MakeText();
+    const auto fps = static_cast<float>(frames / (now - lastIntervalExact_));
+    const float ms = 1000.0f / std::max(fps, 0.00001f);
+    framesavtick += 1.0f;
+    framesav += fps;
+    const float avg = framesav / framesavtick;
+
+    const World& world = GetWorld();
+    const DeviceInfo* device = world.GetSystem<DeviceInfo>();
+    const DeviceFacts facts = device ? device->Facts() : DeviceFacts{};
+    const Graphics* graphics = world.GetSystem<Graphics>();
+    const AllocatorMemory heap = DeviceInfo::HeapMemory();
+    SB.clear();
+    AppendFormat(SB,
+                 "Time : {0} ms \nCurrent FPS: {1}     AvgFPS: {2}\n\nCPU : {3} \nCPU Count : "
+                 "{4}\nCPU Freq : {5}mhz\nQuality : {6}\nOS : {7}\n",
+                 {FloatText(ms), FloatText(fps), FloatText(avg), facts.processorType,
+                  std::to_string(facts.processorCount), std::to_string(facts.processorFrequencyMhz),
+                  std::to_string(graphics ? graphics->QualityLevel() : 0), facts.operatingSystem});
+    AppendFormat(
+        SB,
+        "\nTotal Memory : {0}mb\nTotalAllocatedMemory : {1}mb\nTotalReservedMemory : "
+        "{2}mb\nTotalUnusedReservedMemory : {3}mb\n\nGPU : {4}\nTotal GPU Memory : {5}mb",
+        {std::to_string(facts.systemMemoryMb), std::to_string(heap.allocatedBytes / kMb),
+         std::to_string(heap.reservedBytes / kMb), std::to_string(heap.unusedReservedBytes / kMb),
+         facts.graphicsDeviceName, std::to_string(facts.graphicsMemoryMb)});
+    txt->text = SB;
+    frames = 0.0f;
+    lastIntervalExact_ = now;
+    lastInterval = static_cast<float>(now);
+}
+
+void ProfileReader::OnDisabled() {
+    if (Text* t = txt.Get()) GetWorld().DestroyImmediate(&t->GetObject());
+}
+
+void RegisterProfileReaderTypes() {
+    using P = ProfileReader;
+    RegisterType<P>("ProfileReader")
+        .Field("txt", &P::txt)
+        .Field("updateInterval", &P::updateInterval)
+        .Field("lastInterval", &P::lastInterval)
+        .Field("frames", &P::frames)
+        .Field("framesavtick", &P::framesavtick)
+        .Field("framesav", &P::framesav);
+}
+
+}  // namespace furrow

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/World.h"
+
+namespace furrow {
+
+class Text;
+
+// A diagnostic overlay: once a second of real time it writes the frame time, the current and
+// average frame rate, the processor, quality level, system, memory and graphics device into a
+// text. One lives in the process and survives scene loads; once it has run the screen does not
+// go to sleep.
+class ProfileReader : public Component {
+public:
+    ProfileReader() : Component(TickFrame) {}
+
+    std::string SB;               // the overlay text, rebuilt in place once per refresh
+    Ref<Text> txt;                // where it shows; made on the first refresh when not set
+    float updateInterval = 1.0f;  // seconds of real time between refreshes
+    float lastInterval = 0.0f;    // real time of the last refresh
+    float frames = 0.0f;          // frames since the last refresh
+    float framesavtick = 0.0f;    // refreshes so far
+    float framesav = 0.0f;        // sum of their frame rates
+
+    static ProfileReader* Instance() { return profileReader.Get(); }
+
+protected:
+    void OnFirstRun() override;
+    void OnFrame() override;
+    void OnDisabled() override;
+
+private:
+    void MakeText();
+
+    double lastIntervalExact_ = 0.0;  // lastInterval without a float's rounding
+
+    static inline Ref<ProfileReader> profileReader;
+};
+
+void RegisterProfileReaderTypes();
+
+}  // namespace furrow

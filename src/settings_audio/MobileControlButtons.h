@@ -1,0 +1,93 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/vehicle/VehicleBehaviour.h"
+#include "platform/vehicle/VehicleSettings.h"
+
+namespace furrow {
+
+class Joystick;
+class SteeringWheel;
+class TouchButton;
+struct VehicleInputs;
+
+// The level's on-screen driving controls in four schemes: arrow buttons, a steering wheel,
+// tilting the device and a joystick. Every frame it shows what the active scheme uses and
+// hides the rest, reads the buttons, the wheel, the stick and the tilt, and writes throttle,
+// brake, steer, handbrake and boost into the vehicle package's shared input record. One button
+// cycles the scheme during play and stores it under "Controls". The game numbers the schemes
+// 0 arrows, 1 wheel, 2 tilt, 3 joystick; the package numbers them touch screen 0, gyro 1,
+// steering wheel 2, joystick 3. Each layout shows only its own boost button.
+class MobileControlButtons : public VehicleBehaviour {
+public:
+    MobileControlButtons();
+
+    Ref<TouchButton> gasButton;
+    Ref<TouchButton> gradualGasButton;  // instead of gasButton with useGradualThrottle
+    Ref<TouchButton> brakeButton;       // moves with the scheme
+    Ref<TouchButton> leftButton;
+    Ref<TouchButton> rightButton;
+    Ref<TouchButton> handbrakeButton;
+    Ref<TouchButton> NOSButton;               // boost of the arrow, tilt and joystick layouts
+    Ref<TouchButton> NOSButtonSteeringWheel;  // boost of the steering-wheel layout
+    bool useGradualThrottle = false;
+    bool lastUseGradualThrottle = false;
+    Ref<SteeringWheel> steeringWheel;
+    Ref<Joystick> joystick;
+    float throttleInput = 0.0f;
+    float brakeInput = 0.0f;
+    float leftInput = 0.0f;
+    float rightInput = 0.0f;
+    float steeringWheelInput = 0.0f;
+    float handbrakeInput = 0.0f;
+    float boostInput = 1.0f;
+    float gyroInput = 0.0f;  // smoothed tilt steering
+    float joystickInput = 0.0f;
+    bool canUseNos = false;             // the active player vehicle can boost
+    glm::vec3 orgBrakeButtonPos{0.0f};  // the brake's screen position at creation
+    int totalMobileControls = 4;        // scheme numbers in the cycle
+    bool useTouchScreen = true;         // schemes the cycle may choose
+    bool useSteeringWheel = true;
+    bool useGyro = true;
+    bool useJoyStick = true;
+    int mobileControlIndex = 0;  // where the cycle stands
+
+    int MobileControlIndex() const { return mobileControlIndex; }
+
+    // The in-play scheme button: the next allowed scheme, stored.
+    void OnCycleControlButton();
+    // Applies a scheme by its game number without storing it.
+    void OnChangeControlButton(int scheme);
+    void ChangeToTouchScreen() { ChangeTo(MobileController::TouchScreen); }
+    void ChangeToSteeringWheel() { ChangeTo(MobileController::SteeringWheel); }
+    void ChangeToGyro() { ChangeTo(MobileController::Gyro); }
+    void ChangeToJoystick() { ChangeTo(MobileController::Joystick); }
+
+protected:
+    void OnCreated() override;
+    void OnFirstRun() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFrame() override;
+
+private:
+    void ChangeTo(MobileController controller);
+    void CheckMobileButtons();
+    void EnableButtons();
+    void DisableButtons();
+    void MobileControlType();
+    void SchemePass();
+    void InputPass();
+    void SetMobileInputs();
+    void TiltOff();
+    void RestoreBrake();
+    float GetInput(const Ref<TouchButton>& button) const;
+
+    bool hasOrgBrake_ = false;
+    glm::vec2 orgBrakeAnchored_{0.0f};  // restored by layout units, whatever the screen size
+};
+
+void RegisterMobileControlTypes();
+
+}  // namespace furrow

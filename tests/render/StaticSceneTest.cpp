@@ -1,0 +1,258 @@
+// What stands still is kept on the device and sent only where it changes. These tests read back
+// what a device would draw (the null device keeps a copy of every kept buffer) and hold it to
+// the scene as it is, through the changes a level makes: cells switched off and on, moved,
+// recoloured, materials changed under them, things that start and stop moving.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DrawnScene.h"
+#include "platform/backend/headless/NullRenderDevice.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace furrow::test {
+namespace {
+
+class StaticSceneTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        RegisterRenderTypes();
+        auto device = std::make_unique<NullRenderDevice>();
+        device->KeepCopies(true);
+        this->device = device.get();
+        graphics = world.AddSystem(std::make_unique<Graphics>(std::move(device), 1));
+        Object* eye = world.CreateObject("Camera");
+        eye->SetPosition({14, 14, -10});
+        eye->SetEulerAngles({45, 0, 0});
+        eye->AddComponent<Camera>();
+        world.CreateObject("Sun")->AddComponent<Light>()->GetObject().SetEulerAngles({60, 20, 0});
+        soil = Asset<Material>{std::make_shared<Material>(), "soil"};
+        soil->color = {0.4f, 0.3f, 0.2f, 1.0f};
+        bark = Asset<Material>{std::make_shared<Material>(), "bark"};
+        bark->color = {0.3f, 0.2f, 0.1f, 1.0f};
+        // 20 x 20 cells across the line between two chunks, and some decoration.
+        Object* field = world.CreateObject("Field");
+        for (int i = 0; i < 400; ++i) {
+            Object* o = world.CreateObject("Cell", field);
+            o->SetPosition({8.0f + 0.5f * static_cast<float>(i % 20), 0.0f,
+                            2.0f + 0.5f * static_cast<float>(i / 20)});
+            o->SetLocalScale({0.4f, 0.1f, 0.4f});
+            auto* r = o->AddComponent<MeshRenderer>();
+            r->SetMaterial(soil);
+            cells.push_back(r);
+        }
+        const PrimitiveMesh kinds[] = {PrimitiveMesh::Cone, PrimitiveMesh::Cylinder,
+                                       PrimitiveMesh::Sphere, PrimitiveMesh::Box};
+        for (int i = 0; i < 12; ++i) {
+            Object* o = world.CreateObject("Thing");
+            o->SetPosition({6.0f + 2.0f * static_cast<float>(i), 1.0f, 10.0f + (i % 3)});
+            auto* r = o->AddComponent<MeshRenderer>();
+            r->SetMesh(kinds[i % 4]);
+            if (i % 2) r->SetMaterial(bark);
+            things.push_back(r);
+        }
+    }
+
+    std::multiset<std::string> Drawn() const { return test::Drawn(*graphics, *device); }
+    std::multiset<std::string> Shadows() const { return test::Drawn(*graphics, *device, true); }
+    std::multiset<std::string> Expected(bool castersOnly = false) {
+        return ThereToDraw(world, castersOnly);
+    }
+    void Check(const std::string& when) {
+        world.Step(0.02f);
+        EXPECT_EQ(Difference(Drawn(), Expected()), "") << when;
+        EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << "shadows, " << when;
+        EXPECT_EQ(device->RejectedWrites(), 0) << when;
+    }
+
+    World world;
+    NullRenderDevice* device = nullptr;
+    Graphics* graphics = nullptr;
+    Asset<Material> soil, bark;
+    std::vector<MeshRenderer*> cells;
+    std::vector<MeshRenderer*> things;
+};
+
+TEST_F(StaticSceneTest, WhatADeviceDrawsIsTheSceneThroughItsChanges) {
+    struct Step {
+        const char* name;
+        std::function<void(StaticSceneTest&)> change;
+        int frames = 1;
+    };
+    const Step steps[] = {
+        {"as built", [](StaticSceneTest&) {}},
+        {"cells switched off",
+         [](StaticSceneTest& t) {
+             for (int i = 0; i < 400; i += 7) t.cells[i]->SetEnabled(false);
+         }},
+        {"some back on",
+         [](StaticSceneTest& t) {
+             for (int i = 0; i < 400; i += 14) t.cells[i]->SetEnabled(true);
+         }},
+        {"a cell moved within its chunk, one into the next",
+         [](StaticSceneTest& t) {
+             t.cells[3]->GetObject().SetPosition({9.7f, 0.2f, 3.0f});
+             t.cells[5]->GetObject().SetPosition({30.0f, 0.0f, 3.0f});
+         }},
+        {"a cell recoloured, a thing's shadow off",
+         [](StaticSceneTest& t) {
+             t.cells[10]->SetColor({1, 0, 0, 1});
+             t.things[2]->SetCastShadows(false);
+         }},
+        {"the shared material's colour changed",
+         [](StaticSceneTest& t) {
+             t.soil->color = {0.5f, 0.4f, 0.1f, 1.0f};
+         }},
+        {"an own material, another mesh",
+         [](StaticSceneTest& t) {
+             t.cells[20]->MaterialInstance()->color = {0, 0, 1, 1};
+             t.things[0]->SetMesh(PrimitiveMesh::Capsule);
+         }},
+        {"a thing turned see-through, a material unlit",
+         [](StaticSceneTest& t) {
+             t.things[4]->SetColor({1, 1, 1, 0.5f});
+             t.bark->unlit = true;
+         }},
+        {"a thing that keeps moving",
+         [](StaticSceneTest& t) {
+             Object& o = t.things[6]->GetObject();
+             o.SetPosition(o.Position() + glm::vec3(0.1f, 0, 0));
+         },
+         8},
+        {"which stands still again", [](StaticSceneTest&) {}, 70},
+        {"most of the field switched off",
+         [](StaticSceneTest& t) {
+             for (int i = 0; i < 400; ++i)
+                 if (i % 5) t.cells[i]->SetEnabled(false);
+         }},
+        {"the field moved as one",
+         [](StaticSceneTest& t) {
+             t.world.FindObject("Field")->SetPosition({0.5f, 0, 0});
+         }},
+        {"all of it back, the see-through one opaque",
+         [](StaticSceneTest& t) {
+             for (MeshRenderer* c : t.cells) c->SetEnabled(true);
+             t.things[4]->SetColor({1, 1, 1, 1});
+             t.bark->unlit = false;
+         }},
+    };
+    for (const Step& s : steps)
+        for (int f = 0; f < s.frames; ++f) {
+            s.change(*this);
+            if (f + 1 < s.frames && f > 0)
+                world.Step(0.02f);  // the first and the last frame of a long step are checked
+            else
+                Check(s.name);
+        }
+}
+
+// The reason for keeping: a frame where nothing moved sends nothing, and the whole field is a
+// draw or two however many cells it has.
+TEST_F(StaticSceneTest, AStillFrameSendsNothing) {
+    world.Step(0.02f);
+    EXPECT_GT(graphics->Stats().bytesSent, 400 * static_cast<long long>(sizeof(InstanceData)));
+    world.Step(0.02f);
+    EXPECT_EQ(graphics->Stats().bytesSent, 0);
+    std::uint32_t cellDraws = 0, cellsDrawn = 0;
+    for (const DrawBatch& b : graphics->LastFrame().cameras[0].opaque)
+        if (b.mesh == PrimitiveMesh::Box && b.buffer && b.count > 12) {
+            ++cellDraws;
+            cellsDrawn += b.count;
+        }
+    EXPECT_EQ(cellsDrawn, 400u);
+    EXPECT_EQ(cellDraws, 1u) << "both chunks, one after the other in one buffer";
+
+    // One cell recoloured: its own instance goes, nothing else.
+    cells[7]->SetColor({1, 0, 0, 1});
+    world.Step(0.02f);
+    EXPECT_EQ(graphics->Stats().bytesSent, static_cast<long long>(sizeof(InstanceData)));
+    world.Step(0.02f);
+    EXPECT_EQ(graphics->Stats().bytesSent, 0);
+}
+
+// Chunks are culled as one: a renderer is drawn with the chunk it stands in now.
+TEST_F(StaticSceneTest, ChunksOutOfViewAreNotDrawnAndFollowWhatMoves) {
+    world.Step(0.02f);
+    auto drawn = [&](const MeshRenderer* r) {
+        return Drawn().count(Describe(r->GetObject().LocalToWorld(), r->SharedMaterial()->color));
+    };
+    MeshRenderer* cell = cells[0];
+    cell->GetObject().SetPosition({200, 0, 200});  // far behind the field, out of view
+    world.Step(0.02f);
+    EXPECT_EQ(drawn(cell), 0u);
+    EXPECT_EQ(Drawn().size(), Expected().size() - 1);
+    cell->GetObject().SetPosition({9.2f, 0, 3.1f});  // back among the others
+    world.Step(0.02f);
+    EXPECT_EQ(drawn(cell), 1u);
+    // The camera turned away: the kept scene costs no draws.
+    world.FindObject("Camera")->SetEulerAngles({-45, 180, 0});
+    world.Step(0.02f);
+    EXPECT_TRUE(graphics->LastFrame().cameras[0].merged.empty());
+    EXPECT_TRUE(graphics->LastFrame().cameras[0].opaque.empty());
+}
+
+// A renderer that changes its mesh leaves the geometry it was merged into as it was there, not
+// as its new mesh would be: its neighbours stay drawn.
+TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
+    Log::SetEchoToStderr(false);
+    World world;
+    auto device = std::make_unique<NullRenderDevice>();
+    device->KeepCopies(true);
+    NullRenderDevice& kept = *device;
+    auto* graphics = world.AddSystem(std::make_unique<Graphics>(std::move(device), 0));
+    Object* eye = world.CreateObject("Camera");
+    eye->SetPosition({25, 20, -30});
+    eye->SetEulerAngles({30, 0, 0});
+    eye->AddComponent<Camera>();
+    // Few enough to be merged, many enough that one more fits without laying out again.
+    std::vector<MeshRenderer*> cones;
+    for (int i = 0; i < 100; ++i) {
+        Object* o = world.CreateObject("Cone");
+        o->SetPosition({0.5f * static_cast<float>(i), 0, 0});
+        cones.push_back(o->AddComponent<MeshRenderer>());
+        cones.back()->SetMesh(PrimitiveMesh::Cone);
+    }
+    world.Step(0.02f);
+    ASSERT_FALSE(graphics->LastFrame().cameras[0].merged.empty());
+    cones[0]->SetMesh(PrimitiveMesh::Sphere);
+    world.Step(0.02f);
+    EXPECT_EQ(Difference(Drawn(*graphics, kept), ThereToDraw(world)), "");
+    EXPECT_EQ(kept.RejectedWrites(), 0);
+}
+
+// A chunk whose cells have all gone leaves nothing drawn in the middle of the field's buffer:
+// the draw of the chunks on either side goes through it rather than splitting in two.
+TEST(StaticSceneRuns, AChunkEmptiedInTheMiddleDoesNotSplitTheDraw) {
+    Log::SetEchoToStderr(false);
+    World world;
+    auto device = std::make_unique<NullRenderDevice>();
+    device->KeepCopies(true);
+    NullRenderDevice& kept = *device;
+    auto* graphics = world.AddSystem(std::make_unique<Graphics>(std::move(device), 0));
+    Object* eye = world.CreateObject("Camera");
+    eye->SetPosition({24, 40, -20});
+    eye->SetEulerAngles({55, 0, 0});
+    eye->AddComponent<Camera>();
+    std::vector<MeshRenderer*> cells;  // 48 x 10, across three chunks
+    for (int i = 0; i < 480; ++i) {
+        Object* o = world.CreateObject("Cell");
+        o->SetPosition({static_cast<float>(i % 48), 0, static_cast<float>(i / 48)});
+        cells.push_back(o->AddComponent<MeshRenderer>());
+    }
+    world.Step(0.02f);
+    for (MeshRenderer* c : cells)
+        if (c->GetObject().Position().x >= StaticScene::kChunkSize &&
+            c->GetObject().Position().x < 2 * StaticScene::kChunkSize)
+            c->SetEnabled(false);
+    world.Step(0.02f);
+    EXPECT_EQ(Difference(Drawn(*graphics, kept), ThereToDraw(world)), "");
+    EXPECT_EQ(graphics->LastFrame().cameras[0].opaque.size(), 1u);
+}
+
+}  // namespace
+}  // namespace furrow::test
