@@ -78,22 +78,24 @@ def main_menu():
     ], id="scrMain")
 
 
-def choice(name, rect_comp, caption, on_click, sel_id, unsel_id, colour=None):
+def choice(name, rect_comp, caption, on_click, sel_id, unsel_id, colour=None, selected=False):
     """A settings choice with its two looks: the selected (lit) and the unselected one."""
     colour = colour or rgb("go", 1)
     return obj(name, comps=[rect_comp, image([0, 0, 0, 0.01]), comp("Button", {"onClick": on_click})],
                children=[
-                   obj("Selected", id=sel_id, active=False, comps=[fill(), image(colour, radius=30, raycast=False)]),
-                   obj("Unselected", id=unsel_id, comps=[fill(), image(rgb("panelLight", 1), radius=30,
-                                                                        raycast=False)]),
+                   obj("Selected", id=sel_id, active=selected,
+                       comps=[fill(), image(colour, radius=30, raycast=False)]),
+                   obj("Unselected", id=unsel_id, active=not selected,
+                       comps=[fill(), image(rgb("panelLight", 1), radius=30, raycast=False)]),
                    label("Label", caption, 44)])
 
 
-def slider(name, id_, pos, value, on_change):
+def slider(name, id_, pos, value, on_change, lo=0, hi=1):
     return obj(name, comps=[rect((0.5, 0.5), pos=pos, size=(700, 56)),
                             image([0, 0, 0, 0.5], radius=28),
                             comp("Slider", {"fillRect": id_ + "Fill", "handleRect": id_ + "Handle",
-                                            "targetGraphic": id_ + "Handle", "value": value,
+                                            "targetGraphic": id_ + "Handle", "minValue": lo,
+                                            "maxValue": hi, "value": value,
                                             "onValueChanged": on_change}, id=id_)], children=[
         obj("Fill Area", comps=[comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                        "sizeDelta": [-16, -16]})], children=[
@@ -105,7 +107,14 @@ def slider(name, id_, pos, value, on_change):
                                                      image(WHITE, radius=35)])])])
 
 
-SETTINGS = None  # the settings panel's component id, once the game has it
+SETTINGS = "settingsPanel"  # the settings panel's component (on the menu's managers)
+
+# Every look and page the settings panel switches, by its field name (= the object's id).
+SETTINGS_LOOKS = ["s_SFX_ON", "us_SFX_ON", "s_SFX_OFF", "us_SFX_OFF", "s_Music_ON", "us_Music_ON",
+                  "s_Music_OFF", "us_Music_OFF", "s_Arrow", "us_Arrow", "s_Steering", "us_Steering",
+                  "s_Tilt", "us_Tilt", "s_Smooth", "us_Smooth", "s_Balance", "us_Balance", "s_HD",
+                  "us_HD", "volumePanel", "controlPanel", "graphicsPanel", "s_Volume", "us_Volume",
+                  "s_Control", "us_Control", "s_Graphic", "us_Graphic"]
 
 
 def settings_call(op, arg=None):
@@ -114,23 +123,23 @@ def settings_call(op, arg=None):
 
 def settings():
     tab = lambda name, i, x, caption: choice(
-        name, rect((0.5, 1), pos=(x, -210), size=(360, 110), pivot=(0.5, 1)), caption,
+        name, rect((0.5, 1), pos=(x, -190), size=(360, 110), pivot=(0.5, 1)), caption,
         settings_call("OnSettingTypeButton", i), "s_%s" % name.split()[0], "us_%s" % name.split()[0],
-        colour=rgb("accent", 1))
+        colour=rgb("accent", 1), selected=(i == 0))
     volume = obj("Volume Page", id="volumePanel", comps=[fill()], children=[
         label("Music Label", "MUSIC", 40, align="MiddleLeft",
-              rect_comp=rect((0.5, 0.5), pos=(-520, 140), size=(280, 60))),
-        slider("Music Slider", "musicSlider", (40, 140), 0.7, settings_call("OnMusicSlider")),
+              rect_comp=rect((0.5, 0.5), pos=(-520, 150), size=(280, 60))),
+        slider("Music Slider", "musicSlider", (40, 150), 0.7, settings_call("OnMusicSlider")),
         label("Effects Label", "EFFECTS", 40, align="MiddleLeft",
-              rect_comp=rect((0.5, 0.5), pos=(-520, 20), size=(280, 60))),
-        slider("Effects Slider", "sfxSlider", (40, 20), 1.0, settings_call("OnSFXSlider")),
-        choice("Music On", rect((0.5, 0.5), pos=(-330, -130), size=(280, 100)), "MUSIC ON",
+              rect_comp=rect((0.5, 0.5), pos=(-520, 60), size=(280, 60))),
+        slider("Effects Slider", "sfxSlider", (40, 60), 1.0, settings_call("OnSFXSlider")),
+        choice("Music On", rect((0.5, 0.5), pos=(-330, -50), size=(280, 100)), "MUSIC ON",
                settings_call("OnMusicMute"), "s_Music_ON", "us_Music_ON"),
-        choice("Music Off", rect((0.5, 0.5), pos=(-40, -130), size=(280, 100)), "OFF",
+        choice("Music Off", rect((0.5, 0.5), pos=(-40, -50), size=(280, 100)), "OFF",
                settings_call("OnMusicMute"), "s_Music_OFF", "us_Music_OFF", colour=rgb("stop", 1)),
-        choice("Effects On", rect((0.5, 0.5), pos=(-330, -250), size=(280, 100)), "SOUND ON",
+        choice("Effects On", rect((0.5, 0.5), pos=(-330, -160), size=(280, 100)), "SOUND ON",
                settings_call("OnSFXMute"), "s_SFX_ON", "us_SFX_ON"),
-        choice("Effects Off", rect((0.5, 0.5), pos=(-40, -250), size=(280, 100)), "OFF",
+        choice("Effects Off", rect((0.5, 0.5), pos=(-40, -160), size=(280, 100)), "OFF",
                settings_call("OnSFXMute"), "s_SFX_OFF", "us_SFX_OFF", colour=rgb("stop", 1)),
     ])
     controls = obj("Controls Page", id="controlPanel", active=False, comps=[fill()], children=[
@@ -158,13 +167,14 @@ def settings():
                settings_call("OnChangeQualitySetting", 2), "s_HD", "us_HD"),
         label("Distance Label", "VIEW DISTANCE", 40, align="MiddleLeft",
               rect_comp=rect((0.5, 0.5), pos=(-470, -70), size=(380, 60))),
-        slider("Distance Slider", "cameraFarSlider", (110, -70), 0.6, settings_call("OnCameraFarSlider")),
+        slider("Distance Slider", "cameraFarSlider", (110, -70), 180, settings_call("OnCameraFarSlider"),
+               lo=60, hi=300),
     ])
-    body = panel("Panel", rect((0.5, 0.5), pos=(0, -30), size=(1500, 860)), radius=56, children=[
+    body = panel("Panel", rect((0.5, 0.5), pos=(0, -20), size=(1500, 940)), radius=56, children=[
         title("SETTINGS", 84, y=-40),
         tab("Volume Tab", 0, -390, "SOUND"), tab("Control Tab", 1, 0, "CONTROLS"),
         tab("Graphic Tab", 2, 390, "GRAPHICS"),
-        obj("Pages", comps=[rect((0.5, 0), pos=(0, 150), size=(1400, 480), pivot=(0.5, 0))],
+        obj("Pages", comps=[rect((0.5, 0), pos=(0, 190), size=(1400, 410), pivot=(0.5, 0))],
             children=[volume, controls, graphics]),
         menu_button("OK Button", rect((0.5, 0), pos=(0, 40), size=(300, 120), pivot=(0.5, 0)),
                     rgb("go", 1), "Settings_Close", caption="OK", on_click=settings_call("OnOKButton"),
@@ -471,6 +481,12 @@ def build(out):
                                  "setupScriptable": "data/setup.asset.json", "adsLoadingScreen": "menuAds",
                                  "transitionAnimator": "curtainAnim", "openAnimation": "Open",
                                  "closeAnimation": "Close"}),
-            comp("LevelSelect", {"modeLevels": details}, id="levelSelect")]),
+            comp("LevelSelect", {"modeLevels": details}, id="levelSelect"),
+            # Here rather than on its screen, so the first run's defaults are written when the
+            # menu opens, whether or not the player looks at the settings.
+            comp("Settings", dict({"musicSlider": "musicSlider", "sfxSlider": "sfxSlider",
+                                   "cameraFarSlider": "cameraFarSlider", "useAutoSetAA": True,
+                                   "useAutoDetectGraphicsSettings": True},
+                                  **{k: k for k in SETTINGS_LOOKS}), id=SETTINGS)]),
     ]
     out.scene("scenes/menu.scene.json", objects)

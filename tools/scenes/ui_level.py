@@ -85,7 +85,7 @@ def pedal(name, id_, pos, size, colour, caption):
 
 
 def arrow(name, id_, pos, sprite_name):
-    return obj(name, id=id_ + "Obj", active=False, comps=[
+    return obj(name, id=id_ + "Obj", comps=[
         rect((0, 0), pos=pos, size=(190, 190)),
         image(rgb("panelLight", 0.85), radius=40),
         comp("TouchButton", {}, id=id_)], children=[icon("Icon", sprite_name, 110)])
@@ -105,15 +105,20 @@ def driving():
                               image(rgb("tractorRed", 1), radius=55, raycast=False)]),
             obj("Top Mark", comps=[rect((0.5, 1), pivot=(0.5, 1), size=(34, 56)),
                                    image(rgb("tractorYellow", 1), radius=8, raycast=False)])])])
-    controls = obj("Controls", id="controls", comps=[fill(), comp("VehicleWidgetInput", {
-        "throttleButton": "gas", "brakeButton": "brake", "leftButton": "left", "rightButton": "right",
-        "steeringWheel": "steeringWheel", "joystick": "driveStick"})], children=[
+    # The scheme chosen in the settings (or with the scheme button) shows its own controls and
+    # hides the others every frame.
+    controls = obj("Controls", id="controls", comps=[fill(), comp("MobileControlButtons", {
+        "gasButton": "gas", "brakeButton": "brake", "leftButton": "left", "rightButton": "right",
+        "steeringWheel": "steeringWheel", "joystick": "driveStick"}, id="mobileControls")], children=[
         wheel,
         arrow("Left Arrow", "left", (60, 60), "arrow_left"),
         arrow("Right Arrow", "right", (290, 60), "arrow_right"),
-        joystick("Drive Stick", "driveStick", (0, 0), (250, 250), active=False),
+        joystick("Drive Stick", "driveStick", (0, 0), (250, 250)),
         pedal("Brake Pedal", "brake", (-320, 60), (220, 220), rgb("stop", 0.92), "BRAKE"),
         pedal("Gas Pedal", "gas", (-60, 60), (220, 340), rgb("go", 0.92), "GAS"),
+        button("Scheme Button", rect((1, 1), pos=(-40, -360), size=(130, 130), pivot=(1, 1)),
+               rgb("panelLight", 0.9), [call("mobileControls", "OnCycleControlButton")],
+               icon_name="wheel", icon_size=70, radius=34),
     ])
     return obj("Driving Controls", id="vehCanvas", active=False, comps=[fill()], children=[
         controls,
