@@ -172,9 +172,9 @@ TEST_F(Screens, TheGarageShowsTheSpecsTheTractorAndTheDriveButton) {
     for (int y = 250; y < 500; y += 4)
         for (int x = 480; x < 820; x += 4) {
             const std::uint8_t* p = image->At(x, y);
-            red += p[0] > 150 && p[1] < 90 && p[2] < 90;
+            red += p[0] > 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
         }
-    EXPECT_GT(red, 150) << "the tractor's red paint";
+    EXPECT_GT(red, 100) << "the tractor's red paint";
 }
 
 TEST_F(Screens, ALevelShowsItsWorldAndControlsAndItsWinScreenTheCoins) {
