@@ -12,6 +12,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "app/GameWindow.h"
@@ -149,6 +150,7 @@ struct GameRun::State {
     bool sceneFailed = false;
     std::optional<int> failed;  // the exit code of a run that failed mid-way
     StatsLine stats;
+    std::unique_ptr<Autoplay> bot;
     std::string lastScene;
     Ref<GameManager> session;
     GameplayScreens sessionState = GameplayScreens::None;
@@ -282,8 +284,12 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
     if (options.stats) world.CreateObject("Profiler")->AddComponent<ProfileReader>();
 
     // A screenshot is of frame N (--frames N), or of the first frame.
-    s->frames = options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
+    // With the bot and no --frames it is of the screen the bot finished on.
+    s->frames = options.screenshot.empty() || options.autoplay ? options.frames
+                                                               : std::max(options.frames, 1LL);
     s->input = world.GetSystem<Input>();
+    if (options.autoplay)
+        s->bot = std::make_unique<Autoplay>(world, options.autoplayGoal, std::cout);
     return std::unique_ptr<GameRun>(new GameRun(std::move(s)));
 }
 
@@ -299,6 +305,7 @@ bool GameRun::Frame(float realDt) {
     // Scripted input goes in ahead of the frame, as the window's events do.
     ApplyScriptedInput(options.input, s.frame, *s.input);
     const float dt = options.fixedDt > 0.0f ? options.fixedDt : realDt;
+    if (s.bot) s.bot->BeforeFrame();
     using Clock = std::chrono::steady_clock;
     const auto stepStart = Clock::now();
     world.Step(dt);
@@ -324,7 +331,9 @@ bool GameRun::Frame(float realDt) {
     }
     s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(*s.graphics);
-    if (!options.screenshot.empty() && s.frame + 1 == s.frames) {
+    // With the bot, the picture is of the screen it finished on.
+    const bool botDone = s.bot && s.bot->Done();
+    if (!options.screenshot.empty() && (s.frame + 1 == s.frames || botDone)) {
         std::string error;
         if (!s.graphics->Capture(options.screenshot, &error)) {
             std::cerr << "furrow: " << error << "\n";
@@ -337,7 +346,7 @@ bool GameRun::Frame(float realDt) {
         Log::Debug("furrow: Ctrl+Q pressed");
         return false;
     }
-    if (world.QuitRequested()) return false;
+    if (world.QuitRequested() || botDone) return false;
     ++s.frame;
     return true;
 }
@@ -347,7 +356,11 @@ int GameRun::Finish() {
     if (s.failed) return *s.failed;
     if (!s.world->QuitRequested()) s.world->Quit();
     s.trace.Line(s.frame, "ended");
-    return 0;
+    if (s.bot && !s.bot->Done()) {
+        std::cout << "autoplay: gave up: the run ended first\n";
+        return 1;
+    }
+    return s.bot ? s.bot->ExitCode() : 0;
 }
 
 int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/ScriptedInput.h"
 
 namespace furrow {
@@ -27,6 +28,8 @@ struct RunOptions {
     int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
     std::filesystem::path trace;       // where to write what the run did, for the harnesses
+    bool autoplay = false;             // the bot plays, to the win screen of autoplayGoal
+    AutoplayGoal autoplayGoal;
 };
 
 // Parses argv; an error message instead when the line is wrong, and an empty message with

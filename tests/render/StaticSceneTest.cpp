@@ -130,6 +130,10 @@ TEST_F(StaticSceneTest, WhatADeviceDrawsIsTheSceneThroughItsChanges) {
              for (int i = 0; i < 400; ++i)
                  if (i % 5) t.cells[i]->SetEnabled(false);
          }},
+        {"every cell off",
+         [](StaticSceneTest& t) {
+             for (MeshRenderer* c : t.cells) c->SetEnabled(false);
+         }},
         {"the field moved as one",
          [](StaticSceneTest& t) {
              t.world.FindObject("Field")->SetPosition({0.5f, 0, 0});
