@@ -492,6 +492,12 @@ void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
 }
 
 void GlRenderDevice::CheckErrors(const char* where) {
+#ifdef __EMSCRIPTEN__
+    // In a page each glGetError waits for the browser's GPU process to catch up, and the
+    // browser prints every WebGL error to the console itself.
+    (void)where;
+    return;
+#endif
     const GLenum e = glGetError();
     if (e == GL_NO_ERROR || loggedError_) return;
     loggedError_ = true;
