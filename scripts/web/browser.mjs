@@ -105,7 +105,15 @@ export class Browser {
     if (this.child.exitCode === null) this.child.kill("SIGKILL");
     await this.exited;
     // Its helper processes may still be writing the profile for a moment.
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+        break;
+      } catch (e) {
+        if (attempt >= 10) throw e;
+        await new Promise((d) => setTimeout(d, 500));
+      }
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayDetail.h"
 #include "app/Runner.h"
 #include "platform/backend/web/WebStorage.h"
 #include "platform/engine/Log.h"
@@ -28,6 +29,16 @@ EM_JS(void, furrow_web_say, (const char* text), {
 });
 EM_JS(int, furrow_web_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(double, furrow_web_since_load, (), { return performance.now(); });
+EM_JS(double, furrow_web_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+// The page's tests stop the game on a screen of their choosing (Module.furrowPauseOn, an
+// element's name) to look at what it has stored by then; the name, or "" for none.
+EM_JS(int, furrow_web_pause_on, (char* name, int size), {
+    var wanted = Module.furrowPauseOn;
+    if (typeof wanted !== "string") return 0;
+    stringToUTF8(wanted, name, size);
+    return 1;
+});
+EM_JS(void, furrow_web_paused, (), { Module.furrowPauseOn = undefined; Module.pauseMainLoop(); });
 EM_JS(void, furrow_web_ended, (int code), { Module.furrowExit = code; });
 // clang-format on
 
@@ -38,6 +49,11 @@ constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot
 
 struct Page {
     std::unique_ptr<GameRun> run;
+    std::unique_ptr<autoplay::Eyes> eyes;  // for the page's tests: what the screen shows
+    long long frames = 0;                  // frames run so far
+    // Without a canvas a run of fixed steps plays as fast as it can, as it does on the desktop,
+    // giving the browser its thread back once a callback.
+    bool flatOut = false;
     double last = 0.0;  // ms, the last frame's start
     std::string scene;  // the scene shown, to say when it changes
 };
@@ -55,6 +71,7 @@ void SayScene(Page& p) {
 
 void End(Page& p) {
     const int code = p.run->Finish();
+    p.eyes.reset();
     p.run.reset();  // closes the store
     WebStorage::Persist();
     emscripten_cancel_main_loop();
@@ -63,6 +80,15 @@ void End(Page& p) {
     furrow_web_say(code == 0 ? "Furrow has ended. Reload the page to play again."
                              : "Furrow stopped with an error (the console says why).");
     furrow_web_ended(code);
+}
+
+bool PauseAsked(Page& p) {
+    char name[128];
+    if (!furrow_web_pause_on(name, sizeof name) || !p.eyes->Shown(name)) return false;
+    furrow_web_paused();
+    std::printf("furrow: paused on the %s\n", name);
+    std::fflush(stdout);
+    return true;
 }
 
 void OnFrame(void* arg) {
@@ -78,8 +104,13 @@ void OnFrame(void* arg) {
     const float dt =
         p.last > 0.0 ? static_cast<float>(std::min(now - p.last, 250.0) / 1000.0) : 1.0f / 60.0f;
     p.last = now;
-    if (!p.run->Frame(dt)) return End(p);
-    SayScene(p);
+    const double until = now + 12.0;
+    do {
+        if (!p.run->Frame(dt)) return End(p);
+        ++p.frames;
+        SayScene(p);
+        if (PauseAsked(p)) return;
+    } while (p.flatOut && furrow_web_since_load() < until);
 }
 
 }  // namespace
@@ -88,6 +119,25 @@ void OnFrame(void* arg) {
 extern "C" EMSCRIPTEN_KEEPALIVE int furrow_pref_int(const char* key, int fallback) {
     if (!g_page.run || !key) return fallback;
     return g_page.run->GetWorld().Prefs().GetInt(key, fallback);
+}
+
+// Whether a user-interface element of the name is on the screen (1), and can take a tap
+// there (2), and where its centre is in CSS pixels (y down): the page's tests tap it with real
+// touch events.
+extern "C" EMSCRIPTEN_KEEPALIVE int furrow_ui_shown(const char* name) {
+    if (!g_page.eyes || !name) return 0;
+    const Object* o = g_page.eyes->Shown(name);
+    return !o ? 0 : g_page.eyes->CanTap(*o) ? 2 : 1;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double furrow_ui_centre(const char* name, int axis) {
+    if (!g_page.eyes || !name) return -1.0;
+    const Object* o = g_page.eyes->Shown(name);
+    if (!o) return -1.0;
+    return g_page.eyes->Centre(*o)[axis == 0 ? 0 : 1] / furrow_web_pixel_ratio();
+}
+// Frames run since the page started: frame time is the time between two readings over this.
+extern "C" EMSCRIPTEN_KEEPALIVE double furrow_frames() {
+    return static_cast<double>(g_page.frames);
 }
 
 }  // namespace furrow
@@ -122,6 +172,8 @@ int main(int argc, char** argv) {
         furrow_web_say("Furrow could not start (the console says why).");
         return code;
     }
+    g_page.flatOut = options->headless && options->fixedDt > 0.0f;
+    g_page.eyes = std::make_unique<autoplay::Eyes>(g_page.run->GetWorld());
     g_page.run->GetWorld().Prefs().SetCommitObserver(WebStorage::Persist);
     WebStorage::Persist();  // opening may have repaired or created the store
     SayScene(g_page);
