@@ -85,14 +85,14 @@ export class Browser {
     });
   }
 
-  async newPage({ width = 1280, height = 720, touch = false } = {}) {
+  async newPage({ width = 1280, height = 720, scale = 1, touch = false } = {}) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await page.send("Runtime.enable");
     await page.send("Page.enable");
     await page.send("Emulation.setDeviceMetricsOverride", {
-      width, height, deviceScaleFactor: 1, mobile: touch,
+      width, height, deviceScaleFactor: scale, mobile: touch,
     });
     if (touch) await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
     return page;

@@ -24,10 +24,10 @@ const minutes = (m) => m * 60000;
 const sleep = (ms) => new Promise((d) => setTimeout(d, ms));
 const step = (what) => console.log(`web test: ${what}`);
 
-// What a phone sends: 640x360 CSS pixels, touch, and 2 GB of memory, which the game's settings
-// read from the browser and answer with the low graphics level (a software-rendered browser
-// draws the shadows of the higher ones too slowly for a test).
-const phone = { width: 640, height: 360, touch: true };
+// What a phone sends: 640x360 CSS pixels at two pixels each, touch, and 2 GB of memory, which
+// the game's settings read from the browser and answer with the low graphics level (a
+// software-rendered browser draws the shadows of the higher ones too slowly for a test).
+const phone = { width: 640, height: 360, scale: 2, touch: true };
 async function openPhonePage(browser) {
   const page = await browser.newPage(phone);
   await page.send("Page.addScriptToEvaluateOnNewDocument", {
@@ -41,7 +41,7 @@ async function frameTime(page) {
   await sleep(10000);
   const frames = (await page.evaluate("Module._furrow_frames()")) - f0;
   return `${((Date.now() - t0) / frames).toFixed(1)} ms a frame over ${frames} frames ` +
-         `(${phone.width}x${phone.height}, low graphics)`;
+         `(${phone.width * phone.scale}x${phone.height * phone.scale} pixels, low graphics)`;
 }
 // A finger on the element's centre; then the screen named (if any) must come up.
 async function tap(page, button, then) {
