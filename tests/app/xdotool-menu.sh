@@ -25,7 +25,7 @@ wait_for() {
   done
 }
 wait_for "scene 1 scenes/menu.scene.json"
-win=$(xdotool search --sync --onlyvisible --name '^Furrow$' | head -n 1)
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Furrow$' | head -n 1)
 [ -n "$win" ] || fail "no window named Furrow"
 # Centres of the buttons in the 1280x720 window, from the menu's layout (tools/scenes/menu.py).
 click() {
@@ -38,7 +38,18 @@ click 380 380 "FARMING"
 click 180 387 "level 1"
 wait_for "scene 2 scenes/level.scene.json"
 wait_for "session started"
-xdotool key --window "$win" ctrl+q
+# Held a while: a loaded machine's slow frame would otherwise see Q come and Ctrl go at once.
+xdotool keydown --window "$win" ctrl
+sleep 0.5
+xdotool key --window "$win" q
+sleep 0.5
+xdotool keyup --window "$win" ctrl
+i=0
+while kill -0 "$pid" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -le 300 ] || fail "furrow still running 30 s after Ctrl+Q"
+  sleep 0.1
+done
 wait "$pid"
 rc=$?
 [ $rc -eq 0 ] || fail "furrow exited with $rc after Ctrl+Q"
