@@ -1,6 +1,6 @@
 // The headless frame benchmark: runs the game as `furrow --headless` does, with any of its
-// options (a scene, a scene file, scripted input), and prints what the run cost: the scene's
-// load, the frames (median, slowest), the frames that loaded another scene or completed a
+// options (a scene, a scene file, scripted input, the bot), and prints what the run cost: for
+// each scene played its load and its frames (median, slowest), the frames that completed a
 // field, draw calls and bytes sent, peak memory, and how much faster than real time it played.
 //
 //   furrow_frame_bench [furrow's options]   (headless; --frames 600 --fixed-dt 1/60 unless given)
@@ -43,57 +43,62 @@ public:
 
     void Loaded(World& world, double seconds) override {
         load_ = seconds;
-        scene_ = world.ActiveScene().file;
+        scenes_.push_back({0, world.ActiveScene().file});
     }
     void Stepped(World& world, const Graphics& graphics, double seconds) override {
         const FrameStats& s = graphics.Stats();
         frames_.push_back({seconds, s.drawCalls, s.bytesSent});
         const std::size_t frame = frames_.size() - 1;
-        if (world.ActiveScene().file != scene_) {
-            scene_ = world.ActiveScene().file;
-            switches_.push_back({frame, scene_});
-        }
+        if (scenes_.empty() || world.ActiveScene().file != scenes_.back().file)
+            scenes_.push_back({frame, world.ActiveScene().file});
         if (fieldDone_) fieldFrames_.push_back(frame);
         fieldDone_ = false;
     }
 
     void Print(double wall, float dt) const {
         const double played = static_cast<double>(frames_.size()) * dt;
+        // The q-th share of a set of numbers (0.5: the median, 1: the largest).
+        auto share = [](std::vector<double> v, double q) {
+            if (v.empty()) return 0.0;
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1)))];
+        };
         auto ms = [](double s) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.3f ms", s * 1000.0);
             return std::string(buf);
         };
-        std::vector<FrameRecord> sorted = frames_;
-        std::cout << "first scene load   " << ms(load_) << "\n";
-        if (sorted.empty()) return;
-        auto at = [&](double q, auto field) {
-            std::sort(
-                sorted.begin(), sorted.end(),
-                [&](const FrameRecord& a, const FrameRecord& b) { return field(a) < field(b); });
-            return field(sorted[std::min(sorted.size() - 1,
-                                         static_cast<std::size_t>(q * (sorted.size() - 1)))]);
-        };
-        auto time = [](const FrameRecord& r) { return r.seconds; };
-        auto draws = [](const FrameRecord& r) { return static_cast<double>(r.drawCalls); };
-        auto bytes = [](const FrameRecord& r) { return static_cast<double>(r.bytesSent); };
-        std::size_t worst = 0;
-        for (std::size_t i = 0; i < frames_.size(); ++i)
-            if (frames_[i].seconds > frames_[worst].seconds) worst = i;
-        std::cout << "frames             " << frames_.size() << "\n"
-                  << "frame              median " << ms(at(0.5, time)) << ", 90% "
-                  << ms(at(0.9, time)) << ", slowest " << ms(frames_[worst].seconds) << " (frame "
-                  << worst << ")\n";
-        for (const auto& [frame, file] : switches_)
-            std::cout << "scene switch       frame " << frame << ": " << ms(frames_[frame].seconds)
-                      << " (to " << file << ")\n";
+        // One line per scene played, its load and its frames (the first frame of a scene
+        // switched to is the one that loaded it).
+        for (std::size_t i = 0; i < scenes_.size(); ++i) {
+            const Segment& seg = scenes_[i];
+            const std::size_t end = i + 1 < scenes_.size() ? scenes_[i + 1].first : frames_.size();
+            std::vector<double> times;
+            std::size_t slowest = seg.first;
+            for (std::size_t f = seg.first; f < end; ++f) {
+                times.push_back(frames_[f].seconds);
+                if (frames_[f].seconds > frames_[slowest].seconds) slowest = f;
+            }
+            std::cout << "scene              " << seg.file << "\n"
+                      << "  load             " << ms(i == 0 ? load_ : frames_[seg.first].seconds)
+                      << (i == 0 ? " (before the first frame)" : " (its first frame)") << "\n";
+            if (times.empty()) continue;
+            std::cout << "  frames           " << times.size() << ": median "
+                      << ms(share(times, 0.5)) << ", 90% " << ms(share(times, 0.9)) << ", slowest "
+                      << ms(frames_[slowest].seconds) << " (frame " << slowest << ")\n";
+        }
         for (std::size_t frame : fieldFrames_)
             std::cout << "field completed    frame " << frame << ": " << ms(frames_[frame].seconds)
                       << "\n";
-        std::cout << "draw calls         median " << at(0.5, draws) << ", most " << at(1.0, draws)
-                  << "\n"
-                  << "bytes sent         median " << at(0.5, bytes) << ", most " << at(1.0, bytes)
-                  << "\n";
+        std::vector<double> draws, bytes;
+        for (const FrameRecord& r : frames_) {
+            draws.push_back(r.drawCalls);
+            bytes.push_back(static_cast<double>(r.bytesSent));
+        }
+        std::cout << "draw calls         median " << share(draws, 0.5) << ", most "
+                  << share(draws, 1.0) << "\n"
+                  << "bytes sent         median " << share(bytes, 0.5) << ", most "
+                  << share(bytes, 1.0) << "\n";
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::cout << "peak memory        " << usage.ru_maxrss / 1024 << " MB\n";
@@ -103,10 +108,13 @@ public:
     }
 
 private:
+    struct Segment {
+        std::size_t first = 0;  // frame
+        std::string file;
+    };
     double load_ = 0.0;
-    std::string scene_;
     std::vector<FrameRecord> frames_;
-    std::vector<std::pair<std::size_t, std::string>> switches_;
+    std::vector<Segment> scenes_;
     std::vector<std::size_t> fieldFrames_;
     bool fieldDone_ = false;
 };

@@ -3,6 +3,7 @@
 // and switching the field off and destroying it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -45,7 +46,7 @@ struct MeshedField {
 
 // The whole field in view, lit by a sun that casts shadows where the quality has them, with a
 // tractor of a dozen parts driving across it.
-void BM_FieldFrame(benchmark::State& state) {
+void FieldFrame(benchmark::State& state, bool driving) {
     const int side = static_cast<int>(state.range(0));
     MeshedField rig(side);
     World& world = rig.world;
@@ -68,11 +69,11 @@ void BM_FieldFrame(benchmark::State& state) {
     }
     float x = 0.0f;
     auto frame = [&] {
-        x = x > side ? 0.0f : x + 0.1f;
+        if (driving) x = x > side ? 0.0f : x + 0.1f;
         tractor->SetPosition({x, 0.0f, side * 0.5f});
         world.Step(0.02f);
     };
-    for (int i = 0; i < 60; ++i) frame();  // settled
+    for (int i = 0; i < 120; ++i) frame();  // settled: a parked tractor is kept too
     std::uint32_t cells = 0;
     for (const auto& b : rig.graphics->LastFrame().cameras[0].opaque)
         if (b.mesh == PrimitiveMesh::Box) cells = std::max(cells, b.count);
@@ -80,14 +81,34 @@ void BM_FieldFrame(benchmark::State& state) {
         state.SkipWithError("the field is not all in view");
         return;
     }
-    for (auto _ : state) frame();
+    long long bytes = 0;
+    for (auto _ : state) {
+        frame();
+        bytes += rig.graphics->Stats().bytesSent;
+    }
     const FrameStats& stats = rig.graphics->Stats();
     state.counters["cells"] = side * side;
     state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["bytes/frame"] =
+        static_cast<double>(bytes) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void BM_FieldFrame(benchmark::State& state) {
+    FieldFrame(state, true);
 }
 BENCHMARK(BM_FieldFrame)
     ->ArgNames({"side", "quality"})
     ->ArgsProduct({{26, 100}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with the tractor parked: nothing moves, nothing is sent.
+void BM_FieldFrameStill(benchmark::State& state) {
+    FieldFrame(state, false);
+}
+BENCHMARK(BM_FieldFrameStill)
+    ->ArgNames({"side", "quality"})
+    ->ArgsProduct({{26, 100}, {1}})
     ->Unit(benchmark::kMicrosecond);
 
 // Setting up a field takes far longer than what is timed, so each iteration builds its own

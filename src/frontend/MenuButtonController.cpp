@@ -157,13 +157,19 @@ Sequence MenuButtonController::ChangeAnimation(std::string _anim_1, std::string 
     ChangeAnimationState(_anim_2);
 }
 
-Sequence MenuButtonController::ShowInterstitial(ScreenType _screen, bool showAdaptive) {
+// Both forms begin alike: time frozen and the banners down, 1 s, the interstitial, 0.5 s (real
+// time: scaled time stands still), then time runs again.
+Sequence MenuButtonController::InterstitialSteps() {
     GetTime().SetTimeScale(0.0f);
     if (auto* ads = GetWorld().GetSystem<Advertising>()) ads->HideAllBanners();
     co_await WaitRealtime(1.0);
     if (auto* ads = GetWorld().GetSystem<Advertising>()) ads->ShowInterstitial();
     co_await WaitRealtime(0.5);
     GetTime().SetTimeScale(1.0f);
+}
+
+Sequence MenuButtonController::ShowInterstitial(ScreenType _screen, bool showAdaptive) {
+    co_await InterstitialSteps();
     ShowAdsLoading(false);
     SwitchTo(_screen);
     if (auto* ads = GetWorld().GetSystem<Advertising>())
@@ -172,12 +178,7 @@ Sequence MenuButtonController::ShowInterstitial(ScreenType _screen, bool showAda
 
 Sequence MenuButtonController::ShowInterstitial(std::string _anim_1, std::string _anim_2,
                                                 ScreenType _screen) {
-    GetTime().SetTimeScale(0.0f);
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) ads->HideAllBanners();
-    co_await WaitRealtime(1.0);
-    if (auto* ads = GetWorld().GetSystem<Advertising>()) ads->ShowInterstitial();
-    co_await WaitRealtime(0.5);
-    GetTime().SetTimeScale(1.0f);
+    co_await InterstitialSteps();
     ChangeAnimationState(_anim_1);
     co_await WaitCurrentStateLength();
     ShowAdsLoading(false);

@@ -60,6 +60,7 @@ private:
     // again and leaves the banners hidden.
     Sequence ShowInterstitial(ScreenType _screen, bool showAdaptive);
     Sequence ShowInterstitial(std::string _anim_1, std::string _anim_2, ScreenType _screen);
+    Sequence InterstitialSteps();
     // Waits, in scaled time, the length of the animator's current state on its first layer.
     Sequence WaitCurrentStateLength();
     bool Reachable() const;

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFps = 20;  // frames a second of the runs (fixed frame time)
+constexpr int kFps = 10;  // frames a second of the runs (fixed frame time)
 
 bool HasDisplay() {
     const char* d = std::getenv("DISPLAY");

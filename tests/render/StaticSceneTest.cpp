@@ -130,6 +130,10 @@ TEST_F(StaticSceneTest, WhatADeviceDrawsIsTheSceneThroughItsChanges) {
              for (int i = 0; i < 400; ++i)
                  if (i % 5) t.cells[i]->SetEnabled(false);
          }},
+        {"every cell off",
+         [](StaticSceneTest& t) {
+             for (MeshRenderer* c : t.cells) c->SetEnabled(false);
+         }},
         {"the field moved as one",
          [](StaticSceneTest& t) {
              t.world.FindObject("Field")->SetPosition({0.5f, 0, 0});
@@ -173,6 +177,14 @@ TEST_F(StaticSceneTest, AStillFrameSendsNothing) {
     EXPECT_EQ(graphics->Stats().bytesSent, static_cast<long long>(sizeof(InstanceData)));
     world.Step(0.02f);
     EXPECT_EQ(graphics->Stats().bytesSent, 0);
+
+    // Code that puts a cell where it is every frame moves nothing.
+    for (int i = 0; i < 5; ++i) {
+        Object& o = cells[8]->GetObject();
+        o.SetPosition(o.Position());
+        world.Step(0.02f);
+        EXPECT_EQ(graphics->Stats().bytesSent, 0) << "frame " << i;
+    }
 }
 
 // Chunks are culled as one: a renderer is drawn with the chunk it stands in now.

@@ -102,6 +102,19 @@ std::uint32_t StaticScene::ChunkAt(const glm::vec3& p) {
     if (fresh) {
         Chunk c;
         c.cell = at;
+        // Interleaved bits of the cell's place: chunks side by side mostly sit side by side in
+        // a buffer too, so a view of a few of them is a few runs.
+        const auto spread = [](std::uint32_t v) {
+            std::uint64_t x = v;
+            x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+            x = (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+            x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0full;
+            x = (x | (x << 2)) & 0x3333333333333333ull;
+            x = (x | (x << 1)) & 0x5555555555555555ull;
+            return x;
+        };
+        c.order = spread(static_cast<std::uint32_t>(at.x) ^ 0x80000000u) |
+                  (spread(static_cast<std::uint32_t>(at.y) ^ 0x80000000u) << 1);
         chunks_.push_back(c);
     }
     return it->second;
@@ -282,6 +295,8 @@ bool StaticScene::Moved(MeshRenderer& r) {
     if (r.staticSlot_ < 0) return false;
     const auto id = static_cast<std::uint32_t>(r.staticSlot_);
     Member& m = members_[id];
+    // Set where it was (code that places something every frame): not a move.
+    if (r.GetObject().LocalToWorld() == m.instance.model) return true;
     if (m.movedFrame != frame_) {
         const bool soon = m.movedFrame > 0 && frame_ - m.movedFrame <= kQuickSuccession;
         m.moves = soon ? static_cast<std::uint8_t>(m.moves + 1) : std::uint8_t{1};
@@ -364,11 +379,14 @@ void StaticScene::Leave(std::uint32_t id) {
         FreeBlock(bi);
         FreeGroupIfEmpty(group);
     } else {
-        // Nothing left to draw; the kept buffer stays for the batch's next members.
+        // Nothing left to draw, nor to send; the kept buffer stays for the batch's next
+        // members.
         b.runs.clear();
         b.instances.clear();
         b.dead = 0;
         b.layout = false;
+        b.dirtyFirst = UINT32_MAX;
+        b.dirtyEnd = 0;
     }
 }
 
@@ -492,10 +510,10 @@ void StaticScene::Rewrite(Block& b, Member& m) {
 // Chunk by chunk, so that a view of all of it is one run and of a part a few.
 void StaticScene::LayOut(Block& b) {
     order_.clear();
-    for (std::uint32_t id : b.members) order_.emplace_back(members_[id].chunk, id);
+    for (std::uint32_t id : b.members) order_.emplace_back(chunks_[members_[id].chunk].order, id);
     std::sort(order_.begin(), order_.end());
     std::uint32_t vertices = 0, indices = 0;
-    for (const auto& [chunk, id] : order_) {
+    for (const auto& [order, id] : order_) {
         const MeshData& mesh = PrimitiveMeshData(members_[id].mesh);
         vertices += Elements(mesh, b.merged);
         indices += IndexCount(mesh, b.merged);
@@ -521,7 +539,7 @@ void StaticScene::LayOut(Block& b) {
     b.live = b.liveIndices = 0;
     b.layout = false;
     b.members.clear();
-    for (const auto& [chunk, id] : order_) {
+    for (const auto& [order, id] : order_) {
         members_[id].placed = false;
         Append(b, id);
     }
@@ -622,24 +640,27 @@ void StaticScene::See(const Frustum& frustum) {
 
 namespace {
 
-// The seen runs of a block as ranges, runs next to each other in one. Runs whose members have
-// all left are drawn through (their elements draw nothing), so they do not split a range.
+// A draw costs about as much as this many vertices more: a range is drawn through a stretch of
+// elements out of view (or left) that is cheaper than a draw of its own.
+constexpr std::uint64_t kDrawCallVertices = 4096;
+
+// The seen runs of a block as ranges: runs next to each other in one, and runs a short stretch
+// apart too (what lies between is out of view, or its members have left and draw nothing).
+// `weight` is the vertices an element costs.
 template <class Emit>
-void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, Emit&& emit) {
-    std::uint32_t first = 0, end = 0, reach = 0;  // reach: end with empty runs bridged
+void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, std::uint64_t weight,
+                Emit&& emit) {
+    std::uint32_t first = 0, end = 0;
     for (const auto& run : runs) {
-        if (!run.live) {
-            if (end > first && run.first == reach) reach = run.first + run.count;
-            continue;
-        }
-        if (!visible[run.chunk]) continue;
-        if (end > first && run.first == reach) {
-            end = reach = run.first + run.count;
+        if (!run.live || !visible[run.chunk]) continue;
+        if (end > first && run.first >= end &&
+            static_cast<std::uint64_t>(run.first - end) * weight <= kDrawCallVertices) {
+            end = run.first + run.count;
             continue;
         }
         if (end > first) emit(first, end - first);
         first = run.first;
-        end = reach = run.first + run.count;
+        end = run.first + run.count;
     }
     if (end > first) emit(first, end - first);
 }
@@ -651,7 +672,8 @@ void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
     for (const Batch& b : batches_) {
         if (!b.inUse || !b.instanced) continue;
         const Block& block = blocks_[b.block];
-        SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+        const std::uint64_t weight = PrimitiveMeshData(b.look.mesh).vertices.size();
+        SeenRanges(visible_, block.runs, weight, [&](std::uint32_t first, std::uint32_t count) {
             DrawBatch d;
             d.mesh = b.look.mesh;
             d.texture = b.texture;
@@ -667,7 +689,7 @@ void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
     for (const Group& g : groups_)
         for (std::uint32_t page : g.pages) {  // none in a free group
             const Block& block = blocks_[page];
-            SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+            SeenRanges(visible_, block.runs, 1, [&](std::uint32_t first, std::uint32_t count) {
                 MergedDraw d;
                 d.vertices = block.buffer;
                 d.indices = block.indexBuffer;
@@ -687,7 +709,8 @@ void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
     for (const Batch& b : batches_) {
         if (!b.inUse || !b.instanced || !b.look.casts) continue;
         const Block& block = blocks_[b.block];
-        SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+        const std::uint64_t weight = PrimitiveMeshData(b.look.mesh).vertices.size();
+        SeenRanges(visible_, block.runs, weight, [&](std::uint32_t first, std::uint32_t count) {
             pass.shadowBatches.push_back(
                 {.mesh = b.look.mesh, .buffer = block.buffer, .first = first, .count = count});
         });
@@ -696,7 +719,7 @@ void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
         if (!g.key.casts) continue;
         for (std::uint32_t page : g.pages) {
             const Block& block = blocks_[page];
-            SeenRanges(visible_, block.runs, [&](std::uint32_t first, std::uint32_t count) {
+            SeenRanges(visible_, block.runs, 1, [&](std::uint32_t first, std::uint32_t count) {
                 MergedDraw d;
                 d.vertices = block.buffer;
                 d.indices = block.indexBuffer;

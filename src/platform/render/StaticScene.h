@@ -90,6 +90,7 @@ private:
     };
     struct Chunk {
         glm::ivec2 cell{0};
+        std::uint64_t order = 0;  // along a curve that keeps neighbours near each other
         glm::vec3 min{0.0f}, max{0.0f};
         bool empty = true;
     };
@@ -198,7 +199,7 @@ private:
     std::vector<Chunk> chunks_;
     std::unordered_map<std::uint64_t, std::uint32_t> chunkOf_;
     std::vector<std::uint8_t> visible_;  // by chunk, for the pass being built
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> order_;  // layout scratch
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // layout scratch
     std::vector<std::uint32_t> scratch_;
     std::uint64_t frame_ = 1;
     std::size_t count_ = 0;
