@@ -1,7 +1,8 @@
 #!/bin/sh
 # The game driven from outside, as a player drives it: real X pointer events (xdotool) on
 # the window, from the main menu through the garage and the mode and level lists into the
-# first level. Runs under tests/render/with-xvfb.sh.  $1 furrow, $2 a scratch folder.
+# first level, then a real key: Escape pauses. Runs under tests/render/with-xvfb.sh.
+# $1 furrow, $2 a scratch folder.
 set -u
 exe=$1 dir=$2
 rm -rf "$dir"
@@ -38,6 +39,10 @@ click 380 380 "FARMING"
 click 180 387 "level 1"
 wait_for "scene 2 scenes/level.scene.json"
 wait_for "session started"
+# The level's keys: Escape pauses, as the pause button does.
+sleep 1
+xdotool key --window "$win" Escape
+wait_for "state Pause"
 # Held a while: a loaded machine's slow frame would otherwise see Q come and Ctrl go at once.
 xdotool keydown --window "$win" ctrl
 sleep 0.5
