@@ -157,7 +157,12 @@ def objective():
     return obj("Dialogue", id="dialogueCanvas", comps=[fill()], children=[box])
 
 
-def screen(name, id_, title, title_colour, buttons, extra=None, height=560):
+# Behind the end screens: the level's world is put away by then, so a picture of the farm in
+# its place, darkened under the panel.
+END_BACKDROP = [0.5, 0.5, 0.55, 1]
+
+
+def screen(name, id_, title, title_colour, buttons, extra=None, height=560, backdrop=False):
     kids = [label("Title", title, 84, rect_comp=rect((0.5, 1), pos=(0, -50), size=(820, 110),
                                                      pivot=(0.5, 1)), color=title_colour)]
     kids += extra or []
@@ -167,7 +172,8 @@ def screen(name, id_, title, title_colour, buttons, extra=None, height=560):
         kids.append(button(bname, rect((0.5, 0), pos=(x, 60), size=(230, 150), pivot=(0.5, 0)),
                            colour, [call("gm", op)], icon_name=sprite_name, icon_size=90, radius=40,
                            button_id=id_ + bname.split()[0]))
-    return obj(name, id=id_, active=False, comps=[fill(), image(DIM)], children=[
+    back = image(END_BACKDROP, sprite=sprite("loading_farm")) if backdrop else image(DIM)
+    return obj(name, id=id_, active=False, comps=[fill(), back], children=[
         panel("Panel", rect((0.5, 0.5), size=(900, height)), radius=48, children=kids)])
 
 
@@ -190,7 +196,8 @@ def win_screen():
     return screen("Win Screen", "win", "WELL DONE!", rgb("gold", 1), [
         ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
         ("Restart Button", rgb("info", 1), "OnRestartButton", "restart"),
-        ("Next Button", rgb("go", 1), "OnNextButton", "next")], extra=reward, height=820)
+        ("Next Button", rgb("go", 1), "OnNextButton", "next")], extra=reward, height=820,
+                  backdrop=True)
 
 
 def loading_screen():
@@ -243,7 +250,8 @@ def canvases():
             ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
             ("Restart Button", rgb("go", 1), "OnRestartButton", "restart")],
                extra=[label("Reason", "Not this time. Have another go!", 40, color=rgb("textDim", 1),
-                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)))]),
+                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)))],
+               backdrop=True),
         obj("Ads Loading Screen", id="adsLoading", active=False, comps=[fill(), image([0.05, 0.06, 0.08, 0.9])],
             children=[label("Wait", "One moment...", 56)]),
         loading_screen(),
