@@ -16,6 +16,7 @@
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "app/GameWindow.h"
+#include "frontend/MenuScreens.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
@@ -154,6 +155,7 @@ struct GameRun::State {
     std::string lastScene;
     Ref<GameManager> session;
     GameplayScreens sessionState = GameplayScreens::None;
+    std::string menuScreen;
 
     // The world has logged the loader's message (stderr and the log file); say it only once.
     int LoadFailed(const std::string& what) const {
@@ -328,6 +330,12 @@ bool GameRun::Frame(float realDt) {
         }
         if (gm && gm->state != s.sessionState)
             s.trace.Line(s.frame, "state " + EnumName(s.sessionState = gm->state));
+        // The menu canvas on show: what a script driving the window waits for.
+        const MenuScreenManager* menu = world.FindFirst<MenuScreenManager>();
+        const MenuScreenController* shown = menu ? menu->lastActiveCanvas.Get() : nullptr;
+        const std::string screen = shown ? EnumName(shown->screenType) : "";
+        if (screen != s.menuScreen && !(s.menuScreen = screen).empty())
+            s.trace.Line(s.frame, "screen " + screen);
     }
     s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(*s.graphics);
