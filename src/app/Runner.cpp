@@ -254,6 +254,8 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     if (options.autoplay) bot = std::make_unique<Autoplay>(world, options.autoplayGoal, std::cout);
     std::string lastScene;
     Ref<GameManager> session;
+    Ref<MenuScreenManager> menu;
+    bool hadSession = false, hadMenu = false;
     GameplayScreens sessionState = GameplayScreens::None;
     std::string menuScreen;
     for (; frames < 0 || frame < frames; ++frame) {
@@ -282,17 +284,24 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
         if (trace.On()) {
             const Scene& scene = world.ActiveScene();
             const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
-            if (now != lastScene) trace.Line(frame, "scene " + (lastScene = now));
-            GameManager* gm = world.FindFirst<GameManager>();
-            if (gm != session.Get()) {
+            // The session and the menu are looked for again only when the scene changed or
+            // the one found has gone (a reload): a search every frame walks every field cell.
+            const bool changed = now != lastScene;
+            if (changed) trace.Line(frame, "scene " + (lastScene = now));
+            if (changed || (hadSession && !session)) {
+                GameManager* gm = world.FindFirst<GameManager>();
                 session = gm;
+                hadSession = gm != nullptr;
                 sessionState = GameplayScreens::None;
                 if (gm) trace.Line(frame, "session started");
             }
-            if (gm && gm->state != sessionState)
+            if (GameManager* gm = session.Get(); gm && gm->state != sessionState)
                 trace.Line(frame, "state " + EnumName(sessionState = gm->state));
+            if (changed || (hadMenu && !menu)) {
+                menu = world.FindFirst<MenuScreenManager>();
+                hadMenu = menu.Get() != nullptr;
+            }
             // The menu canvas on show: what a script driving the window waits for.
-            const MenuScreenManager* menu = world.FindFirst<MenuScreenManager>();
             const MenuScreenController* shown = menu ? menu->lastActiveCanvas.Get() : nullptr;
             const std::string screen = shown ? EnumName(shown->screenType) : "";
             if (screen != menuScreen && !(menuScreen = screen).empty())
