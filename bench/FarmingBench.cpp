@@ -33,13 +33,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-void RegisterTypesOnce() {
-    static const bool done = [] {
-        RegisterAllTypes();
-        return true;
-    }();
-    (void)done;
-}
 constexpr float kSpacing = 0.83f;
 
 // The farming test level with its field made side x side cells 0.8 m across, the plough mounted
@@ -48,7 +41,6 @@ struct Farm {
     explicit Farm(int side)
         : assets(std::make_shared<Assets>(FURROW_SOURCE_DIR "/tests/data/farming")), world(assets) {
         Log::SetEchoToStderr(false);
-        RegisterTypesOnce();
         RegisterAllAssetLoaders(*assets);
         world.SetPreferences(Preferences::InMemory());
         world.AddSystem(std::make_unique<PhysicsWorld>());
@@ -116,37 +108,41 @@ struct Farm {
 
 // The frame in which a 26 x 26 field completes: four cells react in it (the plough, 1.6 m
 // square, lands on the corner four cells share), the fourth fills the bar, and the completion
-// pass finishes all 676 cells, each calling the win.
+// pass finishes all 676 cells, each calling the win. Between frames the field and the session
+// are put back as they were before it.
 void BM_FieldCompletes(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    int reacted = 0;
+    Farm farm(side);
+    if (!farm.ok) return state.SkipWithError("the farm did not load");
+    farm.working->SetSize({1.6f, 1.0f, 1.6f});
+    farm.PloughAt(farm.Corner(side / 2, side / 2));
+    GameManager& gm = *farm.gm;
+    int finished = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto farm = std::make_unique<Farm>(side);
-        if (!farm->ok) {
-            state.SkipWithError("the farm did not load");
-            break;
+        gm.StopAllSequences();  // the wins under way
+        gm.addCoins = gm.winPanelStateEnabled = gm.showWinPanel = gm.showAds = false;
+        for (FarmableCell* c : farm.cells) {
+            c->bCollider->SetEnabled(true);
+            c->upperObj->SetActive(true);
+            c->belowObj->SetActive(false);
         }
-        farm->working->SetSize({1.6f, 1.0f, 1.6f});
-        farm->working->SetEnabled(false);
-        farm->PloughAt(farm->Corner(side / 2, side / 2));
-        farm->world.Step(kDt);
-        const float step = farm->cells[0]->cropProgress;
-        farm->gm->farmingProgress->SetValue(1.0f - 3.5f * step);
-        farm->working->SetEnabled(true);  // inside the cells: four enters at the next step
+        farm.working->SetEnabled(false);
+        farm.world.Step(kDt);
+        gm.farmingProgress->SetValue(1.0f - 3.5f * farm.cells[0]->cropProgress);
+        farm.working->SetEnabled(true);  // inside the cells: four enters at the next step
         state.ResumeTiming();
-        farm->world.Step(kDt);
+        farm.world.Step(kDt);
         state.PauseTiming();
-        reacted = 0;
-        for (FarmableCell* c : farm->cells) reacted += c->upperObj && !c->upperObj->ActiveSelf();
-        if (!farm->gm->addCoins) state.SkipWithError("the field did not complete");
-        farm.reset();
+        finished = 0;
+        for (FarmableCell* c : farm.cells) finished += !c->upperObj->ActiveSelf();
+        if (!gm.addCoins) state.SkipWithError("the field did not complete");
         state.ResumeTiming();
     }
     state.counters["cells"] = side * side;
-    state.counters["finished"] = reacted;
+    state.counters["finished"] = finished;
 }
-BENCHMARK(BM_FieldCompletes)->Arg(26)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_FieldCompletes)->Arg(26)->Unit(benchmark::kMillisecond);
 
 // A frame of a field being worked: the tractor drives a circle through it with the plough on,
 // the cells reacting as it passes (they stay live, so every lap works them again).
@@ -194,7 +190,6 @@ struct Level {
     explicit Level(int side)
         : world(std::make_shared<Assets>(FURROW_SOURCE_DIR "/tests/data/farming")) {
         Log::SetEchoToStderr(false);
-        RegisterTypesOnce();
         static const bool registered = [] {
             RegisterType<Waiting>("BenchWaiting");
             return true;
@@ -244,13 +239,7 @@ void BM_LevelSwitchedOff(benchmark::State& state) {
     }
     state.counters["cells"] = side * side;
 }
-BENCHMARK(BM_LevelSwitchedOff)
-    ->Arg(26)
-    ->Arg(50)
-    ->Arg(71)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_LevelSwitchedOff)->Arg(26)->Arg(50)->Arg(71)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Restart and next level replace the scene: its objects are destroyed at once and freed at
 // the end of that frame.
@@ -268,7 +257,7 @@ void BM_LevelUnloaded(benchmark::State& state) {
     }
     state.counters["cells"] = side * side;
 }
-BENCHMARK(BM_LevelUnloaded)->Arg(26)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LevelUnloaded)->Arg(26)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace furrow

@@ -165,6 +165,23 @@ const std::vector<Option>& Options() {
         Text("--trace", "FILE",
              "write what the run does (scenes, preference writes, end screens) to FILE", "none",
              &RunOptions::trace),
+        Flag("--autoplay",
+             "a bot plays from the start to the win screen of farming level 1, tapping the "
+             "on-screen controls as a player does",
+             &RunOptions::autoplay),
+        {"--autoplay-level", "M:L",
+         "the bot plays to level L of mode M (0 farming, 1 tug of war; levels from 0), "
+         "winning the levels before it on the way",
+         "0:0", "", false,
+         [](RunOptions& o, const std::string& v) {
+             AutoplayGoal goal;
+             if (!ParseAutoplayGoal(v, goal) || goal.mode > 1)
+                 return "--autoplay-level: \"" + v +
+                        "\" is not M:L (mode 0 or 1, a level from 0, e.g. 1:2)";
+             o.autoplay = true;
+             o.autoplayGoal = goal;
+             return std::string();
+         }},
         {"--help", "", "print this table and exit", "", "", false,
          [](RunOptions&, const std::string&) { return std::string(); }},
     };

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "gameplay/GameManager.h"
@@ -242,10 +243,14 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     auto last = Clock::now();
     const auto frameBudget = std::chrono::microseconds(16667);
     // A screenshot is of frame N (--frames N), or of the first frame.
-    const long long frames =
-        options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
+    // With the bot and no --frames it is of the screen the bot finished on.
+    const long long frames = options.screenshot.empty() || options.autoplay
+                                 ? options.frames
+                                 : std::max(options.frames, 1LL);
     StatsLine stats;
     Input* input = world.GetSystem<Input>();
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) bot = std::make_unique<Autoplay>(world, options.autoplayGoal, std::cout);
     std::string lastScene;
     Ref<GameManager> session;
     GameplayScreens sessionState = GameplayScreens::None;
@@ -265,6 +270,7 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        if (bot) bot->BeforeFrame();
         const auto stepStart = Clock::now();
         world.Step(dt);
         if (observer)
@@ -286,7 +292,9 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
         }
         systems.DrawInterface();
         if (options.stats) stats.Frame(*graphics);
-        if (!options.screenshot.empty() && frame + 1 == frames) {
+        // With the bot, the picture is of the screen it finished on.
+        const bool botDone = bot && bot->Done();
+        if (!options.screenshot.empty() && (frame + 1 == frames || botDone)) {
             if (!graphics->Capture(options.screenshot, &error)) {
                 std::cerr << "furrow: " << error << "\n";
                 return 1;
@@ -297,11 +305,15 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
             Log::Debug("furrow: Ctrl+Q pressed");
             break;
         }
-        if (world.QuitRequested()) break;
+        if (world.QuitRequested() || botDone) break;
     }
     if (!world.QuitRequested()) world.Quit();
     trace.Line(frame, "ended");
-    return 0;
+    if (bot && !bot->Done()) {
+        std::cout << "autoplay: gave up: the run ended first\n";
+        return 1;
+    }
+    return bot ? bot->ExitCode() : 0;
 }
 
 }  // namespace furrow

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/ScriptedInput.h"
 
 namespace furrow {
@@ -19,13 +20,15 @@ struct RunOptions {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     bool stats = false;
-    bool gizmos = false;               // the debug overlay of paths, field layouts and markers
-    std::string screenshot;            // PNG of the last frame (--frames N, else the first)
-    int quality = 1;                   // graphics quality level 0..2
-    int windowWidth = 1280;            // window size in pixels
+    bool gizmos = false;     // the debug overlay of paths, field layouts and markers
+    std::string screenshot;  // PNG of the last frame (--frames N, else the first)
+    int quality = 1;         // graphics quality level 0..2
+    int windowWidth = 1280;  // window size in pixels
     int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
     std::filesystem::path trace;       // where to write what the run did, for the harnesses
+    bool autoplay = false;             // the bot plays, to the win screen of autoplayGoal
+    AutoplayGoal autoplayGoal;
 };
 
 // Parses argv; an error message instead when the line is wrong, and an empty message with

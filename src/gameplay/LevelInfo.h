@@ -24,17 +24,17 @@ class LevelInfo : public Component {
 public:
     static constexpr float kDefaultWinDelay = 5.0f;
 
-    Ref<Object> vehicleSpawnPosition;    // placement given to the vehicle at set-up
-    Ref<Object> characterSpawnPosition;  // optional; without it the farmer is not placed
-    bool useTimer = false;               // the level runs the countdown timer
-    float winDelay = kDefaultWinDelay;   // seconds of scaled time from a win to the win screen
-    Ref<Object> enterParticles;          // optional entry marker, until the farmer gets in
-    Ref<Object> farmingArea;             // optional; the field, shown once the tool is attached
+    Ref<Object> vehicleSpawnPosition;      // placement given to the vehicle at set-up
+    Ref<Object> characterSpawnPosition;    // optional; without it the farmer is not placed
+    bool useTimer = false;                 // the level runs the countdown timer
+    float winDelay = kDefaultWinDelay;     // seconds of scaled time from a win to the win screen
+    Ref<Object> enterParticles;            // optional entry marker, until the farmer gets in
+    Ref<Object> farmingArea;               // optional; the field, shown once the tool is attached
     Ref<ToolActivatorBase> toolActivator;  // the tool pick-up point (farming levels)
-    Ref<Object> preToolLR;               // optional guidance line before the tool is attached
-    Ref<Object> postToolLR;              // optional guidance line after
-    Asset<DialogueSO> dialogueSO;        // optional objective lines
-    Ref<Object> cutsceneContainer;       // shown while a cutscene plays
+    Ref<Object> preToolLR;                 // optional guidance line before the tool is attached
+    Ref<Object> postToolLR;                // optional guidance line after
+    Asset<DialogueSO> dialogueSO;          // optional objective lines
+    Ref<Object> cutsceneContainer;         // shown while a cutscene plays
     std::vector<CutSceneSetup> levelCutScenes;  // in playing order
     int cutSceneCount = 0;                      // cutscenes finished so far
     Ref<GameManager> gameManager;               // looked up when the level starts

@@ -10,6 +10,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/RopeJoint.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace furrow {
@@ -45,6 +46,13 @@ void TugOfWar::OnFirstRun() {
         return;
     }
     heading_ = Yaw(them->GetObject());
+    if (VehicleCamera* cam = gm->vehicleCamera.Get(); cam && cameraDistance > 0.0f) {
+        cam->tpsOffset = {0.0f, 0.0f, -cameraPivotBehind};
+        cam->tpsDistance = cameraDistance;
+        cam->tpsHeight = cameraHeight;
+        cam->tpsHeadingOffset = cameraAngle;
+        cam->tpsLockY = true;
+    }
     joint->connectedBody = player->GetComponent<RigidBody>();
     // The hitch, or the middle of the vehicle's back without one.
     if (const Object* hitch = player->Find(hitchName))
@@ -68,15 +76,21 @@ void TugOfWar::OnFixedStep() {
         }
         pulling_ = 0.0f;
         them->StartEngine(true);
+        for (RigidBody* rb : {them->Rigid(), mine->Rigid()})
+            if (rb) rb->SetLinearDamping(std::clamp(groundDrag, 0.0f, 1.0f));
     }
     pulling_ += GetTime().DeltaTime();
     const float delay = std::max(0.0f, startDelay);
     const float ramp = rampTime > 0.0f ? std::clamp((pulling_ - delay) / rampTime, 0.0f, 1.0f)
                                        : (pulling_ >= delay ? 1.0f : 0.0f);
-    effort_ = std::clamp(pull, 0.0f, 1.0f) * ramp;
+    const float heave =
+        surgePeriod > 0.0f
+            ? 1.0f + surge * std::sin(2.0f * 3.14159265f * (pulling_ - delay) / surgePeriod)
+            : 1.0f;
+    effort_ = std::clamp(pull * heave, 0.0f, 1.0f) * ramp;
     in.throttle = effort_;
     in.brake = 0.0f;
-    in.handbrake = pulling_ < delay ? 1.0f : 0.0f;
+    in.handbrake = 0.0f;
     in.steer = std::clamp(steerGain * AngleDelta(heading_, Yaw(them->GetObject())), -1.0f, 1.0f);
 }
 
@@ -123,6 +137,13 @@ void RegisterTugOfWarTypes() {
         .Field("startDelay", &TugOfWar::startDelay)
         .Field("rampTime", &TugOfWar::rampTime)
         .Field("steerGain", &TugOfWar::steerGain)
+        .Field("surge", &TugOfWar::surge)
+        .Field("surgePeriod", &TugOfWar::surgePeriod)
+        .Field("groundDrag", &TugOfWar::groundDrag)
+        .Field("cameraPivotBehind", &TugOfWar::cameraPivotBehind)
+        .Field("cameraDistance", &TugOfWar::cameraDistance)
+        .Field("cameraHeight", &TugOfWar::cameraHeight)
+        .Field("cameraAngle", &TugOfWar::cameraAngle)
         .Op("Stop", &TugOfWar::Stop);
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/engine/Log.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {

@@ -16,7 +16,8 @@ TEST(GameTypes, EveryFolderRegistersItsOwnTypesOnce) {
         RegisterAllTypes();
         return log.Lines();
     }();
-    for (const std::string& line : lines) EXPECT_EQ(line.find("Type registry"), std::string::npos) << line;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Type registry"), std::string::npos) << line;
     for (const char* name : {"Camera", "Texture", "Button", "VehicleController", "GameManager",
                              "FarmInteraction", "TypeWriterUI", "SoundManager"})
         EXPECT_NE(TypeRegistry::Global().Find(name), nullptr) << name;

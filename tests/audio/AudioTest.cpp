@@ -8,8 +8,8 @@
 #include "art/OggEncoder.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Joystick.h"
 #include "platform/vehicle/Vehicle.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {

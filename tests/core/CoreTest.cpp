@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/GameData.h"
-#include "platform/render/Graphics.h"
 #include "core/MovePathUpdateManager.h"
 #include "core/PrefKeys.h"
 #include "core/Singleton.h"
 #include "platform/engine/Log.h"
-#include "support/TempAssets.h"
+#include "platform/render/Graphics.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow {
 

@@ -5,8 +5,8 @@
 #include "Probe.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {

@@ -3,8 +3,8 @@
 #include "Probe.h"
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {
@@ -62,7 +62,7 @@ TEST_F(SequenceTest, WaitsEndOnTheirFrameHoweverLong) {
         bool realtime;
         std::int64_t frames;
     } cases[] = {
-        {0.02f, 5.0, false, 250},   {0.02f, 5.0, true, 250}, {0.02f, 60.0, false, 3000},
+        {0.02f, 5.0, false, 250},    {0.02f, 5.0, true, 250}, {0.02f, 60.0, false, 3000},
         {0.0166f, 1.66, false, 100}, {0.1f, 1.5, false, 15},
     };
     for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 #include "Probe.h"
 #include "platform/engine/Events.h"
 #include "platform/engine/Log.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {

@@ -7,9 +7,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Messages.h"
 #include "settings_audio/SoundManager.h"
+#include "support/Registration.h"
 #include "support/SoundService.h"
 #include "support/TempAssets.h"
-#include "support/Registration.h"
 
 namespace furrow {
 namespace {

@@ -7,8 +7,8 @@
 #include "UiRig.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneFile.h"
-#include "support/TempAssets.h"
 #include "support/Registration.h"
+#include "support/TempAssets.h"
 
 namespace furrow::test {
 namespace {

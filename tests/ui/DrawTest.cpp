@@ -418,7 +418,8 @@ Drawing DrawingOf(UiRig& r) {
         auto add = [&](const void* p, std::size_t n) {
             bytes.append(static_cast<const char*>(p), n);
         };
-        add(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        add(list.VtxBuffer.Data,
+            static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
         add(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             add(&cmd.ClipRect, sizeof cmd.ClipRect);
@@ -472,20 +473,27 @@ TEST(UiDraw, ARedrawnInterfaceMatchesOneDrawnAfresh) {
         std::function<void(Panel&)> change;
     } cases[] = {
         {"nothing", [](Panel&) {}},
-        {"a colour", [](Panel& p) { p.pill->GetComponent<UiImage>()->color = {1, 0, 0, 1}; }},
+        {"a colour",
+         [](Panel& p) {
+             p.pill->GetComponent<UiImage>()->color = {1, 0, 0, 1};
+         }},
         {"a corner", [](Panel& p) { p.pill->GetComponent<UiImage>()->cornerRadius = 10; }},
         {"a fill", [](Panel& p) { p.clock->GetComponent<UiImage>()->SetFillAmount(0.8f); }},
         {"a text", [](Panel& p) { p.label->text = "Field 2 of 3"; }},
         {"a font size", [](Panel& p) { p.label->fontSize = 52; }},
         {"a texture's part",
-         [](Panel& p) { p.picture->GetComponent<UiImage>()->uvRect = {0.5f, 0, 0.5f, 1}; }},
+         [](Panel& p) {
+             p.picture->GetComponent<UiImage>()->uvRect = {0.5f, 0, 0.5f, 1};
+         }},
         {"a move",
          [](Panel& p) { p.pill->GetComponent<RectTransform>()->anchoredPosition.x += 3; }},
         {"a turn", [](Panel& p) { p.clock->GetComponent<RectTransform>()->SetRotation(15); }},
         {"a fade", [](Panel& p) { p.group->GetComponent<CanvasGroup>()->alpha = 0.5f; }},
         {"one element fewer", [](Panel& p) { p.pill->SetActive(false); }},
         {"the custom drawer's place",
-         [](Panel& p) { p.knob->GetObject().GetComponent<RectTransform>()->sizeDelta = {60, 60}; }},
+         [](Panel& p) {
+             p.knob->GetObject().GetComponent<RectTransform>()->sizeDelta = {60, 60};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/Registration.h"
-#include "support/Registration.h"
 
 namespace furrow::test {
 

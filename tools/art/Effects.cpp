@@ -393,6 +393,71 @@ Signal IndicatorBeep(int rate) {
     return Finish(s, rate, 0.45f);
 }
 
+// A voiced call: a buzzy tone through two formants that glide, with a gentle vibrato.
+Signal Call(int rate, double seconds, double hz0, double hz1, double f1a, double f1b, double f2,
+            double vibrato) {
+    Signal s(Samples(seconds, rate));
+    double phase = 0.0;
+    Biquad a, b;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double u = t / seconds;
+        const double hz = (hz0 + (hz1 - hz0) * u) * (1.0 + vibrato * std::sin(kTau * 6.0 * t));
+        phase += hz / rate;
+        if (i % 32 == 0) {
+            a.Retune(Biquad::BandPass(f1a + (f1b - f1a) * std::sin(3.14159 * u), 3.0, rate));
+            b.Retune(Biquad::BandPass(f2, 4.0, rate));
+        }
+        const float source = Saw(phase, hz / rate);
+        const double env = std::min(1.0, t / 0.06) * std::min(1.0, (seconds - t) / 0.2);
+        s[i] = (a.Run(source) + b.Run(source) * 0.5f) * static_cast<float>(env);
+    }
+    return s;
+}
+
+Signal Moo(int rate) {
+    return Finish(Call(rate, 1.3, 120, 95, 300, 700, 1100, 0.01), rate, 0.6f);
+}
+
+Signal Baa(int rate) {
+    return Finish(Call(rate, 0.8, 420, 380, 700, 900, 2100, 0.06), rate, 0.55f);
+}
+
+Signal Oink(int rate) {
+    Signal s;
+    for (int i = 0; i < 2; ++i)
+        MixAt(s, Call(rate, 0.18, 260, 200, 500, 900, 1800, 0.0), Samples(0.24 * i, rate), 1.0f);
+    Biquad nasal = Biquad::LowPass(2200, 0.8, rate);
+    nasal.Apply(s);
+    return Finish(s, rate, 0.5f);
+}
+
+// A working implement, one second that loops: soil hissing past blades in waves, or the hum
+// and rattle of a machine.
+Signal WorkLoop(int rate, bool soil) {
+    const std::size_t n = Samples(1.0, rate);
+    Signal s(n * 2, 0.0f);
+    Rng rng(soil ? 120 : 121);
+    Biquad band = soil ? Biquad::BandPass(900, 0.8, rate) : Biquad::BandPass(1400, 1.5, rate);
+    double hum = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const float noise = band.Run(static_cast<float>(rng.Bipolar()));
+        if (soil) {
+            const double waves = 0.6 + 0.4 * std::sin(kTau * 3.0 * t);
+            s[i] = noise * static_cast<float>(waves);
+        } else {
+            hum += 66.0 / rate;
+            const double rattle = std::pow(0.5 + 0.5 * std::sin(kTau * 11.0 * t), 8.0);
+            s[i] = static_cast<float>(0.5 * std::sin(kTau * hum) + 0.25 * std::sin(2 * kTau * hum)) +
+                   noise * static_cast<float>(0.3 + 0.5 * rattle);
+        }
+    }
+    FoldLoop(s, n);
+    Normalize(s, 0.5f);
+    return s;
+}
+
 }  // namespace
 
 std::vector<SoundAsset> EffectSounds() {
@@ -435,6 +500,11 @@ std::vector<SoundAsset> EffectSounds() {
         wav("headlight", Headlight),
         wav("reverse_beep", ReverseBeep),
         wav("indicator_beep", IndicatorBeep),
+        wav("moo", Moo),
+        wav("baa", Baa),
+        wav("oink", Oink),
+        wav("plough_work", [](int r) { return WorkLoop(r, true); }),
+        wav("machine_work", [](int r) { return WorkLoop(r, false); }),
     };
     return out;
 }

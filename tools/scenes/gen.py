@@ -189,13 +189,17 @@ def button(name, rect_comp, color, on_click=None, caption=None, caption_size=48,
            caption_color=None):
     """A rounded button with a darker lip below its face, an optional icon and caption."""
     comps = [rect_comp, image(darker(color), radius=radius)]
+    face = id + "Face" if id else None
     if on_click is not None:
-        comps.append(comp("Button", {"onClick": on_click}))
+        f = {"onClick": on_click}
+        if face:
+            f["targetGraphic"] = face  # a locked or pressed button shows it on its face
+        comps.append(comp("Button", f))
     comps += extra or []
     kids = [obj("Face", comps=[
         comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, -10],
                                "anchoredPosition": [0, 5]}),
-        image(color, radius=radius, raycast=False)])]
+        image(color, radius=radius, raycast=False, id=face)])]
     s = icon_size or 80
     if icon_name:
         x = -(len(caption) * caption_size * 0.28 + 12) if caption else 0

@@ -421,7 +421,7 @@ private:
     TypeInfo& info_;
 };
 
-// Registers a component type under its name: Register<FarmableCell>("FarmableCell").Field(...)
+// Registers a component type under its name: RegisterType<FarmableCell>("FarmableCell").Field(...)
 template <class C>
 TypeBuilder<C> RegisterType(std::string name) {
     TypeInfo info;

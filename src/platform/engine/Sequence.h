@@ -26,8 +26,8 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        std::int64_t until = 0;       // scaled or real time to reach, in ticks
-        std::int64_t afterFrame = 0;  // never resume in the frame the wait began
+        std::int64_t until = 0;                // scaled or real time to reach, in ticks
+        std::int64_t afterFrame = 0;           // never resume in the frame the wait began
         const SequenceClock* clock = nullptr;  // the owning world's, for the waits
         std::function<bool()> predicate;
         std::coroutine_handle<promise_type> continuation;     // the sequence awaiting this one
@@ -92,7 +92,6 @@ public:
 private:
     Handle handle_;
 };
-
 
 struct WaitAwaiter {
     Sequence::WaitKind kind;

@@ -77,12 +77,4 @@ Camera* Camera::Main(World& world) {
     return best;
 }
 
-void Camera::OnEnabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Add(this);
-}
-
-void Camera::OnDisabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Remove(this);
-}
-
 }  // namespace furrow

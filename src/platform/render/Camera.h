@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine/Component.h"
 #include "platform/engine/Ray.h"
+#include "platform/render/GraphicsComponent.h"
 #include "platform/render/RenderDevice.h"
 
 namespace furrow {
@@ -13,8 +13,10 @@ class World;
 // Renders the scene from its object, looking along the object's +Z with +Y up and +X to the
 // right of the picture. Every enabled camera renders each frame, lower depth first, except those
 // that a later camera covering the whole screen and clearing it to its colour would hide.
-class Camera : public Component {
+class Camera : public GraphicsComponent {
 public:
+    Camera() : GraphicsComponent(Kind::Camera) {}
+
     float fieldOfView = 60.0f;  // degrees, vertical, 1..179
     float nearClip = 0.3f;      // metres, above 0
     float farClip = 1000.0f;    // metres, beyond nearClip
@@ -36,14 +38,6 @@ public:
 
     // The camera tagged "MainCamera", else the enabled camera of lowest depth; null if none.
     static Camera* Main(World& world);
-
-protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
-
-private:
-    friend class Graphics;
-    int graphicsSlot_ = -1;
 };
 
 }  // namespace furrow

@@ -150,52 +150,60 @@ void Graphics::List<T>::Compact() {
     removed = 0;
 }
 
-void Graphics::Add(MeshRenderer* r) {
-    if (r->staticSlot_ >= 0) return;
-    r->fresh_ = true;
-    renderers_.Add(r);
-}
-void Graphics::Remove(MeshRenderer* r) {
-    if (r->staticSlot_ >= 0) {
-        // The object stays watched: a switched-off field costs no look at every object's
-        // components, and a move of one that is off is skipped when taken.
-        statics_.Remove(*r);
-    } else {
-        renderers_.Remove(r);
+// The list of the component's kind, and the component as that kind's type.
+template <class Fn>
+void Graphics::WithListOf(GraphicsComponent& c, Fn&& fn) {
+    using K = GraphicsComponent::Kind;
+    switch (c.kind_) {
+        case K::MeshRenderer:
+            return fn(renderers_, static_cast<MeshRenderer*>(&c));
+        case K::Camera:
+            return fn(cameras_, static_cast<Camera*>(&c));
+        case K::Light:
+            return fn(lights_, static_cast<Light*>(&c));
+        case K::RenderSettings:
+            return fn(settings_, static_cast<RenderSettings*>(&c));
+        case K::LineRenderer:
+            return fn(lines_, static_cast<LineRenderer*>(&c));
+        case K::ParticleSystem:
+            return fn(particles_, static_cast<ParticleSystem*>(&c));
     }
 }
+
+void Graphics::Add(GraphicsComponent& c) {
+    WithListOf(c, [](auto& list, auto* t) {
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(t)>, MeshRenderer>) {
+            if (t->staticSlot_ >= 0) return;  // drawn from the static scene
+            t->fresh_ = true;
+        }
+        list.Add(t);
+    });
+}
+
+void Graphics::Remove(GraphicsComponent& c) {
+    WithListOf(c, [this](auto& list, auto* t) {
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(t)>, MeshRenderer>) {
+            if (t->staticSlot_ >= 0) {
+                // The object stays watched: a switched-off field costs no look at every
+                // object's components, and a move of one that is off is skipped when taken.
+                statics_.Remove(*t);
+                return;
+            }
+        }
+        list.Remove(t);
+    });
+}
+
 void Graphics::Restyle(MeshRenderer* r) {
     if (r->staticSlot_ >= 0 && !statics_.Restyled(*r)) DrawAsItIs(r);
 }
-void Graphics::Add(Camera* c) {
-    cameras_.Add(c);
+
+void GraphicsComponent::OnEnabled() {
+    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Add(*this);
 }
-void Graphics::Remove(Camera* c) {
-    cameras_.Remove(c);
-}
-void Graphics::Add(Light* l) {
-    lights_.Add(l);
-}
-void Graphics::Remove(Light* l) {
-    lights_.Remove(l);
-}
-void Graphics::Add(RenderSettings* s) {
-    settings_.Add(s);
-}
-void Graphics::Remove(RenderSettings* s) {
-    settings_.Remove(s);
-}
-void Graphics::Add(LineRenderer* l) {
-    lines_.Add(l);
-}
-void Graphics::Remove(LineRenderer* l) {
-    lines_.Remove(l);
-}
-void Graphics::Add(ParticleSystem* p) {
-    particles_.Add(p);
-}
-void Graphics::Remove(ParticleSystem* p) {
-    particles_.Remove(p);
+
+void GraphicsComponent::OnDisabled() {
+    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Remove(*this);
 }
 
 // ---------------------------------------------------------------- settings

@@ -13,6 +13,7 @@
 namespace furrow {
 
 class Camera;
+class GraphicsComponent;
 class Light;
 class LineRenderer;
 class MeshRenderer;
@@ -66,20 +67,10 @@ public:
     void DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color);
     void DebugDisc(const glm::vec3& centre, float radius, const glm::vec4& color);
 
-    // ---- the components register themselves while enabled
-    void Add(MeshRenderer* r);
-    void Remove(MeshRenderer* r);
+    // ---- the render components register themselves while enabled (GraphicsComponent)
+    void Add(GraphicsComponent& c);
+    void Remove(GraphicsComponent& c);
     void Restyle(MeshRenderer* r);  // its look changed
-    void Add(Camera* c);
-    void Remove(Camera* c);
-    void Add(Light* l);
-    void Remove(Light* l);
-    void Add(RenderSettings* s);
-    void Remove(RenderSettings* s);
-    void Add(LineRenderer* l);
-    void Remove(LineRenderer* l);
-    void Add(ParticleSystem* p);
-    void Remove(ParticleSystem* p);
 
 private:
     struct Scratch;
@@ -94,6 +85,9 @@ private:
         void Remove(T* t);
         void Compact();
     };
+
+    template <class Fn>
+    void WithListOf(GraphicsComponent& c, Fn&& fn);
 
     // What this pass sent last frame, to tell whether it must be sent again.
     struct PassHistory {

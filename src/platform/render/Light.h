@@ -2,46 +2,34 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine/Component.h"
+#include "platform/render/GraphicsComponent.h"
 
 namespace furrow {
 
 // A directional light (the sun): it shines along its object's +Z. The first enabled light
 // lights the scene and casts the shadows.
-class Light : public Component {
+class Light : public GraphicsComponent {
 public:
+    Light() : GraphicsComponent(Kind::Light) {}
+
     enum class Type { Directional };
 
     Type type = Type::Directional;
     glm::vec4 color{1.0f, 0.96f, 0.88f, 1.0f};
     float intensity = 1.0f;  // multiplies colour, 0..8
     bool shadows = true;     // casts shadows where the quality level has them
-
-protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
-
-private:
-    friend class Graphics;
-    int graphicsSlot_ = -1;
 };
 
 // The scene's ambient light and distance fog; the first enabled one counts.
-class RenderSettings : public Component {
+class RenderSettings : public GraphicsComponent {
 public:
+    RenderSettings() : GraphicsComponent(Kind::RenderSettings) {}
+
     glm::vec4 ambientColor{0.42f, 0.45f, 0.52f, 1.0f};
     bool fog = false;
     glm::vec4 fogColor{0.7f, 0.78f, 0.86f, 1.0f};
     float fogStart = 60.0f;  // metres from the camera where fog begins
     float fogEnd = 300.0f;   // metres where fog hides everything
-
-protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
-
-private:
-    friend class Graphics;
-    int graphicsSlot_ = -1;
 };
 
 }  // namespace furrow

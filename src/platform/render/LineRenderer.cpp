@@ -30,12 +30,4 @@ glm::vec3 LineRenderer::WorldPosition(int index) const {
     return useWorldSpace ? p : GetObject().TransformPoint(p);
 }
 
-void LineRenderer::OnEnabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Add(this);
-}
-
-void LineRenderer::OnDisabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Remove(this);
-}
-
 }  // namespace furrow

@@ -4,13 +4,15 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine/Component.h"
+#include "platform/render/GraphicsComponent.h"
 
 namespace furrow {
 
 // A polyline drawn as a flat ribbon that faces the camera (guidance lines, fences, ropes).
-class LineRenderer : public Component {
+class LineRenderer : public GraphicsComponent {
 public:
+    LineRenderer() : GraphicsComponent(Kind::LineRenderer) {}
+
     std::vector<glm::vec3> positions;  // metres; world space, or the object's local space
     float width = 0.1f;                // metres
     glm::vec4 color{1.0f};
@@ -23,14 +25,6 @@ public:
     void SetPositions(std::vector<glm::vec3> points) { positions = std::move(points); }
     // A point in world space (local points are transformed); out of range gives the origin.
     glm::vec3 WorldPosition(int index) const;
-
-protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
-
-private:
-    friend class Graphics;
-    int graphicsSlot_ = -1;
 };
 
 }  // namespace furrow

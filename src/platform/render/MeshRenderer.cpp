@@ -8,7 +8,7 @@
 namespace furrow {
 
 void MeshRenderer::Restyled() {
-    if (graphicsSlot_ < 0 && staticSlot_ < 0) return;
+    if (!InGraphicsList() && staticSlot_ < 0) return;
     if (auto* g = GetWorld().GetSystem<Graphics>()) g->Restyle(this);
 }
 
@@ -65,14 +65,6 @@ float MeshRenderer::BoundingRadius() const {
     const float scale = std::max(
         {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
     return PrimitiveMeshData(mesh_).boundingRadius * scale;
-}
-
-void MeshRenderer::OnEnabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Add(this);
-}
-
-void MeshRenderer::OnDisabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Remove(this);
 }
 
 }  // namespace furrow

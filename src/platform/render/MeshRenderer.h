@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Assets.h"
-#include "platform/engine/Component.h"
+#include "platform/render/GraphicsComponent.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -18,8 +18,10 @@ namespace furrow {
 // The renderer keeps what stands still on the graphics device and sends only what changes, so
 // the look is changed through the setters below (which tell it), never behind its back; a
 // shared material's own fields may change at any time.
-class MeshRenderer : public Component {
+class MeshRenderer : public GraphicsComponent {
 public:
+    MeshRenderer() : GraphicsComponent(Kind::MeshRenderer) {}
+
     // ---- the look; scene files set the fields "mesh", "material", "overrideColor", "color",
     // "castShadows" and "receiveShadows"
     PrimitiveMesh Mesh() const { return mesh_; }  // default Box
@@ -46,10 +48,6 @@ public:
     // Metres around the object's origin, scale included.
     float BoundingRadius() const;
 
-protected:
-    void OnEnabled() override;
-    void OnDisabled() override;
-
 private:
     friend class Graphics;
     friend class StaticScene;
@@ -65,9 +63,8 @@ private:
     bool ownMaterial_ = false;
 
     // The renderer's own bookkeeping.
-    int graphicsSlot_ = -1;  // in the list of renderers drawn as they are each frame
-    int staticSlot_ = -1;    // in the static scene
-    bool fresh_ = false;     // enabled since the last frame
+    int staticSlot_ = -1;  // in the static scene
+    bool fresh_ = false;   // enabled since the last frame
     std::uint16_t stillFrames_ = 0;
     glm::mat4 lastModel_{0.0f};
 };

@@ -76,12 +76,12 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 }
 
 void ParticleSystem::OnEnabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Add(this);
+    GraphicsComponent::OnEnabled();
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisabled() {
-    if (auto* g = GetWorld().GetSystem<Graphics>()) g->Remove(this);
+    GraphicsComponent::OnDisabled();
     playing_ = false;
     Clear();
 }

@@ -6,16 +6,16 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine/Component.h"
+#include "platform/render/GraphicsComponent.h"
 
 namespace furrow {
 
 // Emits camera-facing round billboards (dust, smoke, sparks) from its object along the
 // object's +Y, within `spread` of it. Particles live in world space and are simulated every
 // frame in scaled time, windowed or headless.
-class ParticleSystem : public Component {
+class ParticleSystem : public GraphicsComponent {
 public:
-    ParticleSystem() : Component(TickFrame) {}
+    ParticleSystem() : GraphicsComponent(Kind::ParticleSystem, TickFrame) {}
 
     struct Particle {
         glm::vec3 position{0.0f};
@@ -58,10 +58,8 @@ protected:
     void OnFrame() override;
 
 private:
-    friend class Graphics;
     void Spawn();
 
-    int graphicsSlot_ = -1;
     bool playing_ = false;
     float emitted_ = 0.0f;  // fractional particles owed by the rate
     float playTime_ = 0.0f;

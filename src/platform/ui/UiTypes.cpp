@@ -5,7 +5,6 @@
 namespace furrow {
 
 void RegisterUiTypes() {
-
     RegisterEnum<Canvas::ScaleMode>(
         {{"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},
          {"ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize}});

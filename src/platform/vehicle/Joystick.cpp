@@ -9,22 +9,19 @@
 namespace furrow {
 
 void Joystick::OnPointerDown(const PointerEvent& event) {
-    if (holder_ < 0) holder_ = event.pointerId;
+    hold_.Down(event.pointerId);
 }
 
 void Joystick::OnPointerUp(const PointerEvent& event) {
-    // A drag that begins sends the press its up; the stick is still held then.
-    if (event.pointerId == holder_ && !dragging_) Centre();
+    if (hold_.Up(event.pointerId)) Centre();
 }
 
 void Joystick::OnBeginDrag(const PointerEvent& event) {
-    if (holder_ >= 0 && holder_ != event.pointerId) return;
-    holder_ = event.pointerId;
-    dragging_ = true;
+    hold_.BeginDrag(event.pointerId);
 }
 
 void Joystick::OnDrag(const PointerEvent& event) {
-    if (event.pointerId != holder_) return;
+    if (!hold_.Holds(event.pointerId)) return;
     const glm::vec2 moved =
         (event.position - event.pressPosition) * vehicle::UnitsPerPixel(GetObject());
     if (!std::isfinite(moved.x) || !std::isfinite(moved.y)) return;
@@ -37,7 +34,7 @@ void Joystick::OnDrag(const PointerEvent& event) {
 }
 
 void Joystick::OnEndDrag(const PointerEvent& event) {
-    if (event.pointerId == holder_) Centre();
+    if (hold_.EndDrag(event.pointerId)) Centre();
 }
 
 void Joystick::OnDisabled() {
@@ -45,8 +42,7 @@ void Joystick::OnDisabled() {
 }
 
 void Joystick::Centre() {
-    holder_ = -1;
-    dragging_ = false;
+    hold_.Release();
     offset_ = glm::vec2(0.0f);
     ShowKnob();
 }

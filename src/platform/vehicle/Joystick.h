@@ -5,6 +5,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vehicle/VehicleBehaviour.h"
+#include "platform/vehicle/WidgetUnits.h"
 
 namespace furrow {
 
@@ -24,7 +25,7 @@ public:
     glm::vec2 Value() const { return offset_ / SafeRadius(); }
     float Horizontal() const { return Value().x; }
     float Vertical() const { return Value().y; }
-    bool IsPressed() const { return holder_ >= 0; }
+    bool IsPressed() const { return hold_.Held(); }
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;
@@ -42,8 +43,7 @@ private:
     void ShowKnob();
 
     glm::vec2 offset_{0.0f};  // interface units from the centre
-    int holder_ = -1;
-    bool dragging_ = false;
+    vehicle::PointerHold hold_;
 };
 
 }  // namespace furrow

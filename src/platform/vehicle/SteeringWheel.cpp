@@ -19,27 +19,22 @@ float SteeringWheel::Value() const {
 }
 
 void SteeringWheel::OnPointerDown(const PointerEvent& event) {
-    if (holder_ >= 0) return;
-    holder_ = event.pointerId;
-    grabAngle_ = angle_;
+    if (hold_.Down(event.pointerId)) grabAngle_ = angle_;
 }
 
 void SteeringWheel::OnPointerUp(const PointerEvent& event) {
-    // A drag that begins sends the press its up; the wheel is still held then.
-    if (event.pointerId == holder_ && !dragging_) holder_ = -1;
+    hold_.Up(event.pointerId);
 }
 
 void SteeringWheel::OnBeginDrag(const PointerEvent& event) {
-    if (holder_ >= 0 && holder_ != event.pointerId) return;
-    if (holder_ < 0) grabAngle_ = angle_;
-    holder_ = event.pointerId;
-    dragging_ = true;
+    const bool wasFree = !hold_.Held();
+    if (hold_.BeginDrag(event.pointerId) && wasFree) grabAngle_ = angle_;
 }
 
 void SteeringWheel::OnDrag(const PointerEvent& event) {
     const float moved =
         (event.position.x - event.pressPosition.x) * vehicle::UnitsPerPixel(GetObject());
-    if (event.pointerId != holder_ || !std::isfinite(moved)) return;
+    if (!hold_.Holds(event.pointerId) || !std::isfinite(moved)) return;
     // Measured from where the finger went down, so the wheel never lags behind it.
     const float limit = std::max(0.0f, maximumSteeringAngle);
     angle_ = std::clamp(grabAngle_ + moved * degreesPerPixel, -limit, limit);
@@ -47,9 +42,7 @@ void SteeringWheel::OnDrag(const PointerEvent& event) {
 }
 
 void SteeringWheel::OnEndDrag(const PointerEvent& event) {
-    if (event.pointerId != holder_) return;
-    dragging_ = false;
-    holder_ = -1;
+    hold_.EndDrag(event.pointerId);
 }
 
 void SteeringWheel::OnFrame() {
@@ -61,8 +54,7 @@ void SteeringWheel::OnFrame() {
 }
 
 void SteeringWheel::OnDisabled() {
-    holder_ = -1;
-    dragging_ = false;
+    hold_.Release();
     angle_ = 0.0f;
     ShowAngle();
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vehicle/VehicleBehaviour.h"
+#include "platform/vehicle/WidgetUnits.h"
 
 namespace furrow {
 
@@ -25,7 +26,7 @@ public:
     // -1 (full left) .. 1 (full right).
     float Value() const;
     float Angle() const { return angle_; }  // degrees, right positive
-    bool IsPressed() const { return holder_ >= 0; }
+    bool IsPressed() const { return hold_.Held(); }
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;
@@ -43,8 +44,7 @@ private:
 
     float angle_ = 0.0f;
     float grabAngle_ = 0.0f;  // the angle when the finger went down
-    int holder_ = -1;         // pointer id holding the wheel
-    bool dragging_ = false;
+    vehicle::PointerHold hold_;
 };
 
 }  // namespace furrow

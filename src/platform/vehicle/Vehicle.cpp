@@ -99,6 +99,7 @@ void RegisterVehicleTypes() {
         .Field("tpsOffset", &Cam::tpsOffset)
         .Field("tpsLookHeight", &Cam::tpsLookHeight)
         .Field("tpsLockY", &Cam::tpsLockY)
+        .Field("tpsHeadingOffset", &Cam::tpsHeadingOffset)
         .Field("tpsYawDamping", &Cam::tpsYawDamping)
         .Field("useOrbitInTPSCameraMode", &Cam::useOrbitInTPSCameraMode)
         .Field("useOrbitInTopCameraMode", &Cam::useOrbitInTopCameraMode)

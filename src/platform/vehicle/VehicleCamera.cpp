@@ -119,7 +119,8 @@ void VehicleCamera::OnLateFrame() {
     winViewOn_ = lookBackAtWin;
 
     Object& self = GetObject();
-    const glm::quat heading = Yaw(heading_ + orbitYaw_ + (lookBackAtWin ? winYaw_ : 0.0f));
+    const glm::quat heading =
+        Yaw(heading_ + orbitYaw_ + tpsHeadingOffset + (lookBackAtWin ? winYaw_ : 0.0f));
     if (cameraMode == VehicleCameraMode::Top) {
         const glm::vec3 eye = pos + kUp * topHeight + heading * glm::vec3(0, 0, -topDistance);
         self.SetPosition(eye);

@@ -39,7 +39,8 @@ public:
     float tpsLookHeight = 1.0f;  // metres above the followed point the camera looks at
     // The camera's heading is the vehicle's; off, it swings after it (tpsYawDamping).
     bool tpsLockY = true;
-    float tpsYawDamping = 4.0f;  // per second: how fast an unlocked heading catches up
+    float tpsHeadingOffset = 0.0f;  // degrees round from straight behind (a view from aside)
+    float tpsYawDamping = 4.0f;     // per second: how fast an unlocked heading catches up
 
     // ---- orbit
     bool useOrbitInTPSCameraMode = true;

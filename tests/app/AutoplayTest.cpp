@@ -1,0 +1,105 @@
+// The autoplay bot in the real game: from the boot scene on a fresh data folder, through the
+// menus, to the win screen of the first farming level, and what the win leaves in the store.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/Autoplay.h"
+#include "app/GameSystems.h"
+#include "app/GameTypes.h"
+#include "platform/backend/headless/NullRenderDevice.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/World.h"
+#include "support/Registration.h"
+
+namespace furrow::test {
+namespace {
+
+constexpr float kDt = 1.0f / 30.0f;
+
+struct Game {
+    explicit Game(const std::string& tag)
+        : dataDir(std::filesystem::temp_directory_path() /
+                  ("furrow-autoplay-" + tag + "-" + std::to_string(::getpid()))) {
+        Log::SetEchoToStderr(false);
+        RegisterOnce({&RegisterAllTypes});
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
+        RegisterAllAssetLoaders(*assets);
+        world = std::make_unique<World>(assets);
+        world->SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
+        systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
+                                                std::make_unique<NullRenderDevice>(), 0);
+        std::string error;
+        auto list = assets->ReadBuildList(&error);
+        EXPECT_TRUE(list) << error;
+        if (list) world->SetBuildList(*list);
+        EXPECT_TRUE(world->LoadSceneNow(0)) << world->LastLoadError();
+    }
+    ~Game() {
+        systems.reset();
+        world.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+    // Plays until the bot is done; false if it ran out of frames.
+    bool Play(Autoplay& bot, int maxFrames) {
+        for (int i = 0; i < maxFrames && !bot.Done(); ++i) {
+            bot.BeforeFrame();
+            world->Step(kDt);
+        }
+        return bot.Done();
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<World> world;
+    std::unique_ptr<GameSystems> systems;
+};
+
+TEST(Autoplay, WinsTheFirstFarmingLevelFromTheBootSceneAndTheStoreHoldsTheWin) {
+    Game game("farm1");
+    std::ostringstream said;
+    Autoplay bot(*game.world, {0, 0}, said);
+    ASSERT_TRUE(game.Play(bot, 12000)) << said.str();
+    EXPECT_EQ(bot.ExitCode(), 0) << said.str();
+    // Every milestone, in order.
+    const std::string lines = said.str();
+    std::size_t at = 0;
+    for (const char* m : {"main menu", "garage", "mode selection", "level selection",
+                          "level started: farming level 1", "in the tractor", "engine started",
+                          "tool attached", "field 25%", "field 50%", "field 75%", "field 100%",
+                          "won farming level 1", "coins 1000"}) {
+        const std::size_t found = lines.find(std::string("autoplay: ") + m, at);
+        ASSERT_NE(found, std::string::npos) << "no \"" << m << "\" after the ones before:\n"
+                                            << lines;
+        at = found;
+    }
+    Preferences& prefs = game.world->Prefs();
+    EXPECT_EQ(prefs.GetInt("TotalCoins", -1), 1000);
+    EXPECT_EQ(prefs.GetInt("FarmingLevelsUnlocked", -1), 1) << "level 2 is open";
+    EXPECT_EQ(prefs.GetInt("Vehicles0", -1), 1) << "the first tractor is the player's";
+    EXPECT_EQ(prefs.GetInt("TugOfWarLevelsUnlocked", 0), 0);
+}
+
+TEST(Autoplay, ALockedGoalIsReachedByWinningTheLevelsBeforeIt) {
+    Game game("tug2");
+    std::ostringstream said;
+    Autoplay bot(*game.world, {1, 1}, said);
+    ASSERT_TRUE(game.Play(bot, 6000)) << said.str();
+    EXPECT_EQ(bot.ExitCode(), 0) << said.str();
+    const std::string lines = said.str();
+    const std::size_t first = lines.find("autoplay: won tug of war level 1");
+    const std::size_t second = lines.find("autoplay: won tug of war level 2");
+    ASSERT_NE(first, std::string::npos) << lines;
+    ASSERT_NE(second, std::string::npos) << lines;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(game.world->Prefs().GetInt("TugOfWarLevelsUnlocked", -1), 2);
+    EXPECT_EQ(game.world->Prefs().GetInt("TotalCoins", -1), 2000);
+}
+
+}  // namespace
+}  // namespace furrow::test
