@@ -449,8 +449,9 @@ Signal WorkLoop(int rate, bool soil) {
         } else {
             hum += 66.0 / rate;
             const double rattle = std::pow(0.5 + 0.5 * std::sin(kTau * 11.0 * t), 8.0);
-            s[i] = static_cast<float>(0.5 * std::sin(kTau * hum) + 0.25 * std::sin(2 * kTau * hum)) +
-                   noise * static_cast<float>(0.3 + 0.5 * rattle);
+            s[i] =
+                static_cast<float>(0.5 * std::sin(kTau * hum) + 0.25 * std::sin(2 * kTau * hum)) +
+                noise * static_cast<float>(0.3 + 0.5 * rattle);
         }
     }
     FoldLoop(s, n);
