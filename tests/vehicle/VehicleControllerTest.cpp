@@ -297,6 +297,40 @@ TEST(VehicleBody, AKinematicChassisIsReportedAndDoesNotDrive) {
     EXPECT_EQ(v->GetObject().Position(), glm::vec3(0, 0.45f, 0));
 }
 
+// Until the wheels are first cast against the ground (a chassis kinematic or asleep from the
+// start), Bullet leaves their suspension unset: the wheel models must stay where the scene has
+// them, not go where uninitialised memory puts them.
+TEST(VehicleBody, TheWheelsOfAVehicleNotYetSimulatedStayWhereTheSceneHasThem) {
+    VehicleRig r;
+    Object& body = *r.world.CreateObject("Parked");
+    body.SetActive(false);  // the wheel models are read when the vehicle is created
+    body.SetPosition({0, 0.45f, 0});
+    body.AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 3.6f});
+    auto* rb = body.AddComponent<RigidBody>();
+    rb->SetMass(1500);
+    rb->SetKinematic(true);
+    auto* v = body.AddComponent<VehicleController>();
+    Object* wheels[4];
+    const glm::vec3 at[4] = {
+        {-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.9f, 0.1f, -1.2f}, {0.9f, 0.1f, -1.2f}};
+    for (int i = 0; i < 4; ++i) {
+        wheels[i] = r.world.CreateObject("Wheel", &body);
+        wheels[i]->SetLocalPosition(at[i]);
+    }
+    v->frontLeftWheel = wheels[0];
+    v->frontRightWheel = wheels[1];
+    v->rearLeftWheel = wheels[2];
+    v->rearRightWheel = wheels[3];
+    body.SetActive(true);
+    r.Steps(3);
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 p = wheels[i]->LocalPosition();
+        EXPECT_NEAR(glm::distance(p, at[i]), 0.0f, 1e-4f)
+            << "wheel " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+    }
+    EXPECT_FALSE(v->WheelGrounded(0));
+}
+
 // ---- a field of trigger cells
 
 class CellCounter : public Component {
