@@ -15,6 +15,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
+#include "frontend/MenuScreens.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
@@ -254,6 +255,7 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     std::string lastScene;
     Ref<GameManager> session;
     GameplayScreens sessionState = GameplayScreens::None;
+    std::string menuScreen;
     for (; frames < 0 || frame < frames; ++frame) {
         if (g_stopSignal) {
             Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
@@ -289,6 +291,12 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
             }
             if (gm && gm->state != sessionState)
                 trace.Line(frame, "state " + EnumName(sessionState = gm->state));
+            // The menu canvas on show: what a script driving the window waits for.
+            const MenuScreenManager* menu = world.FindFirst<MenuScreenManager>();
+            const MenuScreenController* shown = menu ? menu->lastActiveCanvas.Get() : nullptr;
+            const std::string screen = shown ? EnumName(shown->screenType) : "";
+            if (screen != menuScreen && !(menuScreen = screen).empty())
+                trace.Line(frame, "screen " + screen);
         }
         systems.DrawInterface();
         if (options.stats) stats.Frame(*graphics);

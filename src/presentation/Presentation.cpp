@@ -1,5 +1,6 @@
 #include "presentation/Presentation.h"
 
+#include "presentation/KeyShortcut.h"
 #include "presentation/TypeWriterUI.h"
 
 namespace furrow {
@@ -9,6 +10,7 @@ void RegisterCustomEventsType();
 void RegisterPresentationTypes() {
     RegisterCustomEventsType();
     RegisterTypeWriterUITypes();
+    RegisterKeyShortcutTypes();
 }
 
 }  // namespace furrow

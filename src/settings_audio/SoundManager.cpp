@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
+#include "settings_audio/SoundCue.h"
 
 namespace furrow {
 
@@ -289,6 +290,7 @@ void RegisterSettingsAudioTypes() {
     RegisterType<GarageSoundManager>("GarageSoundManager")
         .Field("audioSrcs", &GarageSoundManager::audioSrcs)
         .Op("GarageAudioActive", &GarageSoundManager::GarageAudioActive);
+    RegisterSoundCueTypes();
 }
 
 }  // namespace furrow

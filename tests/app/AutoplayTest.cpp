@@ -9,6 +9,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
+#include "platform/animation/Animation.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -99,6 +100,40 @@ TEST(Autoplay, ALockedGoalIsReachedByWinningTheLevelsBeforeIt) {
     EXPECT_LT(first, second);
     EXPECT_EQ(game.world->Prefs().GetInt("TugOfWarLevelsUnlocked", -1), 2);
     EXPECT_EQ(game.world->Prefs().GetInt("TotalCoins", -1), 2000);
+}
+
+// The farm around the field lives: the horse walks its round and its whinny startles the hens;
+// the neighbour drives his tractor up the road and the lane out takes him away.
+TEST(Autoplay, TheFarmAroundTheLevelMoves) {
+    Game game("world");
+    ASSERT_TRUE(game.world->LoadSceneNow(2)) << game.world->LastLoadError();
+    Object* horse = nullptr;
+    Object* neighbour = nullptr;
+    std::vector<Animator*> hens;
+    glm::vec3 horseFrom{}, neighbourFrom{};
+    bool scared = false, drove = false;
+    for (int i = 0; i < 30 * 60 && !(scared && neighbour && !neighbour->ActiveInHierarchy()); ++i) {
+        game.world->Step(kDt);
+        if (!horse) {  // the farm shows once the level has set itself up
+            horse = game.world->FindObject("Walking Horse");
+            neighbour = game.world->FindObject("Neighbour");
+            if (!horse || !neighbour) continue;
+            horseFrom = horse->Position();
+            neighbourFrom = neighbour->Position();
+            for (const char* name : {"Hen 1", "Hen 2", "Hen 3"})
+                if (Object* hen = game.world->FindObject(name))
+                    hens.push_back(hen->GetComponent<Animator>());
+            ASSERT_EQ(hens.size(), 3u);
+        }
+        for (Animator* hen : hens) scared |= hen && hen->CurrentStateName() == "Scared";
+        if (neighbour->ActiveInHierarchy())
+            drove |= glm::distance(neighbour->Position(), neighbourFrom) > 100.0f;
+    }
+    ASSERT_TRUE(horse && neighbour) << "no Walking Horse or Neighbour in the level";
+    EXPECT_GT(glm::distance(horse->Position(), horseFrom), 3.0f) << "the horse stood still";
+    EXPECT_TRUE(scared) << "no hen took fright at the whinny";
+    EXPECT_TRUE(drove) << "the neighbour did not drive up the road";
+    EXPECT_FALSE(neighbour->ActiveInHierarchy()) << "the lane out did not take the neighbour";
 }
 
 }  // namespace

@@ -204,6 +204,13 @@ TEST_F(Screens, ALevelShowsItsWorldAndControlsAndItsWinScreenTheCoins) {
     EXPECT_TRUE(Near(*win, level.At("Win Screen/Panel/Restart Button", {0.08f, 0.5f}), kInfo, 12));
     EXPECT_TRUE(Near(*win, level.At("Coin", {0.2f, 0.5f}), kGold, 30));
     EXPECT_TRUE(Near(*win, level.At("Win Screen/Panel", {0.03f, 0.3f}), kDark, 25));
+    // Beside the panel, where the level's world has been put away: the farm's picture,
+    // darkened, its ploughed furrows brown at the bottom and its sky blue at the top.
+    const std::uint8_t* field = win->At(120, 660);
+    EXPECT_GT(field[0], field[2] + 20) << "the furrows, not a flat backing: " << int(field[0])
+                                       << "," << int(field[1]) << "," << int(field[2]);
+    const std::uint8_t* top = win->At(120, 60);
+    EXPECT_GT(top[2], top[0] + 30) << "the picture's sky";
 }
 
 }  // namespace

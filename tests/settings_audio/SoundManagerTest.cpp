@@ -6,6 +6,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Messages.h"
+#include "settings_audio/SoundCue.h"
 #include "settings_audio/SoundManager.h"
 #include "support/Registration.h"
 #include "support/SoundService.h"
@@ -54,6 +55,27 @@ TEST_F(SoundManagerTest, ASecondServiceDestroysItselfAndTheFirstSurvivesSceneLoa
     ASSERT_TRUE(world.LoadSceneFileNow("next.scene.json"));
     EXPECT_EQ(SoundManager::Instance(), sm);
     EXPECT_TRUE(sm->bgAudioSource->IsPlaying());
+}
+
+// A later scene's buttons reach the service of the first scene, whose own copy is gone.
+TEST_F(SoundManagerTest, ACueInALaterScenePlaysOnTheServiceThatSurvived) {
+    files.Write("level.scene.json", R"({"objects": [
+        {"name": "Sound Manager", "components": [{"type": "SoundManager"}]},
+        {"name": "Horn", "components": [{"type": "SoundCue", "fields": {"sound": "PlayHornSound"}}]},
+        {"name": "Typo", "components": [{"type": "SoundCue", "fields": {"sound": "PlayHorn"}}]}
+    ]})");
+    sm->hornAudioClips = NamedClips("horn", 1);
+    ASSERT_TRUE(world.LoadSceneFileNow("level.scene.json")) << world.LastLoadError();
+    Frames(1);
+    auto* horn = world.FindObject("Horn")->GetComponent<SoundCue>();
+    LogCapture log;
+    ASSERT_EQ(SendMessage(horn->GetObject(), "Play"), 1) << "scenes bind Play";
+    EXPECT_EQ(SfxClip(), "horn0");
+    EXPECT_EQ(SoundManager::Instance(), sm);
+    sm->sfxAudioSource->clip = {};
+    world.FindObject("Typo")->GetComponent<SoundCue>()->Play();
+    EXPECT_EQ(SfxClip(), "");
+    EXPECT_TRUE(log.Contains("no operation \"PlayHorn\"")) << "a misspelt sound is named";
 }
 
 // Every named sound as a scene calls it: the clip it plays, on which source, one-shot or not.

@@ -304,7 +304,7 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> delay(0.02, maxDelay);
     std::map<std::string, long long> before;
-    int killed = 0, finished = 0, repaired = 0, lost = 0;
+    int killed = 0, finished = 0, repaired = 0, lost = 0, wrote = 0;
     for (int i = 0; i < kills; ++i) {
         std::vector<std::string> argv = command;
         argv.insert(argv.end(), {"--data-dir", dir.string(), "--trace", (dir / "trace").string()});
@@ -329,12 +329,15 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
         // What the run may have left: the values before it, or any it wrote.
         std::map<std::string, std::set<long long>> allowed;
         for (const auto& [k, v] : before) allowed[k].insert(v);
-        bool cleared = false;
+        bool cleared = false, wroteHere = false;
         for (const TraceLine& t : ReadTrace(dir / "trace")) {
             if (t.kind == "prefs" && t.text == "cleared") cleared = true;
-            if (t.kind == "pref" && t.type == "int" && watched.contains(t.key))
+            if (t.kind == "pref" && t.type == "int" && watched.contains(t.key)) {
                 allowed[t.key].insert(t.value);
+                wroteHere = wroteHere || t.key == "TotalCoins";
+            }
         }
+        if (wroteHere) ++wrote;
         bool needsRepair = false;
         const auto after = StoreInts(store, watched, &needsRepair);
         if (needsRepair) {
@@ -356,8 +359,8 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
         before = after;
     }
     std::cout << "kill: " << kills << " runs, " << killed << " killed, " << finished
-              << " finished first; " << repaired << " stores needed repair, " << lost
-              << " values lost\n";
+              << " finished first, " << wrote << " got as far as paying coins; " << repaired
+              << " stores needed repair, " << lost << " values lost\n";
     const bool ok = repaired == 0 && lost == 0;
     std::cout << (ok ? kills : 0) << " passed, " << (ok ? 0 : 1) << " failed\n";
     if (ok) fs::remove_all(dir);

@@ -432,6 +432,28 @@ Signal Oink(int rate) {
     return Finish(s, rate, 0.5f);
 }
 
+// A whinny: high, falling, with a quick shake, through the nose.
+Signal Neigh(int rate) {
+    Signal s = Call(rate, 1.2, 760, 360, 900, 1500, 2600, 0.08);
+    Biquad nose = Biquad::LowPass(3000, 0.7, rate);
+    nose.Apply(s);
+    return Finish(s, rate, 0.5f);
+}
+
+// A startled hen: three quick clucks rising to a squawk, over a flutter of wings.
+Signal Cluck(int rate) {
+    Signal s;
+    const double starts[] = {0.0, 0.13, 0.26};
+    for (int i = 0; i < 3; ++i)
+        MixAt(s,
+              Call(rate, i == 2 ? 0.32 : 0.08, 520 + 90 * i, 460 + 140 * i, 800, 1200, 2400, 0.0),
+              Samples(starts[i], rate), 1.0f);
+    for (int i = 0; i < 6; ++i)
+        MixAt(s, NoiseBurst(rate, 0.05, Biquad::BandPass(1800, 1.2, rate), 0.002, 0.03, 130 + i),
+              Samples(0.04 + 0.08 * i, rate), 0.15f);
+    return Finish(s, rate, 0.5f);
+}
+
 // A working implement, one second that loops: soil hissing past blades in waves, or the hum
 // and rattle of a machine.
 Signal WorkLoop(int rate, bool soil) {
@@ -504,6 +526,8 @@ std::vector<SoundAsset> EffectSounds() {
         wav("moo", Moo),
         wav("baa", Baa),
         wav("oink", Oink),
+        wav("neigh", Neigh),
+        wav("cluck", Cluck),
         wav("plough_work", [](int r) { return WorkLoop(r, true); }),
         wav("machine_work", [](int r) { return WorkLoop(r, false); }),
     };

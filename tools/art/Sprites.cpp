@@ -184,6 +184,14 @@ double Speaker(V p) {
         std::max(Union(Ring(p, {0.02, 0}, 0.32, 0.055), Ring(p, {0.02, 0}, 0.56, 0.055)), wedge);
     return Union(Union(body, cone), waves);
 }
+double Horn(V p) {
+    const double mouthpiece = Box(p, {-0.66, 0}, {0.06, 0.17}, 0.03);
+    const double bell = Polygon(
+        p, {{-0.62, 0.09}, {0.05, 0.12}, {0.5, 0.5}, {0.5, -0.5}, {0.05, -0.12}, {-0.62, -0.09}});
+    const double wave =
+        std::max(Ring(p, {0.5, 0}, 0.3, 0.05), Polygon(p, {{0.5, 0}, {1, 0.7}, {1, -0.7}}));
+    return Union(Union(mouthpiece, bell), wave);
+}
 double Close(V p) {
     return Union(Segment(p, {-0.45, -0.45}, {0.45, 0.45}, 0.12),
                  Segment(p, {-0.45, 0.45}, {0.45, -0.45}, 0.12));
@@ -408,6 +416,7 @@ std::vector<SpriteAsset> Sprites() {
         icon("settings", Gear),
         icon("music", Music),
         icon("sound", Speaker),
+        icon("horn", Horn),
         icon("close", Close),
         icon("check", Check),
         icon("arrow_left", ChevronLeft),

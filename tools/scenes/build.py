@@ -87,7 +87,8 @@ def materials(out):
                {"mainTexture": "textures/paint/b_blue.texture.json"})
     out.record("materials/vehicles/tractor_b_trim.material.json", "Material",
                {"mainTexture": "textures/paint/b_blue_trim.texture.json"})
-    for name, colour in (("rival_body", "accent"), ("rival_trim", "tyre")):
+    for name, colour in (("rival_body", "accent"), ("rival_trim", "tyre"),
+                         ("neighbour_body", "tractorGreen"), ("neighbour_trim", "tractorYellow")):
         tex = "textures/paint/%s.texture.json" % name
         out.record(tex, "Texture", dict(paint, seed=60 + len(name), colorA=mix(colour, [0, 0, 0], 0.08),
                                         colorB=mix(colour, [1, 1, 1], 0.06)))

@@ -186,15 +186,16 @@ def darker(color, k=0.72):
 
 def button(name, rect_comp, color, on_click=None, caption=None, caption_size=48, icon_name=None,
            icon_size=None, radius=28, id=None, active=None, extra=None, children=None,
-           caption_color=None):
-    """A rounded button with a darker lip below its face, an optional icon and caption."""
+           caption_color=None, button_id=None):
+    """A rounded button with a darker lip below its face, an optional icon and caption;
+    button_id names its Button component (for key shortcuts)."""
     comps = [rect_comp, image(darker(color), radius=radius)]
     face = id + "Face" if id else None
     if on_click is not None:
         f = {"onClick": on_click}
         if face:
             f["targetGraphic"] = face  # a locked or pressed button shows it on its face
-        comps.append(comp("Button", f))
+        comps.append(comp("Button", f, id=button_id))
     comps += extra or []
     kids = [obj("Face", comps=[
         comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, -10],

@@ -458,14 +458,15 @@ def delivery_route(lv, entry):
 
 def guidance(id_, name, points, vanish=True):
     """A guidance line through points on the ground: it follows the tractor, shows only the
-    way ahead and (vanish) goes once its end is reached."""
+    way ahead and (vanish) goes once its end is reached. No pulse: the pulse paints the line
+    white and grey over its own yellow."""
     pts = [[round(x, 2), 0.15, round(z, 2)] for x, z in points]
     kids = [obj("Point %d" % (i + 1), id="%sP%d" % (id_, i), pos=[round(x, 2), 0, round(z, 2)])
             for i, (x, z) in enumerate(points)]
     return obj(name, id=id_, comps=[
         comp("LineRenderer", {"positions": pts, "width": 0.4, "color": [1, 0.95, 0.35, 0.95]},
              id=id_ + "Line"),
-        comp("LineRendererPathDrawer", {"useVehicleTransform": True, "blinkPath": True,
+        comp("LineRendererPathDrawer", {"useVehicleTransform": True, "blinkPath": False,
                                         "disableOnEnd": vanish, "lineRenderer": id_ + "Line",
                                         "PathHeightOffset": 0.15, "distance": 3.0,
                                         "points_objs": [k["id"] for k in kids]})],
@@ -668,5 +669,5 @@ def build(out):
         obj("Tug Of War Levels", id="towLevels", active=False, children=[tug_level(t) for t in TUG]),
         obj("Vehicles", id="vehicles", active=False, children=[vehicle("a", 0), vehicle("b", 1)]),
         farmer(),
-    ] + cameras() + ui_level.canvases() + [ui_level.game_manager()]
+    ] + cameras() + ui_level.canvases() + [ui_level.game_manager(), ui_level.keys()]
     out.scene("scenes/level.scene.json", objects)

@@ -25,12 +25,13 @@ SCREENS = ["MainMenu", "Settings", "VehicleSelection", "VehicleCustomization", "
 
 
 def menu_button(name, rect_comp, colour, kind, caption=None, icon_name=None, on_click=None,
-                caption_size=56, icon_size=None, radius=36, id=None, extra=None, children=None):
+                caption_size=56, icon_size=None, radius=36, id=None, extra=None, children=None,
+                button_id=None):
     """A menu button: its sound, transition and analytics come with its kind."""
     comps = [comp("MenuButtonController", {"buttonType": kind})] + (extra or [])
     return button(name, rect_comp, colour, on_click or [], caption=caption,
                   caption_size=caption_size, icon_name=icon_name, icon_size=icon_size,
-                  radius=radius, id=id, extra=comps, children=children)
+                  radius=radius, id=id, extra=comps, children=children, button_id=button_id)
 
 
 def screen(name, kind, children, id=None, dim=False):
@@ -52,9 +53,10 @@ def title(value, size=96, y=-110):
                                                       pivot=(0.5, 1)))
 
 
-def back(kind, name="Back Button"):
+def back(kind, button_id, name="Back Button"):
     return menu_button(name, rect((0, 1), pos=(40, -40), size=(150, 130), pivot=(0, 1)),
-                       rgb("panelLight", 0.95), kind, icon_name="arrow_left", icon_size=80)
+                       rgb("panelLight", 0.95), kind, icon_name="arrow_left", icon_size=80,
+                       button_id=button_id)
 
 
 # ---------------------------------------------------------------- the screens
@@ -70,11 +72,11 @@ def main_menu():
         coins_box("menuCoins"),
         menu_button("Play Button", rect((0, 0), pos=(80, 300), size=(560, 190), pivot=(0, 0)),
                     rgb("go", 1), "Play_Game", caption="PLAY", icon_name="play", caption_size=86,
-                    icon_size=110, radius=60),
+                    icon_size=110, radius=60, button_id="playButton"),
         menu_button("Settings Button", rect((0, 0), pos=(80, 110), size=(270, 150), pivot=(0, 0)),
                     rgb("info", 1), "Settings", icon_name="settings", icon_size=96),
         menu_button("Quit Button", rect((0, 0), pos=(370, 110), size=(270, 150), pivot=(0, 0)),
-                    rgb("stop", 1), "Quit_Game", icon_name="close", icon_size=84),
+                    rgb("stop", 1), "Quit_Game", icon_name="close", icon_size=84, button_id="quitButton"),
     ], id="scrMain")
 
 
@@ -178,7 +180,7 @@ def settings():
             children=[volume, controls, graphics]),
         menu_button("OK Button", rect((0.5, 0), pos=(0, 40), size=(300, 120), pivot=(0.5, 0)),
                     rgb("go", 1), "Settings_Close", caption="OK", on_click=settings_call("OnOKButton"),
-                    caption_size=60, radius=40),
+                    caption_size=60, radius=40, button_id="settingsOK"),
     ])
     return screen("Settings Screen", "Settings", [body], id="scrSettings", dim=True)
 
@@ -225,7 +227,7 @@ def garage_screen():
         obj("Header", id="garageHeader", comps=[rect((0.5, 1), pos=(0, -215), size=(600, 50), pivot=(0.5, 1)),
                                                 text("Drag to look around", 34, bold=False,
                                                      color=rgb("textDim", 1))]),
-        back("Back_From_Vehicle"),
+        back("Back_From_Vehicle", "garageBack"),
         coins_box("garageCoins"),
         specs, price,
         icon("Lock", "lock", 150, pos=(200, 120), id="vehicleLock"),
@@ -237,7 +239,7 @@ def garage_screen():
         menu_button("Select Button", rect((1, 0), pos=(-60, 60), size=(460, 160), pivot=(1, 0)), rgb("go", 1),
                     "Vehicle_Select", caption="DRIVE", icon_name="check",
                     on_click=[call("garage", "OnSelectButton")], caption_size=64, icon_size=90,
-                    id="selectButton"),
+                    id="selectButton", button_id="selectBtn"),
         button("Buy Button", rect((1, 0), pos=(-60, 60), size=(460, 160), pivot=(1, 0)), rgb("gold", 1),
                [call("garage", "OnBuyButton")], caption="BUY", icon_name="coin", caption_size=64,
                icon_size=90, id="buyButton", caption_color=rgb("panel", 1)),
@@ -279,7 +281,7 @@ def customization():
                   bold=False, color=rgb("textDim", 1),
                   rect_comp=rect((0.5, 1), pos=(0, -150), size=(1400, 60), pivot=(0.5, 1))),
             obj("Swatches", comps=[rect((0.5, 0.5), pos=(0, -60), size=(1500, 400))], children=swatches)]),
-        back("Back_From_Customization"),
+        back("Back_From_Customization", "paintBack"),
     ], id="scrPaint", dim=True)
 
 
@@ -293,7 +295,7 @@ def mode_screen():
             label("Caption", caption, 64, rect_comp=rect((0.5, 0), pos=(0, 30), size=(660, 90), pivot=(0.5, 0)))])
     return screen("Mode Screen", "ModeSelection", [
         title("CHOOSE A GAME", 84),
-        back("Back_From_Mode"),
+        back("Back_From_Mode", "modeBack"),
         card("Farming Button", 0, "mode_farming", "FARMING", -390),
         card("Tug Of War Button", 1, "mode_tugofwar", "TUG OF WAR", 390),
     ], id="scrMode", dim=True)
@@ -343,7 +345,7 @@ def level_screen():
     tug_view, tug = level_list(1, [t.name for t in TUG], "tug")
     return screen("Level Screen", "LevelSelection", [
         title("PICK A LEVEL", 84),
-        back("Back_From_level"),
+        back("Back_From_level", "levelsBack"),
         farm_view, tug_view,
     ], id="scrLevels", dim=True), [farm, tug]
 
@@ -367,7 +369,8 @@ def quit_screen():
             menu_button("Quit Yes Button", rect((0.5, 0), pos=(-170, 60), size=(280, 140), pivot=(0.5, 0)),
                         rgb("stop", 1), "Quit_Game_Yes", caption="YES", caption_size=56),
             menu_button("Quit No Button", rect((0.5, 0), pos=(170, 60), size=(280, 140), pivot=(0.5, 0)),
-                        rgb("go", 1), "Quit_Game_No", caption="NO", caption_size=56)])], id="scrQuit", dim=True)
+                        rgb("go", 1), "Quit_Game_No", caption="NO", caption_size=56,
+                        button_id="quitNo")])], id="scrQuit", dim=True)
 
 
 def vertical_loading():
@@ -376,7 +379,7 @@ def vertical_loading():
         obj("Picture", comps=[rect((0.5, 0.5), size=(540, 960)), image(WHITE, sprite=sprite("loading_farm"),
                                                                         raycast=False, radius=40)]),
         label("Line", "LOADING", 64, rect_comp=rect((0.5, 0), pos=(0, 80), size=(800, 90), pivot=(0.5, 0))),
-        back("Back_From_Vehicle"),
+        back("Back_From_Vehicle", "verticalBack"),
     ], id="scrVertical")
 
 
@@ -475,6 +478,13 @@ def build(out):
             obj("Ads Loading Screen", id="menuAds", active=False, comps=[fill(), image([0.05, 0.06, 0.08, 0.92])],
                 children=[label("Wait", "One moment...", 56)]),
             curtain(out)]),
+        # Desktop keys: Escape (a phone's back) goes back a screen, or asks to leave from the
+        # main menu; Enter plays, drives the chosen tractor or closes the settings.
+        obj("Keys", comps=[
+            comp("KeyShortcut", {"keys": ["Escape", "Back"], "buttons": [
+                "quitNo", "settingsOK", "paintBack", "levelsBack", "modeBack", "garageBack",
+                "verticalBack", "quitButton"]}),
+            comp("KeyShortcut", {"keys": ["Enter"], "buttons": ["playButton", "selectBtn", "settingsOK"]})]),
         obj("Menu", id="menuManagers", comps=[
             comp("MenuScreenManager", {"canvasControllerList": ids}),
             comp("MenuManager", {"coinsText": "menuCoins", "garage": "showroomRoot",

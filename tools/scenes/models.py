@@ -377,6 +377,7 @@ def sheep():
 
 
 def horse():
+    """A horse; each leg hangs from its hip (Hip FL, FR, RL, RR) so a walk can swing it."""
     parts = [
         shape("Body", "Box", [0, 1.45, 0], [0.8, 0.8, 2.0], "horse"),
         shape("Neck", "Box", [0, 2.0, 0.95], [0.4, 1.0, 0.45], "horse", rot=[-35, 0, 0]),
@@ -384,10 +385,29 @@ def horse():
         shape("Mane", "Box", [0, 2.2, 0.8], [0.12, 0.9, 0.3], "woodDark", rot=[-35, 0, 0]),
         shape("Tail", "Box", [0, 1.5, -1.1], [0.12, 0.9, 0.12], "woodDark", rot=[20, 0, 0]),
     ]
-    for x in (-0.25, 0.25):
-        for z in (-0.75, 0.75):
-            parts.append(shape("Leg", "Box", [x, 0.55, z], [0.16, 1.1, 0.16], "horse"))
+    for side, x in (("L", -0.25), ("R", 0.25)):
+        for end, z in (("R", -0.75), ("F", 0.75)):
+            parts.append(obj("Hip " + end + side, pos=[x, 1.1, z], children=[
+                shape("Leg", "Box", [0, -0.55, 0], [0.16, 1.1, 0.16], "horse")]))
     return parts
+
+
+def chicken():
+    """A hen; everything on a Body that can hop, with wings that can flap."""
+    return [obj("Body", children=[
+        shape("Breast", "Sphere", [0, 0.34, 0.02], [0.32, 0.3, 0.42], "sheep"),
+        shape("Tail", "Box", [0, 0.46, -0.2], [0.16, 0.22, 0.1], "sheep", rot=[-25, 0, 0]),
+        obj("Neck", pos=[0, 0.48, 0.14], children=[
+            shape("Head", "Sphere", [0, 0.1, 0.04], [0.17, 0.18, 0.17], "sheep"),
+            shape("Comb", "Box", [0, 0.21, 0.04], [0.04, 0.08, 0.1], "barnRed"),
+            shape("Beak", "Cone", [0, 0.09, 0.15], [0.05, 0.08, 0.05], "sun", rot=[90, 0, 0])]),
+        obj("Wing L", pos=[-0.16, 0.38, 0], children=[
+            shape("Feathers", "Box", [-0.02, -0.02, 0], [0.04, 0.16, 0.28], mix("sheep", "straw", 0.3))]),
+        obj("Wing R", pos=[0.16, 0.38, 0], children=[
+            shape("Feathers", "Box", [0.02, -0.02, 0], [0.04, 0.16, 0.28], mix("sheep", "straw", 0.3))]),
+        shape("Leg L", "Cylinder", [-0.07, 0.1, 0], [0.03, 0.1, 0.03], "sun"),
+        shape("Leg R", "Cylinder", [0.07, 0.1, 0], [0.03, 0.1, 0.03], "sun"),
+    ])]
 
 
 def pig():

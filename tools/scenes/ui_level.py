@@ -50,7 +50,8 @@ def hud():
     return obj("In-game Screen", id="inGame", comps=[fill()], children=[
         button("Pause Button", rect((1, 1), pos=(-40, -40), size=(130, 130), pivot=(1, 1)),
                rgb("panelLight", 0.9),
-               [call("gm", "OnPauseButton")], icon_name="pause", icon_size=70, radius=34),
+               [call("gm", "OnPauseButton")], icon_name="pause", icon_size=70, radius=34,
+               button_id="pauseBtn"),
         slider, timer])
 
 
@@ -118,13 +119,22 @@ def driving():
         pedal("Gas Pedal", "gas", (-60, 60), (220, 340), rgb("go", 0.92), "GAS"),
         button("Scheme Button", rect((1, 1), pos=(-40, -360), size=(130, 130), pivot=(1, 1)),
                rgb("panelLight", 0.9), [call("mobileControls", "OnCycleControlButton")],
-               icon_name="wheel", icon_size=70, radius=34),
+               icon_name="wheel", icon_size=70, radius=34, button_id="schemeBtn"),
+        # The radio changes the song (the tuning noise plays between); the horn is the horn.
+        button("Radio Button", rect((1, 1), pos=(-200, -360), size=(130, 130), pivot=(1, 1)),
+               rgb("panelLight", 0.9), [call("radioCue", "Play")], icon_name="music", icon_size=70,
+               radius=34, button_id="radioBtn",
+               extra=[comp("SoundCue", {"sound": "PlayNextBGSong"}, id="radioCue")]),
+        button("Horn Button", rect((1, 1), pos=(-40, -520), size=(130, 130), pivot=(1, 1)),
+               rgb("gold", 0.95), [call("hornCue", "Play")], icon_name="horn", icon_size=76,
+               radius=65, button_id="hornBtn",
+               extra=[comp("SoundCue", {"sound": "PlayHornSound"}, id="hornCue")]),
     ])
     return obj("Driving Controls", id="vehCanvas", active=False, comps=[fill()], children=[
         controls,
         button("Engine Start", rect((1, 0), pos=(-80, 80), size=(300, 300), pivot=(1, 0)),
                rgb("go", 1), [call("gm", "OnEngineStartButton")], caption="START", caption_size=64,
-               radius=150, id="engineStart"),
+               radius=150, id="engineStart", button_id="engineStartBtn"),
         button("Engine Stop", rect((1, 1), pos=(-40, -200), size=(130, 130), pivot=(1, 1)),
                rgb("stop", 0.9),
                [call("gm", "OnEngineStopButton")], icon_name="close", icon_size=64, radius=34,
@@ -142,12 +152,17 @@ def objective():
                                                            "delayBeforeStart": 0.1})]),
         button("OK Button", rect((1, 0.5), pos=(-30, 0), size=(140, 140), pivot=(1, 0.5)),
                rgb("go", 1), [call("gm", "OnObjectiveOKButton")], icon_name="check", icon_size=80,
-               radius=70),
+               radius=70, button_id="objOK"),
     ])
     return obj("Dialogue", id="dialogueCanvas", comps=[fill()], children=[box])
 
 
-def screen(name, id_, title, title_colour, buttons, extra=None, height=560):
+# Behind the end screens: the level's world is put away by then, so a picture of the farm in
+# its place, darkened under the panel.
+END_BACKDROP = [0.5, 0.5, 0.55, 1]
+
+
+def screen(name, id_, title, title_colour, buttons, extra=None, height=560, backdrop=False):
     kids = [label("Title", title, 84, rect_comp=rect((0.5, 1), pos=(0, -50), size=(820, 110),
                                                      pivot=(0.5, 1)), color=title_colour)]
     kids += extra or []
@@ -155,8 +170,10 @@ def screen(name, id_, title, title_colour, buttons, extra=None, height=560):
     for i, (bname, colour, op, sprite_name) in enumerate(buttons):
         x = -w / 2 + 115 + i * 270
         kids.append(button(bname, rect((0.5, 0), pos=(x, 60), size=(230, 150), pivot=(0.5, 0)),
-                           colour, [call("gm", op)], icon_name=sprite_name, icon_size=90, radius=40))
-    return obj(name, id=id_, active=False, comps=[fill(), image(DIM)], children=[
+                           colour, [call("gm", op)], icon_name=sprite_name, icon_size=90, radius=40,
+                           button_id=id_ + bname.split()[0]))
+    back = image(END_BACKDROP, sprite=sprite("loading_farm")) if backdrop else image(DIM)
+    return obj(name, id=id_, active=False, comps=[fill(), back], children=[
         panel("Panel", rect((0.5, 0.5), size=(900, height)), radius=48, children=kids)])
 
 
@@ -179,7 +196,8 @@ def win_screen():
     return screen("Win Screen", "win", "WELL DONE!", rgb("gold", 1), [
         ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
         ("Restart Button", rgb("info", 1), "OnRestartButton", "restart"),
-        ("Next Button", rgb("go", 1), "OnNextButton", "next")], extra=reward, height=820)
+        ("Next Button", rgb("go", 1), "OnNextButton", "next")], extra=reward, height=820,
+                  backdrop=True)
 
 
 def loading_screen():
@@ -232,7 +250,8 @@ def canvases():
             ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
             ("Restart Button", rgb("go", 1), "OnRestartButton", "restart")],
                extra=[label("Reason", "Not this time. Have another go!", 40, color=rgb("textDim", 1),
-                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)))]),
+                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)))],
+               backdrop=True),
         obj("Ads Loading Screen", id="adsLoading", active=False, comps=[fill(), image([0.05, 0.06, 0.08, 0.9])],
             children=[label("Wait", "One moment...", 56)]),
         loading_screen(),
@@ -242,6 +261,18 @@ def canvases():
             image([0, 0, 0, 1], raycast=False)]),
     ]
     return [obj("Level Interface", comps=[comp("Canvas", {"sortOrder": 0})], children=screens)]
+
+
+def keys():
+    """Desktop keys for the buttons a finger would tap: Escape (a phone's back) or P pauses
+    and resumes, Enter goes on (the objective's OK, the next level, a restart, the engine), H
+    sounds the horn, R changes the radio song and C the control scheme."""
+    def shortcut(names, buttons):
+        return comp("KeyShortcut", {"keys": names, "buttons": buttons})
+    return obj("Keys", comps=[
+        shortcut(["Escape", "Back", "P"], ["pauseResume", "pauseBtn"]),
+        shortcut(["Enter"], ["objOK", "winNext", "failRestart", "engineStartBtn"]),
+        shortcut(["H"], ["hornBtn"]), shortcut(["R"], ["radioBtn"]), shortcut(["C"], ["schemeBtn"])])
 
 
 def game_manager():

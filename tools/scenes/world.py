@@ -24,6 +24,8 @@ PREFABS = {
     "horse": "prefabs/animals/horse.prefab.json",
     "pig": "prefabs/animals/pig.prefab.json",
     "sign": "prefabs/world/sign.prefab.json",
+    "chicken": "prefabs/animals/chicken.prefab.json",
+    "neighbour": "prefabs/vehicles/neighbour_tractor.prefab.json",
 }
 
 
@@ -47,9 +49,16 @@ def write_prefabs(out):
                                         None))
     out.prefab(PREFABS["pig"], animal("Pig", m.pig(), "anim/animals/pig.controller.json",
                                       "audio/sfx/oink.wav"))
+    out.prefab(PREFABS["chicken"], animal("Hen", m.chicken(), "anim/animals/chicken.controller.json",
+                                          "audio/sfx/cluck.wav"))
     for name, head, period in (("cow", "Head", 5.0), ("sheep", "Head", 3.0),
                                ("horse", "Head", 4.0), ("pig", "Snout", 2.5)):
         out.put("anim/animals/%s.controller.json" % name, grazing(head, period, name != "horse"))
+    hen = grazing("Body/Neck", 1.6, False)
+    hen["states"].append(flutter())
+    out.put("anim/animals/chicken.controller.json", hen)
+    out.put("anim/animals/horse_walk.controller.json", horse_walk())
+    out.prefab(PREFABS["neighbour"], neighbour_tractor(out))
 
 
 def animal(name, parts, controller, call):
@@ -78,6 +87,66 @@ def grazing(head, period, calls):
     if calls:
         states[1]["events"] = [{"time": period * 0.45, "function": "OnAnimatonEvent"}]
     return {"defaultState": "0", "states": states}
+
+
+def flutter():
+    """A hen's fright: she hops and flaps, clucks, and goes back to pecking."""
+    def track(path, prop, values, length=0.9):
+        step = length / (len(values) - 1)
+        return {"path": path, "property": prop,
+                "keys": [{"time": round(i * step, 3), "value": v} for i, v in enumerate(values)]}
+    flap_l = [[0, 0, 0], [0, 0, -70], [0, 0, -10], [0, 0, -70], [0, 0, -10], [0, 0, -60], [0, 0, 0]]
+    flap_r = [[x, y, -z] for x, y, z in flap_l]
+    hop = [[0, 0, 0], [0, 0.25, 0], [0, 0.4, 0], [0, 0.3, 0], [0, 0.12, 0], [0, 0.02, 0], [0, 0, 0]]
+    return {"name": "Scared", "length": 0.9, "loop": False, "next": "0", "nextFade": 0.15,
+            "tracks": [track("Body", "position", hop), track("Body/Wing L", "rotation", flap_l),
+                       track("Body/Wing R", "rotation", flap_r)],
+            "events": [{"time": 0.02, "function": "OnAnimatonEvent"}]}
+
+
+def horse_walk():
+    """Eight seconds of a walk (diagonal legs swing together), then a toss of the head with a
+    whinny that startles the hens."""
+    length, stride = 8.0, 0.5
+    def legs(phase):
+        keys = []
+        for i in range(int(length / stride) + 1):
+            swing = 22 if (i + phase) % 2 == 0 else -22
+            keys.append({"time": round(i * stride, 3), "value": [swing, 0, 0]})
+        return keys
+    tracks = [{"path": hip, "property": "rotation", "keys": legs(phase)}
+              for hip, phase in (("Hip FL", 0), ("Hip RR", 0), ("Hip FR", 1), ("Hip RL", 1))]
+    tracks.append({"path": "Head", "property": "rotation", "keys": [
+        {"time": 0, "value": [0, 0, 0]}, {"time": 6.0, "value": [0, 0, 0]},
+        {"time": 6.3, "value": [-30, 0, 0]}, {"time": 6.7, "value": [10, 0, 0]},
+        {"time": 7.2, "value": [0, 0, 0]}]})
+    return {"defaultState": "Walk", "states": [{
+        "name": "Walk", "length": length, "loop": True, "tracks": tracks,
+        "events": [{"time": 6.3, "function": "OnAnimatonEvent"}]}]}
+
+
+def neighbour_tractor(out):
+    """The neighbour, on the way home in his green tractor: wheels turning, engine running."""
+    parts, wheels = m.tractor_b(body="materials/vehicles/neighbour_body.material.json",
+                                trim="materials/vehicles/neighbour_trim.material.json")
+    spin = [[0, 0, 90], [120, 0, 90], [240, 0, 90], [360, 0, 90]]
+    out.put("anim/vehicles/neighbour.controller.json", {"defaultState": "Drive", "states": [{
+        "name": "Drive", "length": 0.8, "loop": True, "tracks": [
+            {"path": w["name"], "property": "rotation",
+             "keys": [{"time": round(i * 0.8 / 3, 3), "value": v} for i, v in enumerate(spin)]}
+            for w in wheels]}]})
+    return obj("Neighbour's Tractor", comps=[
+        comp("Animator", {"controller": "anim/vehicles/neighbour.controller.json"}),
+        comp("RigidBody", {"mass": 3000, "isKinematic": True, "useGravity": False}),
+        # The scene sets the road; the lane out switches him off at its end.
+        comp("UM_MovePathScript", {"speed": 15, "reachDisance": 1.5, "rotationSpeed": 2,
+                                   "disableOnEnd": True}),
+        comp("BoxCollider", {"size": [2.0, 1.2, 4.2], "center": [0, 0.65, 0.3]}),
+        comp("AudioSource", {"clip": "audio/sfx/engine_loop.wav", "loop": True, "playOnEnable": True,
+                             "spatialBlend": 1, "minDistance": 5, "maxDistance": 70, "volume": 0.6,
+                             "pitch": 0.9})],
+        children=[obj("Model", children=parts)] + wheels + [
+            obj("Driver", pos=[0, 0.72, -0.9], children=m.farmer_parts(seated=True))])
 
 
 # ---------------------------------------------------------------- the farm
@@ -141,12 +210,15 @@ def environment(clear, extent=190.0):
     ])
     clear.add(-35, 10, 35, 36, 0)
     kids.append(yard)
+    kids.append(farm_road())
+    clear.add(27, 14, 36, 200, 2)
 
     # Paddocks with their animals and fences.
     kids.append(paddock("Cow Paddock", -70, 30, 24, 18, "cow", 4, 11))
     kids.append(paddock("Sheep Paddock", 60, 40, 20, 16, "sheep", 6, 12))
     kids.append(paddock("Pig Pen", 40, 24, 10, 8, "pig", 3, 13))
-    kids.append(paddock("Horse Paddock", -60, -30, 22, 16, "horse", 2, 14))
+    kids.append(paddock("Horse Paddock", -60, -30, 22, 16, "horse", 1, 14))
+    kids.append(horse_and_hens(-60, -30))
     for x, z, w, d in ((-70, 30, 24, 18), (60, 40, 20, 16), (40, 24, 10, 8), (-60, -30, 22, 16)):
         clear.add(x - w / 2, z - d / 2, x + w / 2, z + d / 2, 3)
 
@@ -201,6 +273,61 @@ def environment(clear, extent=190.0):
                            shadows=False))
     kids.append(obj("Hills", children=hills))
     return obj("Environment", id="env", active=False, children=kids)
+
+
+ROAD = [(33, 16), (31, 34), (30, 60), (30, 120), (30, 178), (30, 196)]
+
+
+def farm_road():
+    """The track north out of the farm, and the neighbour driving home along it: he leaves
+    through the gap in the hedge, where the lane takes him out of the game."""
+    strips = []
+    for i, ((x0, z0), (x1, z1)) in enumerate(zip(ROAD, ROAD[1:])):
+        length = math.hypot(x1 - x0, z1 - z0)
+        strips.append(obj("Track %d" % (i + 1), pos=[(x0 + x1) / 2, 0.012, (z0 + z1) / 2],
+                          rot=[0, math.degrees(math.atan2(x1 - x0, z1 - z0)), 0],
+                          scale=[0.42, 1, length / 10 + 0.3], comps=[
+            comp("MeshRenderer", {"mesh": "Plane", "material": "materials/world/gravel.material.json",
+                                  "castShadows": False})]))
+    points = [obj("Waypoint %d" % (i + 1), id="roadP%d" % i, pos=[x, 0.5, z])
+              for i, (x, z) in enumerate(ROAD)]
+    end = ROAD[-1]
+    return obj("Farm Road", children=[
+        obj("Track", children=strips),
+        obj("Neighbour's Way", id="roadPath", comps=[
+            comp("UM_EditorPath", {"path_objs": [p["id"] for p in points],
+                                   "rayColor": rgb("tractorGreen", 1)}, id="roadPathC")],
+            children=points),
+        prefab(PREFABS["neighbour"], "Neighbour", pos=[ROAD[0][0], 0.5, ROAD[0][1]], id="neighbour",
+               overrides=[{"component": "UM_MovePathScript",
+                           "fields": {"PathFollow": "roadPathC"}}]),
+        obj("Lane Out", pos=[end[0], 1.5, end[1] - 6], comps=[
+            box_collider([10, 3, 4], trigger=True), comp("TractorDisabler")]),
+    ])
+
+
+def horse_and_hens(cx, cz):
+    """A horse walking round the paddock; now and then it tosses its head and whinnies, and
+    the hens in the middle take fright."""
+    hens = [prefab(PREFABS["chicken"], "Hen %d" % (i + 1), id="hen%d" % i,
+                   pos=[cx + dx, 0, cz + dz], rot=[0, r, 0])
+            for i, (dx, dz, r) in enumerate(((-1.5, 0.5, 30), (0.8, -0.6, 200), (1.6, 1.2, 110)))]
+    loop = [(-6, -3), (6, -3), (6, 3), (-6, 3)]
+    points = [obj("Waypoint %d" % (i + 1), id="horseP%d" % i, pos=[cx + x, 0, cz + z])
+              for i, (x, z) in enumerate(loop)]
+    horse = obj("Walking Horse", pos=[cx + loop[-1][0], 0, cz + loop[-1][1]], comps=[
+        comp("UM_MovePathScript", {"PathFollow": "horsePathC", "speed": 4.5, "reachDisance": 0.8,
+                                   "rotationSpeed": 1.5}),
+        comp("Animator", {"controller": "anim/animals/horse_walk.controller.json"}, id="horseWalk"),
+        comp("AudioSource", {"clip": "audio/sfx/neigh.wav", "playOnEnable": False, "spatialBlend": 1,
+                             "minDistance": 5, "maxDistance": 70, "volume": 0.8})] + [
+        comp("ScaredOfHorse", {"scaredAnimator": h["id"]}) for h in hens],
+        children=m.horse())
+    return obj("Horse And Hens", children=[
+        obj("Horse's Round", comps=[comp("UM_EditorPath", {"path_objs": [p["id"] for p in points],
+                                                            "rayColor": rgb("horse", 1)},
+                                         id="horsePathC")], children=points),
+        horse] + hens)
 
 
 def paddock(name, cx, cz, w, d, kind, count, seed):

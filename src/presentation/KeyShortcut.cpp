@@ -1,0 +1,52 @@
+#include "presentation/KeyShortcut.h"
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Reflection.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace furrow {
+
+namespace {
+
+// What a finger could tap now: shown, usable and not covered by another screen.
+bool Tappable(World& world, const Button& button) {
+    if (!button.IsActiveAndEnabled() || !button.IsInteractable()) return false;
+    UiSystem* ui = world.GetSystem<UiSystem>();
+    const RectTransform* rt = button.GetObject().GetComponent<RectTransform>();
+    if (!ui || !rt) return false;
+    const Object* hit = ui->Raycast(rt->ScreenRect(UiSystem::ScreenSizeOf(world)).Center());
+    return hit && (hit == &button.GetObject() || hit->IsChildOf(&button.GetObject()));
+}
+
+}  // namespace
+
+void KeyShortcut::Trigger() {
+    for (const Ref<Button>& ref : buttons) {
+        Button* button = ref.Get();
+        if (!button || !Tappable(GetWorld(), *button)) continue;
+        button->Press();
+        return;
+    }
+}
+
+void KeyShortcut::OnFrame() {
+    const Input* input = GetWorld().GetSystem<Input>();
+    if (!input) return;
+    for (Key key : keys) {
+        if (!input->GetKeyDown(key)) continue;
+        Trigger();
+        return;
+    }
+}
+
+void RegisterKeyShortcutTypes() {
+    RegisterType<KeyShortcut>("KeyShortcut")
+        .Field("keys", &KeyShortcut::keys)
+        .Field("buttons", &KeyShortcut::buttons)
+        .Op("Trigger", &KeyShortcut::Trigger);
+}
+
+}  // namespace furrow
