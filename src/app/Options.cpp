@@ -163,8 +163,9 @@ const std::vector<Option>& Options() {
          "none", "", true,
          [](RunOptions& o, const std::string& v) { return ReadInputScript(v, o.input); }},
         Text("--trace", "FILE",
-             "write what the run does (scenes, preference writes, end screens) to FILE", "none",
-             &RunOptions::trace),
+             "write what the run does (scenes, menu screens, preference writes, level states) to "
+             "FILE",
+             "none", &RunOptions::trace),
         Flag("--autoplay",
              "a bot plays from the start to the win screen of farming level 1, tapping the "
              "on-screen controls as a player does",

@@ -87,7 +87,7 @@ xdotool keydown --window "$win" ctrl
 sleep 0.5
 xdotool key --window "$win" q
 sleep 0.5
-xdotool keyup --window "$win" ctrl
+xdotool keyup --window "$win" ctrl 2>/dev/null  # the window may be gone already
 i=0
 while kill -0 "$pid" 2>/dev/null; do
   i=$((i + 1))

@@ -5,9 +5,11 @@
 //       scene file under assets/scenes. Each run must end cleanly (no sanitizer report), and
 //       its trace must show coins never negative, progress and owned vehicles never falling,
 //       and at most one end screen (win or fail) per level played.
-//   furrow-soak kill --kills K [--max-delay S] [--seed S] -- FURROW ARGS...
+//   furrow-soak kill --kills K [--max-delay S|auto] [--seed S] -- FURROW ARGS...
 //       Runs the command again and again on one data folder, killing it with SIGKILL at a
-//       random moment each time. After each kill the store must open without repair and hold
+//       random moment each time. With auto the moments reach a tenth past one whole run,
+//       timed first in a folder of its own, so that kills land all through a run however
+//       busy the machine is. After each kill the store must open without repair and hold
 //       no fewer coins, unlocks or owned vehicles than a value the run wrote or had.
 #include <signal.h>
 #include <sys/wait.h>
@@ -301,6 +303,19 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
     std::set<std::string> watched = {"TotalCoins"};
     for (const auto& k : ProgressKeys(FURROW_SOURCE_DIR "/assets")) watched.insert(k);
     for (int v = 0; v < 64; ++v) watched.insert("Vehicles" + std::to_string(v));
+    if (maxDelay <= 0.0) {
+        std::vector<std::string> argv = command;
+        argv.insert(argv.end(), {"--data-dir", (dir / "timing").string()});
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        waitpid(Spawn(argv, dir / "out.txt"), &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            Fail("the command failed on its own:\n" + Tail(dir / "out.txt"));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        maxDelay = std::max(0.05, 1.1 * took.count());
+        fs::remove_all(dir / "timing");
+        std::cout << "kill: a whole run takes " << took.count() << " s\n";
+    }
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> delay(0.02, maxDelay);
     std::map<std::string, long long> before;
@@ -373,10 +388,10 @@ int main(int argc, char** argv) {
     furrow::Log::SetEchoToStderr(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     auto usage = [] {
-        std::cerr
-            << "usage: furrow-soak monkey FURROW --seeds N --frames F [--assets DIR] "
-               "[--first-seed S]\n"
-               "       furrow-soak kill --kills K [--max-delay S] [--seed S] -- FURROW ARGS...\n";
+        std::cerr << "usage: furrow-soak monkey FURROW --seeds N --frames F [--assets DIR] "
+                     "[--first-seed S]\n"
+                     "       furrow-soak kill --kills K [--max-delay S|auto] [--seed S] -- FURROW "
+                     "ARGS...\n";
         return 2;
     };
     try {
@@ -409,13 +424,14 @@ int main(int argc, char** argv) {
                 if (args[i] == "--kills")
                     kills = std::stoi(args[i + 1]);
                 else if (args[i] == "--max-delay")
-                    maxDelay = std::stod(args[i + 1]);
+                    maxDelay = args[i + 1] == "auto" ? 0.0 : std::stod(args[i + 1]);
                 else if (args[i] == "--seed")
                     seed = static_cast<std::uint32_t>(std::stoul(args[i + 1]));
                 else
                     return usage();
             }
-            if (i >= args.size() || kills < 1 || !(maxDelay > 0.02)) return usage();
+            if (i >= args.size() || kills < 1 || !(maxDelay == 0.0 || maxDelay > 0.02))
+                return usage();
             return Kill({args.begin() + static_cast<long>(i) + 1, args.end()}, kills, maxDelay,
                         seed);
         }

@@ -301,6 +301,8 @@ def farm_road():
         prefab(PREFABS["neighbour"], "Neighbour", pos=[ROAD[0][0], 0.5, ROAD[0][1]], id="neighbour",
                overrides=[{"component": "UM_MovePathScript",
                            "fields": {"PathFollow": "roadPathC"}}]),
+        # Beyond the edge wall (extent - 6): the farmer and the player's machines, which carry
+        # animators too, never reach it; only the kinematic neighbour drives through the wall.
         obj("Lane Out", pos=[end[0], 1.5, end[1] - 6], comps=[
             box_collider([10, 3, 4], trigger=True), comp("TractorDisabler")]),
     ])
