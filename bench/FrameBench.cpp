@@ -1,9 +1,11 @@
 // The headless frame benchmark: runs the game as `furrow --headless` does, with any of its
 // options (a scene, a scene file, scripted input, the bot), and prints what the run cost: for
-// each scene played its load and its frames (median, slowest), the frames that completed a
-// field, draw calls and bytes sent, peak memory, and how much faster than real time it played.
+// each scene played its load, its frames (median, slowest) and their draw calls and bytes sent
+// (the 3D frame, not the interface), the frames that completed a field, peak memory, and how
+// much faster than real time it played.
 //
-//   furrow_frame_bench [furrow's options]   (headless; --frames 600 --fixed-dt 1/60 unless given)
+//   furrow_frame_bench [furrow's options]   (headless; --frames 600 --fixed-dt 1/60 unless given;
+//                                            a --quality given holds over the stored one)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -41,11 +43,17 @@ public:
         FarmableCell::OnFarmCollectible.Unsubscribe(this);
     }
 
+    // A quality named on the command line holds over the one the game keeps in its store
+    // (its settings choose one by the device's memory on a first run).
+    void HoldQuality(int level) { quality_ = level; }
+
     void Loaded(World& world, double seconds) override {
+        Hold(world);
         load_ = seconds;
         scenes_.push_back({0, world.ActiveScene().file});
     }
     void Stepped(World& world, const Graphics& graphics, double seconds) override {
+        Hold(world);
         const FrameStats& s = graphics.Stats();
         frames_.push_back({seconds, s.drawCalls, s.bytesSent});
         const std::size_t frame = frames_.size() - 1;
@@ -73,10 +81,12 @@ public:
         for (std::size_t i = 0; i < scenes_.size(); ++i) {
             const Segment& seg = scenes_[i];
             const std::size_t end = i + 1 < scenes_.size() ? scenes_[i + 1].first : frames_.size();
-            std::vector<double> times;
+            std::vector<double> times, draws, bytes;
             std::size_t slowest = seg.first;
             for (std::size_t f = seg.first; f < end; ++f) {
                 times.push_back(frames_[f].seconds);
+                draws.push_back(frames_[f].drawCalls);
+                bytes.push_back(static_cast<double>(frames_[f].bytesSent));
                 if (frames_[f].seconds > frames_[slowest].seconds) slowest = f;
             }
             std::cout << "scene              " << seg.file << "\n"
@@ -85,20 +95,15 @@ public:
             if (times.empty()) continue;
             std::cout << "  frames           " << times.size() << ": median "
                       << ms(share(times, 0.5)) << ", 90% " << ms(share(times, 0.9)) << ", slowest "
-                      << ms(frames_[slowest].seconds) << " (frame " << slowest << ")\n";
+                      << ms(frames_[slowest].seconds) << " (frame " << slowest << ")\n"
+                      << "  draw calls       median " << share(draws, 0.5) << ", most "
+                      << share(draws, 1.0) << "\n"
+                      << "  bytes sent       median " << share(bytes, 0.5) << ", most "
+                      << share(bytes, 1.0) << "\n";
         }
         for (std::size_t frame : fieldFrames_)
             std::cout << "field completed    frame " << frame << ": " << ms(frames_[frame].seconds)
                       << "\n";
-        std::vector<double> draws, bytes;
-        for (const FrameRecord& r : frames_) {
-            draws.push_back(r.drawCalls);
-            bytes.push_back(static_cast<double>(r.bytesSent));
-        }
-        std::cout << "draw calls         median " << share(draws, 0.5) << ", most "
-                  << share(draws, 1.0) << "\n"
-                  << "bytes sent         median " << share(bytes, 0.5) << ", most "
-                  << share(bytes, 1.0) << "\n";
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::cout << "peak memory        " << usage.ru_maxrss / 1024 << " MB\n";
@@ -108,6 +113,12 @@ public:
     }
 
 private:
+    void Hold(World& world) const {
+        Graphics* graphics = world.GetSystem<Graphics>();
+        if (quality_ >= 0 && graphics && graphics->QualityLevel() != quality_)
+            graphics->SetQualityLevel(quality_);
+    }
+
     struct Segment {
         std::size_t first = 0;  // frame
         std::string file;
@@ -117,6 +128,7 @@ private:
     std::vector<Segment> scenes_;
     std::vector<std::size_t> fieldFrames_;
     bool fieldDone_ = false;
+    int quality_ = -1;
 };
 
 }  // namespace
@@ -141,6 +153,8 @@ int main(int argc, char** argv) {
     if (options->dataDir.empty()) options->dataDir = own;
 
     Measure measure;
+    if (std::find(args.begin(), args.end(), "--quality") != args.end())
+        measure.HoldQuality(options->quality);
     const auto start = std::chrono::steady_clock::now();
     const int rc = Run(*options, argv[0], &measure);
     const double wall =

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Runner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 
@@ -13,14 +14,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One SetInt as the game does it, synced to the disk or relaxed, on a store in a new temp folder.
-void SetIntCommit(benchmark::State& state, bool durable) {
-    std::string pattern = (fs::temp_directory_path() / "furrow-prefs-bench-XXXXXX").string();
+// A new folder beside the game's own data: the temp folder may be held in memory, where a
+// synced write costs no more than a relaxed one.
+bool MakeStoreFolder(benchmark::State& state, fs::path* dir) {
+    std::error_code ec;
+    const fs::path parent = DefaultDataDir();
+    fs::create_directories(parent, ec);
+    std::string pattern = (parent / "prefs-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-        state.SkipWithError("cannot make a temp folder");
-        return;
+        // A machine without a writable home still runs the benchmark, saying where.
+        pattern = (fs::temp_directory_path() / "furrow-prefs-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            state.SkipWithError("cannot make a folder for the store");
+            return false;
+        }
+        state.SetLabel("in the temp folder");
     }
-    const fs::path dir = pattern;
+    *dir = pattern;
+    return true;
+}
+
+// One SetInt as the game does it, synced to the disk or relaxed, on a store beside the game's.
+void SetIntCommit(benchmark::State& state, bool durable) {
+    fs::path dir;
+    if (!MakeStoreFolder(state, &dir)) return;
     {
         auto prefs = Preferences::Open(dir / "prefs.sqlite3");
         if (!prefs->Info().persistent) {
@@ -40,12 +57,8 @@ void SetIntCommit(benchmark::State& state, bool durable) {
 // Opening a store of N keys, which checks the whole file (table against key index) and reads
 // every row: what a start of the game pays. 40 keys is the game's store; 2000 a large one.
 void OpenStore(benchmark::State& state) {
-    std::string pattern = (fs::temp_directory_path() / "furrow-prefs-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        state.SkipWithError("cannot make a temp folder");
-        return;
-    }
-    const fs::path dir = pattern;
+    fs::path dir;
+    if (!MakeStoreFolder(state, &dir)) return;
     Log::SetEchoToStderr(false);
     {
         auto prefs = Preferences::Open(dir / "prefs.sqlite3");

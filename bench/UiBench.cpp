@@ -1,6 +1,6 @@
-// The interface's cost per frame in the sandbox scene, with every system the game wires
-// (headless): what a windowed frame does (lay out and build the draw lists) and what a
-// headless frame does, each with the heap allocations it makes.
+// The interface's cost per frame in the sandbox, the main menu and a level, with every system
+// the game wires (headless): what a windowed frame does (lay out and build the draw lists)
+// and what a headless frame does, each with the heap allocations it makes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,11 +15,11 @@ namespace furrow {
 namespace {
 
 template <class Frame>
-void InterfaceFrames(benchmark::State& state, Frame frame) {
+void InterfaceFrames(benchmark::State& state, const char* scene, Frame frame) {
     bench::GameWorld game;
     World& world = game.GetWorld();
-    if (!world.LoadSceneFileNow("scenes/sandbox.scene.json")) {
-        state.SkipWithError("the sandbox scene does not load");
+    if (!world.LoadSceneFileNow(scene)) {
+        state.SkipWithError("the scene does not load");
         return;
     }
     for (int i = 0; i < 60; ++i) world.Step(1.0f / 60.0f);  // settled, buffers grown
@@ -34,23 +34,28 @@ void InterfaceFrames(benchmark::State& state, Frame frame) {
 }
 
 // A windowed frame: the interface's end-of-frame hook, then the draw data the window draws.
-void BM_InterfaceSandboxWindowed(benchmark::State& state) {
-    InterfaceFrames(state, [](World& world, UiSystem& ui) {
+void InterfaceWindowed(benchmark::State& state, const char* scene) {
+    InterfaceFrames(state, scene, [](World& world, UiSystem& ui) {
         ui.Input(world);
         ui.Present(world);
         benchmark::DoNotOptimize(ui.DrawData());
     });
 }
-BENCHMARK(BM_InterfaceSandboxWindowed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InterfaceWindowed, sandbox, "scenes/sandbox.scene.json")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InterfaceWindowed, menu, "scenes/menu.scene.json")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InterfaceWindowed, level, "scenes/level.scene.json")
+    ->Unit(benchmark::kMicrosecond);
 
 // A headless frame: nobody draws the interface.
-void BM_InterfaceSandboxHeadless(benchmark::State& state) {
-    InterfaceFrames(state, [](World& world, UiSystem& ui) {
+void InterfaceHeadless(benchmark::State& state, const char* scene) {
+    InterfaceFrames(state, scene, [](World& world, UiSystem& ui) {
         ui.Input(world);
         ui.Present(world);
     });
 }
-BENCHMARK(BM_InterfaceSandboxHeadless)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InterfaceHeadless, sandbox, "scenes/sandbox.scene.json")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace furrow

@@ -154,6 +154,8 @@ struct GameRun::State {
     std::unique_ptr<Autoplay> bot;
     std::string lastScene;
     Ref<GameManager> session;
+    Ref<MenuScreenManager> menu;
+    bool hadSession = false, hadMenu = false;
     GameplayScreens sessionState = GameplayScreens::None;
     std::string menuScreen;
 
@@ -321,18 +323,25 @@ bool GameRun::Frame(float realDt) {
     if (s.trace.On()) {
         const Scene& scene = world.ActiveScene();
         const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
-        if (now != s.lastScene) s.trace.Line(s.frame, "scene " + (s.lastScene = now));
-        GameManager* gm = world.FindFirst<GameManager>();
-        if (gm != s.session.Get()) {
+        // The session and the menu are looked for again only when the scene changed or
+        // the one found has gone (a reload): a search every frame walks every field cell.
+        const bool changed = now != s.lastScene;
+        if (changed) s.trace.Line(s.frame, "scene " + (s.lastScene = now));
+        if (changed || (s.hadSession && !s.session)) {
+            GameManager* gm = world.FindFirst<GameManager>();
             s.session = gm;
+            s.hadSession = gm != nullptr;
             s.sessionState = GameplayScreens::None;
             if (gm) s.trace.Line(s.frame, "session started");
         }
-        if (gm && gm->state != s.sessionState)
+        if (GameManager* gm = s.session.Get(); gm && gm->state != s.sessionState)
             s.trace.Line(s.frame, "state " + EnumName(s.sessionState = gm->state));
+        if (changed || (s.hadMenu && !s.menu)) {
+            s.menu = world.FindFirst<MenuScreenManager>();
+            s.hadMenu = s.menu.Get() != nullptr;
+        }
         // The menu canvas on show: what a script driving the window waits for.
-        const MenuScreenManager* menu = world.FindFirst<MenuScreenManager>();
-        const MenuScreenController* shown = menu ? menu->lastActiveCanvas.Get() : nullptr;
+        const MenuScreenController* shown = s.menu ? s.menu->lastActiveCanvas.Get() : nullptr;
         const std::string screen = shown ? EnumName(shown->screenType) : "";
         if (screen != s.menuScreen && !(s.menuScreen = screen).empty())
             s.trace.Line(s.frame, "screen " + screen);

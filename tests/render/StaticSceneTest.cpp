@@ -208,19 +208,33 @@ TEST_F(StaticSceneTest, ChunksOutOfViewAreNotDrawnAndFollowWhatMoves) {
     EXPECT_TRUE(graphics->LastFrame().cameras[0].opaque.empty());
 }
 
+// A world with the renderer (quality 0, copies kept) and a camera at a place, looking down.
+struct KeptWorld {
+    KeptWorld(glm::vec3 eye, float pitch) {
+        Log::SetEchoToStderr(false);
+        auto owned = std::make_unique<NullRenderDevice>();
+        owned->KeepCopies(true);
+        device = owned.get();
+        graphics = world.AddSystem(std::make_unique<Graphics>(std::move(owned), 0));
+        Object* camera = world.CreateObject("Camera");
+        camera->SetPosition(eye);
+        camera->SetEulerAngles({pitch, 0, 0});
+        camera->AddComponent<Camera>();
+    }
+    std::string Difference() {
+        return test::Difference(Drawn(*graphics, *device), ThereToDraw(world));
+    }
+
+    World world;
+    NullRenderDevice* device = nullptr;
+    Graphics* graphics = nullptr;
+};
+
 // A renderer that changes its mesh leaves the geometry it was merged into as it was there, not
 // as its new mesh would be: its neighbours stay drawn.
 TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
-    Log::SetEchoToStderr(false);
-    World world;
-    auto device = std::make_unique<NullRenderDevice>();
-    device->KeepCopies(true);
-    NullRenderDevice& kept = *device;
-    auto* graphics = world.AddSystem(std::make_unique<Graphics>(std::move(device), 0));
-    Object* eye = world.CreateObject("Camera");
-    eye->SetPosition({25, 20, -30});
-    eye->SetEulerAngles({30, 0, 0});
-    eye->AddComponent<Camera>();
+    KeptWorld k({25, 20, -30}, 30);
+    World& world = k.world;
     // Few enough to be merged, many enough that one more fits without laying out again.
     std::vector<MeshRenderer*> cones;
     for (int i = 0; i < 100; ++i) {
@@ -230,26 +244,18 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
         cones.back()->SetMesh(PrimitiveMesh::Cone);
     }
     world.Step(0.02f);
-    ASSERT_FALSE(graphics->LastFrame().cameras[0].merged.empty());
+    ASSERT_FALSE(k.graphics->LastFrame().cameras[0].merged.empty());
     cones[0]->SetMesh(PrimitiveMesh::Sphere);
     world.Step(0.02f);
-    EXPECT_EQ(Difference(Drawn(*graphics, kept), ThereToDraw(world)), "");
-    EXPECT_EQ(kept.RejectedWrites(), 0);
+    EXPECT_EQ(k.Difference(), "");
+    EXPECT_EQ(k.device->RejectedWrites(), 0);
 }
 
 // A chunk whose cells have all gone leaves nothing drawn in the middle of the field's buffer:
 // the draw of the chunks on either side goes through it rather than splitting in two.
 TEST(StaticSceneRuns, AChunkEmptiedInTheMiddleDoesNotSplitTheDraw) {
-    Log::SetEchoToStderr(false);
-    World world;
-    auto device = std::make_unique<NullRenderDevice>();
-    device->KeepCopies(true);
-    NullRenderDevice& kept = *device;
-    auto* graphics = world.AddSystem(std::make_unique<Graphics>(std::move(device), 0));
-    Object* eye = world.CreateObject("Camera");
-    eye->SetPosition({24, 40, -20});
-    eye->SetEulerAngles({55, 0, 0});
-    eye->AddComponent<Camera>();
+    KeptWorld k({24, 40, -20}, 55);
+    World& world = k.world;
     std::vector<MeshRenderer*> cells;  // 48 x 10, across three chunks
     for (int i = 0; i < 480; ++i) {
         Object* o = world.CreateObject("Cell");
@@ -262,8 +268,8 @@ TEST(StaticSceneRuns, AChunkEmptiedInTheMiddleDoesNotSplitTheDraw) {
             c->GetObject().Position().x < 2 * StaticScene::kChunkSize)
             c->SetEnabled(false);
     world.Step(0.02f);
-    EXPECT_EQ(Difference(Drawn(*graphics, kept), ThereToDraw(world)), "");
-    EXPECT_EQ(graphics->LastFrame().cameras[0].opaque.size(), 1u);
+    EXPECT_EQ(k.Difference(), "");
+    EXPECT_EQ(k.graphics->LastFrame().cameras[0].opaque.size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,17 @@
 namespace furrow::test {
 namespace {
 
+// A 1.5 t vehicle at 0.45 m, switched off so that the caller can give it wheel models (they are
+// read when the vehicle is created) before switching it on.
+VehicleController* ModelledVehicle(VehicleRig& r, const char* name) {
+    Object& body = *r.world.CreateObject(name);
+    body.SetActive(false);
+    body.SetPosition({0, 0.45f, 0});
+    body.AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 3.6f});
+    body.AddComponent<RigidBody>()->SetMass(1500);
+    return body.AddComponent<VehicleController>();
+}
+
 // Speed in km/h after holding full throttle from rest for the given seconds.
 float SpeedAfterThrottle(float maxTorque, float seconds) {
     VehicleRig r;
@@ -152,12 +163,8 @@ TEST(VehicleBody, BigRearWheelsStandOnTheGroundWithTheBodyLevel) {
     {
         VehicleRig r;
         // A classic tractor: small front wheels, big rear ones, both touching the same ground.
-        Object& body = *r.world.CreateObject("Tractor");
-        body.SetActive(false);  // the wheel models are read when the vehicle is created
-        body.SetPosition({0, 0.45f, 0});
-        body.AddComponent<BoxCollider>()->SetSize({1.8f, 0.8f, 3.6f});
-        body.AddComponent<RigidBody>()->SetMass(1500);
-        auto* v = body.AddComponent<VehicleController>();
+        VehicleController* v = ModelledVehicle(r, "Tractor");
+        Object& body = v->GetObject();
         const float front = 0.45f, rear = 0.75f;
         auto wheel = [&](const char* name, float x, float z, float radius) {
             Object* w = r.world.CreateObject(name, &body);
@@ -295,6 +302,35 @@ TEST(VehicleBody, AKinematicChassisIsReportedAndDoesNotDrive) {
     r.Seconds(1.0f);
     EXPECT_EQ(log.Count("a vehicle needs a dynamic body"), 1);
     EXPECT_EQ(v->GetObject().Position(), glm::vec3(0, 0.45f, 0));
+}
+
+// Until the wheels are first cast against the ground (a chassis kinematic or asleep from the
+// start), Bullet leaves their suspension unset: the wheel models must stay where the scene has
+// them, not go where uninitialised memory puts them.
+TEST(VehicleBody, TheWheelsOfAVehicleNotYetSimulatedStayWhereTheSceneHasThem) {
+    VehicleRig r;
+    VehicleController* v = ModelledVehicle(r, "Parked");
+    Object& body = v->GetObject();
+    v->Rigid()->SetKinematic(true);
+    Object* wheels[4];
+    const glm::vec3 at[4] = {
+        {-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.9f, 0.1f, -1.2f}, {0.9f, 0.1f, -1.2f}};
+    for (int i = 0; i < 4; ++i) {
+        wheels[i] = r.world.CreateObject("Wheel", &body);
+        wheels[i]->SetLocalPosition(at[i]);
+    }
+    v->frontLeftWheel = wheels[0];
+    v->frontRightWheel = wheels[1];
+    v->rearLeftWheel = wheels[2];
+    v->rearRightWheel = wheels[3];
+    body.SetActive(true);
+    r.Steps(3);
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 p = wheels[i]->LocalPosition();
+        EXPECT_NEAR(glm::distance(p, at[i]), 0.0f, 1e-4f)
+            << "wheel " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+    }
+    EXPECT_FALSE(v->WheelGrounded(0));
 }
 
 // ---- a field of trigger cells

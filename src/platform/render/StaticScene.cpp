@@ -45,6 +45,18 @@ std::uint32_t IndexCount(const MeshData& mesh, bool merged) {
     return merged ? static_cast<std::uint32_t>(mesh.indices.size()) : 0u;
 }
 
+// A slot of a list whose free slots are kept for reuse: a free one, else a new one at the end.
+template <class T>
+std::uint32_t TakeSlot(std::vector<T>& items, std::vector<std::uint32_t>& free) {
+    if (!free.empty()) {
+        const std::uint32_t i = free.back();
+        free.pop_back();
+        return i;
+    }
+    items.emplace_back();
+    return static_cast<std::uint32_t>(items.size() - 1);
+}
+
 }  // namespace
 
 std::size_t StaticScene::LookHash::operator()(const Look& l) const {
@@ -148,14 +160,7 @@ void StaticScene::Measure(Member& m) {
 // ---------------------------------------------------------------- batches, groups, blocks
 
 std::uint32_t StaticScene::NewBlock(bool merged, std::uint32_t owner) {
-    std::uint32_t i;
-    if (!freeBlocks_.empty()) {
-        i = freeBlocks_.back();
-        freeBlocks_.pop_back();
-    } else {
-        i = static_cast<std::uint32_t>(blocks_.size());
-        blocks_.emplace_back();
-    }
+    const std::uint32_t i = TakeSlot(blocks_, freeBlocks_);
     Block& b = blocks_[i];
     b.inUse = true;
     b.merged = merged;
@@ -175,14 +180,7 @@ void StaticScene::FreeBlock(std::uint32_t i) {
 
 std::uint32_t StaticScene::BatchFor(const Look& look, const MeshRenderer& r) {
     if (auto it = batchOf_.find(look); it != batchOf_.end()) return it->second;
-    std::uint32_t i;
-    if (!freeBatches_.empty()) {
-        i = freeBatches_.back();
-        freeBatches_.pop_back();
-    } else {
-        i = static_cast<std::uint32_t>(batches_.size());
-        batches_.emplace_back();
-    }
+    const std::uint32_t i = TakeSlot(batches_, freeBatches_);
     Batch& b = batches_[i];
     b = Batch{};
     b.inUse = true;
@@ -245,14 +243,7 @@ bool StaticScene::Add(MeshRenderer& r) {
     const Material* mat = r.SharedMaterial();
     const glm::vec4 color = r.overrideColor_ ? r.color_ : (mat ? mat->color : Plain().color);
     if (color.a < 0.999f) return false;
-    std::uint32_t id;
-    if (!freeMembers_.empty()) {
-        id = freeMembers_.back();
-        freeMembers_.pop_back();
-    } else {
-        id = static_cast<std::uint32_t>(members_.size());
-        members_.emplace_back();
-    }
+    const std::uint32_t id = TakeSlot(members_, freeMembers_);
     Member& m = members_[id];
     m = Member{};
     m.renderer = &r;
@@ -668,12 +659,25 @@ void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, std:
 }  // namespace
 
 void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
-    See(view);
+    Draws(view, pass, false);
+}
+
+void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
+    Draws(light, pass, true);
+}
+
+void StaticScene::Draws(const Frustum& frustum, CameraPass& pass, bool shadows) {
+    See(frustum);
     for (const Batch& b : batches_) {
-        if (!b.inUse || !b.instanced) continue;
+        if (!b.inUse || !b.instanced || (shadows && !b.look.casts)) continue;
         const Block& block = blocks_[b.block];
         const std::uint64_t weight = PrimitiveMeshData(b.look.mesh).vertices.size();
         SeenRanges(visible_, block.runs, weight, [&](std::uint32_t first, std::uint32_t count) {
+            if (shadows) {
+                pass.shadowBatches.push_back(
+                    {.mesh = b.look.mesh, .buffer = block.buffer, .first = first, .count = count});
+                return;
+            }
             DrawBatch d;
             d.mesh = b.look.mesh;
             d.texture = b.texture;
@@ -686,7 +690,8 @@ void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
             pass.opaque.push_back(std::move(d));
         });
     }
-    for (const Group& g : groups_)
+    for (const Group& g : groups_) {
+        if (shadows && !g.key.casts) continue;
         for (std::uint32_t page : g.pages) {  // none in a free group
             const Block& block = blocks_[page];
             SeenRanges(visible_, block.runs, 1, [&](std::uint32_t first, std::uint32_t count) {
@@ -695,37 +700,13 @@ void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
                 d.indices = block.indexBuffer;
                 d.first = first;
                 d.count = count;
-                d.texture = g.texture;
-                d.tiling = g.key.tiling;
-                d.unlit = g.key.unlit;
-                d.receiveShadows = g.key.receive;
-                pass.merged.push_back(std::move(d));
-            });
-        }
-}
-
-void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
-    See(light);
-    for (const Batch& b : batches_) {
-        if (!b.inUse || !b.instanced || !b.look.casts) continue;
-        const Block& block = blocks_[b.block];
-        const std::uint64_t weight = PrimitiveMeshData(b.look.mesh).vertices.size();
-        SeenRanges(visible_, block.runs, weight, [&](std::uint32_t first, std::uint32_t count) {
-            pass.shadowBatches.push_back(
-                {.mesh = b.look.mesh, .buffer = block.buffer, .first = first, .count = count});
-        });
-    }
-    for (const Group& g : groups_) {
-        if (!g.key.casts) continue;
-        for (std::uint32_t page : g.pages) {
-            const Block& block = blocks_[page];
-            SeenRanges(visible_, block.runs, 1, [&](std::uint32_t first, std::uint32_t count) {
-                MergedDraw d;
-                d.vertices = block.buffer;
-                d.indices = block.indexBuffer;
-                d.first = first;
-                d.count = count;
-                pass.shadowMerged.push_back(std::move(d));
+                if (!shadows) {
+                    d.texture = g.texture;
+                    d.tiling = g.key.tiling;
+                    d.unlit = g.key.unlit;
+                    d.receiveShadows = g.key.receive;
+                }
+                (shadows ? pass.shadowMerged : pass.merged).push_back(std::move(d));
             });
         }
     }

@@ -183,6 +183,7 @@ private:
     static void DirtyIndices(Block& b, std::uint32_t first, std::uint32_t end);
     void QueueWrites(Block& b, RenderFrame& frame);
     void See(const Frustum& frustum);
+    void Draws(const Frustum& frustum, CameraPass& pass, bool shadows);
 
     std::vector<Member> members_;
     std::vector<std::uint32_t> freeMembers_;

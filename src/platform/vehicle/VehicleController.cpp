@@ -77,7 +77,12 @@ public:
         // velocity and fire all at once when it wakes.
         if (getRigidBody()->getActivationState() == ISLAND_SLEEPING) return;
         updateVehicle(step);
+        cast = true;
     }
+
+    // The wheels have been cast against the ground at least once: until then their suspension
+    // holds what the wheels were added with, not a measured length.
+    bool cast = false;
 
 private:
     const Ref<RigidBody>& body_;
@@ -95,9 +100,21 @@ public:
           caster(bullet, BulletBody(rb)),
           action(tuning, &BulletBody(rb), &caster, body) {
         action.setCoordinateSystem(0, 1, 2);
-        for (int i = 0; i < 4; ++i)
-            action.addWheel(btVector3(0, 0, 0), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.3f,
-                            0.5f, tuning, i < 2);
+        for (int i = 0; i < 4; ++i) {
+            btWheelInfo& w = action.addWheel(btVector3(0, 0, 0), btVector3(0, -1, 0),
+                                             btVector3(-1, 0, 0), 0.3f, 0.5f, tuning, i < 2);
+            // What the first cast measures is left unset by Bullet until then; a vehicle that
+            // starts asleep or kinematic would show its wheels wherever that garbage put them.
+            btWheelInfo::RaycastInfo& ray = w.m_raycastInfo;
+            ray.m_contactNormalWS = ray.m_contactPointWS = btVector3(0, 0, 0);
+            ray.m_suspensionLength = w.m_suspensionRestLength1;
+            ray.m_isInContact = false;
+            ray.m_groundObject = nullptr;
+            w.m_clippedInvContactDotSuspension = 1.0f;
+            w.m_suspensionRelativeVelocity = 0.0f;
+            w.m_wheelsSuspensionForce = 0.0f;
+            w.m_skidInfo = 1.0f;
+        }
         world.addAction(&action);
     }
     ~Rig() { world.removeAction(&action); }
@@ -507,7 +524,9 @@ void VehicleController::UpdateWheelModels() {
         if (!model) continue;
         btWheelInfo& w = rig_->action.getWheelInfo(i);
         w.m_rotation = std::fmod(w.m_rotation, 2.0f * vehicle::kPi);
-        const float rise = w.m_suspensionRestLength1 - w.m_raycastInfo.m_suspensionLength;
+        const float rise = rig_->action.cast
+                               ? w.m_suspensionRestLength1 - w.m_raycastInfo.m_suspensionLength
+                               : 0.0f;
         const glm::vec3 centre = WheelCentre(i) + vehicle::kUp * rise;
         const glm::quat turn = glm::angleAxis(static_cast<float>(w.m_steering), vehicle::kUp) *
                                glm::angleAxis(static_cast<float>(w.m_rotation), vehicle::kRight);
