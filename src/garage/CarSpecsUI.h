@@ -9,7 +9,7 @@ namespace furrow {
 class Text;
 class UiImage;
 
-// The garage's specification display: four bars and four numbers for the shown vehicle's
+// The garage's specs display: four bars and four numbers for the shown vehicle's
 // speed, acceleration, braking and handling (0..100 each), set at once or animated, and the
 // price label that the garage writes.
 class CarSpecsUI : public Component {

@@ -13,7 +13,7 @@ class Button;
 class CarSpecsUI;
 class Text;
 
-// One garage vehicle: its showroom model and its specification.
+// One garage vehicle: its showroom model and its specs.
 struct VehicleDetails {
     static constexpr bool kIsRecord = true;
     Ref<Object> vehicleObj;
