@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Angles.h"
 #include "platform/engine/Ref.h"
 
 namespace furrow {
@@ -116,7 +117,7 @@ private:
 // The vehicle's position and heading on the ground.
 glm::vec2 Flat(const glm::vec3& v);
 float HeadingDegrees(const Object& o);
-float AngleDelta(float a, float b);
+using furrow::AngleDelta;
 
 }  // namespace autoplay
 }  // namespace furrow

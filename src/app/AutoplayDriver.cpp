@@ -25,15 +25,7 @@ glm::vec2 Flat(const glm::vec3& v) {
 }
 
 float HeadingDegrees(const Object& o) {
-    const glm::vec3 f = o.Forward();
-    return glm::degrees(std::atan2(f.x, f.z));
-}
-
-float AngleDelta(float a, float b) {
-    float d = std::fmod(a - b, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
+    return furrow::HeadingDegrees(o.Forward());
 }
 
 // ---------------------------------------------------------------- fingers

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/GameManager.h"
+#include "platform/engine/Angles.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Reflection.h"
@@ -19,15 +20,7 @@ namespace {
 constexpr int kRopePoints = 12;
 
 float Yaw(const Object& o) {
-    const glm::vec3 f = o.Forward();
-    return glm::degrees(std::atan2(f.x, f.z));
-}
-
-float AngleDelta(float a, float b) {
-    float d = std::fmod(a - b, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
+    return HeadingDegrees(o.Forward());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/engine/Angles.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/World.h"
 
@@ -15,7 +16,7 @@ CharacterCamera::CharacterCamera() : Component(TickLate) {}
 void CharacterCamera::OnFirstRun() {
     if (const Object* t = target.Get(); t && headingFromTarget) {
         const glm::vec3 f = t->Forward();
-        if (f.x * f.x + f.z * f.z > 1e-6f) heading = glm::degrees(std::atan2(f.x, f.z));
+        if (f.x * f.x + f.z * f.z > 1e-6f) heading = HeadingDegrees(f);
     }
     Place(1.0f);
 }
