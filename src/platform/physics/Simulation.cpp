@@ -282,6 +282,10 @@ void Simulation::Resolve(std::uint32_t slot) {
             world_->addCollisionObject(
                 e.solidObject.get(), btBroadphaseProxy::StaticFilter,
                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            // Asleep, Bullet leaves its bounds alone each step (they were measured on the way
+            // in, and a move takes it out and back in); bodies still collide with it, since an
+            // awake body keeps the pair alive, and rays still find it in the broadphase.
+            e.solidObject->forceActivationState(ISLAND_SLEEPING);
         }
         return;
     }
@@ -871,6 +875,10 @@ PhysicsWorld::Counts Simulation::GetCounts() const {
             c.movingColliders += b.colliders.size();
         }
     c.simulationObjects = static_cast<std::size_t>(world_->getNumCollisionObjects());
+    // Bullet refits the bounds of its awake objects every step (all-bounds updating is off).
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (objects[i]->isActive()) ++c.remeasuredEachStep;
     c.overlaps = overlaps_.size();
     return c;
 }
