@@ -1,7 +1,6 @@
 #include "platform/audio/Audio.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Reflection.h"
@@ -35,14 +34,16 @@ void RegisterAudioLoaders(Assets& assets) {
             errors.push_back(error);
             return nullptr;
         }
-        std::ifstream in(*path, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) {
+        std::ifstream in(*path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+        in.seekg(0);
+        if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
             errors.push_back(relative + ": cannot be read");
             return nullptr;
         }
-        auto clip = DecodeAudio(bytes, relative, &error);
+        // Songs are kept compressed and decoded as they play; effects are decoded once, here.
+        auto clip = LoadAudio(std::move(bytes), relative, &error);
         if (!clip) errors.push_back(error);
         return clip;
     });
