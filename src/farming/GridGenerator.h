@@ -15,6 +15,9 @@ namespace furrow {
 // Fills a rectangle with copies of a cell template when the field first runs, row by row
 // along +X then +Z from one spacing off the field's position, named "Cell 0", "Cell 1"...
 // A few frames later it collects every active object tagged "Grid" in the scene, once.
+// A field is hidden from the level's start until the implement is hitched: from its creation it
+// makes the copies of a prefab template in the frames between, out of the scene, so the frame
+// that shows it only places them.
 class GridGenerator : public Component, public IDrawsGizmos {
 public:
     GridGenerator();
@@ -38,12 +41,22 @@ public:
     void OnDrawGizmos(GizmoDraw& draw) const override;
 
 protected:
+    void OnCreated() override;
     void OnFirstRun() override;
     void OnFrame() override;
 
 private:
     friend class GridGeneratorEditor;
     glm::vec3 EvaluateGrid(int i);
+    // One more copy made ahead; true when no more are wanted.
+    bool PrepareCell();
+    // A copy of the template that belongs to no scene yet; a prefab is built once and copied.
+    std::unique_ptr<Object> CopyOfTemplate();
+
+    std::unique_ptr<Object> master_;                 // the prefab template, built once
+    Prefab masterOf_;                                // the prefab of master_ and prepared_
+    std::vector<std::unique_ptr<Object>> prepared_;  // copies made ahead, in cell order
+    bool generated_ = false;
     std::uint32_t reported_ = 0;
 };
 

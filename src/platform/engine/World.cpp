@@ -1,6 +1,7 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/Assets.h"
@@ -45,6 +46,8 @@ World::World(std::shared_ptr<Assets> assets)
 }
 
 World::~World() {
+    idleWork_.clear();
+    idleWorkAdded_.clear();
     std::vector<std::unique_ptr<Object>>* all[] = {&activeScene_->roots, &survivors_.roots};
     for (auto* roots : all)
         for (std::size_t i = 0; i < roots->size(); ++i) DestroyTree(*(*roots)[i]);
@@ -406,6 +409,7 @@ void World::ForEachSystem(const std::function<void(WorldSystem&)>& fn) {
 //   7. animation                           (systems' Animate)
 //   8. deferred destroys, then scene loads
 //   9. render and audio                    (systems' Present)
+//  10. work ahead of need, within its budget (AddIdleWork)
 void World::Step(float realDeltaTime) {
     g_current = this;
     realDeltaTime = std::max(0.0f, realDeltaTime);
@@ -437,6 +441,31 @@ void World::Step(float realDeltaTime) {
     ForEachSystem([&](WorldSystem& s) { s.Present(*this); });
     componentGraveyard_.clear();
     graveyard_.clear();
+    RunIdleWork();
+}
+
+void World::AddIdleWork(Component& owner, std::function<bool()> step) {
+    if (owner.destroyed_ || !step) return;
+    // Joins at the next walk: a step may add work while it runs.
+    idleWorkAdded_.push_back({Ref<Component>(&owner), std::move(step)});
+}
+
+// Turn about, each piece of work a step at a time, until the budget is spent; at least one step
+// a frame, so that work goes on however slow the clock says the machine is.
+void World::RunIdleWork() {
+    for (IdleWork& w : idleWorkAdded_) idleWork_.push_back(std::move(w));
+    idleWorkAdded_.clear();
+    if (idleWork_.empty()) return;
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(kIdleWorkBudget);
+    do {
+        if (nextIdleWork_ >= idleWork_.size()) nextIdleWork_ = 0;
+        IdleWork& work = idleWork_[nextIdleWork_];
+        if (!work.owner || work.step())
+            idleWork_.erase(idleWork_.begin() + static_cast<std::ptrdiff_t>(nextIdleWork_));
+        else
+            ++nextIdleWork_;
+    } while (!idleWork_.empty() && Clock::now() < end);
 }
 
 void World::RunFirstRuns() {

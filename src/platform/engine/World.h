@@ -132,6 +132,12 @@ public:
     // the original tree remapped to the copy. Placed under parent (or at the root) and active
     // as the original is. Null with a log line if a component type cannot be copied.
     Object* Instantiate(const Object& original, Object* parent = nullptr);
+    // The same copy, made ahead of the frame that needs it: it belongs to no scene, nothing runs
+    // on it and no search finds it until AttachDetached places it. Null with a log line as above.
+    std::unique_ptr<Object> InstantiateDetached(const Object& original);
+    // Places a tree made by InstantiateDetached (or a prefab's, BuildPrefabTree) under parent,
+    // or at the root, and activates it as Instantiate does; null for a tree of another world.
+    Object* AttachDetached(std::unique_ptr<Object> tree, Object* parent = nullptr);
 
     // First component of type T on an object active in the hierarchy (or any, if asked).
     template <class T>
@@ -156,6 +162,12 @@ public:
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
     void Step(float realDeltaTime);
+    // Work done ahead of need, whose results nothing sees until they are used (copies made
+    // before the frame that places them): step runs at the end of each frame, again and again
+    // within the frame's small budget for such work, until it returns true or its owner is
+    // destroyed. It runs whether the owner is active or not.
+    void AddIdleWork(Component& owner, std::function<bool()> step);
+    static constexpr double kIdleWorkBudget = 0.001;  // seconds a frame, all idle work together
     // Calls OnApplicationQuit on every live component and asks the main loop to end.
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
@@ -218,6 +230,7 @@ private:
     void WalkTicks(int list, void (Component::*hook)());
     void ResumeSequences();
     void RunInvokes();
+    void RunIdleWork();
     void FlushDestroys();
     void ProcessSceneLoads();
     void SwitchToScene(std::unique_ptr<Scene> scene);
@@ -262,6 +275,13 @@ private:
     std::list<SequenceSlot> sequences_;
     SequenceId nextSequenceId_ = 1;
     std::list<InvokeSlot> invokes_;
+    struct IdleWork {
+        Ref<Component> owner;
+        std::function<bool()> step;
+    };
+    std::vector<IdleWork> idleWork_;
+    std::vector<IdleWork> idleWorkAdded_;
+    std::size_t nextIdleWork_ = 0;
     std::vector<Ref<Object>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end
