@@ -101,10 +101,11 @@ std::string AssetsRelative(const std::string& scene, const Assets& assets) {
     return rel.generic_string();
 }
 
-// Prints frame time, draw calls and triangles about once a second of real time.
+// Prints frame time, draw calls and triangles about once a second of real time, and what the
+// memory goes on.
 class StatsLine {
 public:
-    void Frame(const Graphics& graphics) {
+    void Frame(const World& world, const Graphics& graphics) {
         using Clock = std::chrono::steady_clock;
         const auto now = Clock::now();
         if (frames_ == 0 && start_ == Clock::time_point{}) start_ = now;
@@ -115,6 +116,7 @@ public:
         std::cout << "frame " << std::fixed << std::setprecision(2) << 1000.0f * elapsed / frames_
                   << " ms (" << std::setprecision(1) << frames_ / elapsed << " fps), "
                   << s.drawCalls << " draw calls, " << s.triangles << " triangles\n"
+                  << "memory " << MemoryByKindText(MeasureMemory(world)) << "\n"
                   << std::flush;
         frames_ = 0;
         start_ = now;
@@ -347,7 +349,7 @@ bool GameRun::Frame(float realDt) {
             s.trace.Line(s.frame, "screen " + screen);
     }
     s.systems->DrawInterface();
-    if (options.stats) s.stats.Frame(*s.graphics);
+    if (options.stats) s.stats.Frame(world, *s.graphics);
     // With the bot, the picture is of the screen it finished on.
     const bool botDone = s.bot && s.bot->Done();
     if (!options.screenshot.empty() && (s.frame + 1 == s.frames || botDone)) {

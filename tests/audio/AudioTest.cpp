@@ -276,7 +276,7 @@ TEST_F(AudioFileTest, LongOggClipsStreamTheSameSamplesFromAnyFrame) {
     const auto song = EncodeOgg(Sine(10.0f, 16000, 1, 220.0f), 1, 16000);
     WriteBytes("music/song.ogg", song);
     std::string error;
-    const auto whole = DecodeOgg(song, "song", &error);
+    auto whole = DecodeOgg(song, "song", &error);
     ASSERT_TRUE(whole) << error;
 
     std::vector<std::string> errors;
@@ -287,6 +287,7 @@ TEST_F(AudioFileTest, LongOggClipsStreamTheSameSamplesFromAnyFrame) {
     EXPECT_EQ(clip->Frames(), whole->Frames());
     EXPECT_NEAR(clip->Length(), 10.0f, 0.01f);
     EXPECT_LT(clip->MemoryBytes(), whole->MemoryBytes() / 4) << "the file, not the samples";
+    EXPECT_GE(clip->MemoryBytes(), song.size());
 
     AudioReader reader(clip.ptr);
     std::vector<std::int16_t> read, piece(999);  // pieces that fit no packet
@@ -300,6 +301,11 @@ TEST_F(AudioFileTest, LongOggClipsStreamTheSameSamplesFromAnyFrame) {
         ASSERT_EQ(reader.Read(piece), std::min<std::size_t>(piece.size(), whole->Frames() - at));
         EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + 10, whole->Samples().begin() + at));
     }
+
+    // What the stats count as sounds: every clip alive, gone with it.
+    const std::size_t live = AudioClip::LiveBytes(), wholeBytes = whole->MemoryBytes();
+    whole.reset();
+    EXPECT_EQ(AudioClip::LiveBytes(), live - wholeBytes);
 
     // Damage inside a streamed song is met while it plays: it stops there, marked, or is
     // refused at load when the length cannot be read.

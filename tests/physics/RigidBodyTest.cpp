@@ -55,6 +55,23 @@ TEST(PhysicsBodies, StaticCollidersAreNotRemeasuredEachStepYetStillCollide) {
     EXPECT_EQ(r.physics->GetCounts().remeasuredEachStep, 0u);
 }
 
+// The memory figure the stats show: Bullet's own allocations come and go with what the world
+// holds, to the byte.
+TEST(PhysicsBodies, TheMemoryFigureCountsBulletsAllocationsBackToWhereTheyWere) {
+    const std::size_t before = [] {
+        PhysicsRig r;
+        return r.physics->MemoryBytes();
+    }();
+    {
+        Falling r;
+        for (int i = 0; i < 200; ++i) r.Box(r.Make("Post", {i * 2.0f, 1, 9}), {1, 2, 1}, false);
+        r.Steps(2);
+        EXPECT_GT(r.physics->MemoryBytes(), before + 200 * sizeof(btCollisionObject));
+    }
+    PhysicsRig empty;
+    EXPECT_EQ(empty.physics->MemoryBytes(), before);
+}
+
 TEST(PhysicsBodies, AChildColliderShapesTheBody) {
     Falling r;
     r.crate->GetComponent<BoxCollider>()->SetEnabled(false);

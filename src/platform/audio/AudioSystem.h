@@ -27,6 +27,8 @@ public:
     AudioListener* ActiveListener() const;
     // Voices playing or paused (main clips and one-shots).
     std::size_t VoiceCount() const { return voices_.size(); }
+    // Bytes of sound in memory: every clip of the process, and what the device copied of them.
+    std::size_t MemoryBytes() const { return AudioClip::LiveBytes() + backend_->DeviceBytes(); }
 
     void Present(World& world) override;
 

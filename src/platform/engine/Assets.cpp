@@ -207,6 +207,13 @@ Prefab Assets::LoadPrefab(const std::string& relative, std::vector<std::string>&
     return p;
 }
 
+void Assets::ForEachLoaded(std::type_index type,
+                           const std::function<void(const std::shared_ptr<void>&)>& fn) const {
+    const std::string prefix = std::string(type.name()) + "|";
+    for (const auto& [key, asset] : cache_)
+        if (key.starts_with(prefix)) fn(asset);
+}
+
 void Assets::ClearCache() {
     cache_.clear();
     prefabs_.clear();

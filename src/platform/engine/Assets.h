@@ -106,6 +106,16 @@ public:
     }
     Prefab LoadPrefab(const std::string& relative, std::vector<std::string>& errors);
 
+    // Calls fn with every cached asset of type T (the memory report counts textures so).
+    template <class T>
+    void ForEachLoaded(const std::function<void(const T&)>& fn) const {
+        ForEachLoaded(std::type_index(typeid(T)), [&fn](const std::shared_ptr<void>& p) {
+            fn(*static_cast<const T*>(p.get()));
+        });
+    }
+    void ForEachLoaded(std::type_index type,
+                       const std::function<void(const std::shared_ptr<void>&)>& fn) const;
+
     // Forgets everything cached; the next load reads the files again.
     void ClearCache();
     // Forgets the cached assets that nothing else holds (what is in use, and the run-time

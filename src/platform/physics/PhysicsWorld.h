@@ -74,6 +74,8 @@ public:
         std::size_t overlaps = 0;            // trigger pairs overlapping after the last step
     };
     Counts GetCounts() const;
+    // Bytes the physics holds: Bullet's allocations (the process's) and the colliders' records.
+    std::size_t MemoryBytes() const;
 
 private:
     friend class physics::Simulation;

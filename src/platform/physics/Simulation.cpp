@@ -1,7 +1,9 @@
 #include "platform/physics/Simulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -119,6 +121,42 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Bullet's allocations, counted: each block carries its size in front of it.
+std::atomic<std::size_t> g_bulletBytes{0};
+constexpr std::size_t kHeader = 16;  // keeps malloc's alignment
+
+void* CountedAlloc(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    g_bulletBytes.fetch_add(size, std::memory_order_relaxed);
+    return block + kHeader;
+}
+
+void CountedFree(void* memory) {
+    if (!memory) return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    g_bulletBytes.fetch_sub(size, std::memory_order_relaxed);
+    std::free(block);
+}
+
+// Before main, so that no block is freed by another allocator than the one that made it.
+[[maybe_unused]] const bool g_countingBullet = [] {
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
+    return true;
+}();
+
+// Bullet's own pools hold 4096 contacts and 4096 pair algorithms up front (4 MB); the game has
+// a few dozen of each, and Bullet allocates past a pool when it runs out.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- setup
@@ -132,7 +170,7 @@ BodyState::BodyState() : compound(std::make_unique<btCompoundShape>(false)) {
 BodyState::~BodyState() = default;
 
 Simulation::Simulation()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -864,6 +902,19 @@ bool Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction, fl
     const float nl = glm::length(bestNormal);
     hit.normal = nl > 0.0f ? bestNormal / nl : glm::vec3(0.0f);
     return true;
+}
+
+std::size_t Simulation::BulletBytes() {
+    return g_bulletBytes.load(std::memory_order_relaxed);
+}
+
+std::size_t Simulation::MemoryBytes() const {
+    std::size_t bytes = BulletBytes() + grid_.MemoryBytes() +
+                        entries_.capacity() * sizeof(ColliderEntry) +
+                        bodies_.capacity() * sizeof(BodyEntry) + watch_.capacity() * sizeof(Watch) +
+                        staticByObject_.size() * 32 + overlaps_.capacity() * 8 * 2;
+    for (const BodyEntry& b : bodies_) bytes += b.colliders.capacity() * sizeof(std::uint32_t);
+    return bytes;
 }
 
 PhysicsWorld::Counts Simulation::GetCounts() const {

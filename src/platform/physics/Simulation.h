@@ -60,6 +60,9 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  RaycastHit& hit, bool hitTriggers, bool staticOnly = false);
     PhysicsWorld::Counts GetCounts() const;
+    std::size_t MemoryBytes() const;
+    // Bytes Bullet holds, in every world of the process (its allocator counts them).
+    static std::size_t BulletBytes();
     btDiscreteDynamicsWorld& Bullet() { return *world_; }
     glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);

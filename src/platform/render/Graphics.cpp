@@ -716,4 +716,18 @@ void RegisterRenderLoaders(Assets& assets) {
     });
 }
 
+Graphics::Memory Graphics::MemoryUse() const {
+    Memory m;
+    for (int i = 0; i < kPrimitiveMeshCount; ++i) {
+        const MeshData& mesh = PrimitiveMeshData(static_cast<PrimitiveMesh>(i));
+        m.meshBytes += mesh.vertices.capacity() * sizeof(MeshVertex) +
+                       mesh.indices.capacity() * sizeof(std::uint16_t);
+    }
+    m.meshBytes += statics_.MemoryBytes();
+    if (world_)
+        world_->GetAssets().ForEachLoaded<Texture>(
+            [&m](const Texture& t) { m.textureBytes += t.pixels.capacity(); });
+    return m;
+}
+
 }  // namespace furrow

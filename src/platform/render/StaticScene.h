@@ -50,6 +50,8 @@ public:
     void AddShadowDraws(const Frustum& light, CameraPass& pass);
 
     std::size_t Count() const { return count_; }
+    // Bytes of the instances and merged geometry it keeps, and of its records of them.
+    std::size_t MemoryBytes() const;
     // Metres along a side of a chunk.
     static constexpr float kChunkSize = 16.0f;
 

@@ -37,6 +37,7 @@ public:
     void EndFrame() override;
     int Frequency() const override { return frequency_; }
     void Render(std::span<float> interleavedStereo) override;
+    std::size_t DeviceBytes() const override;
 
 private:
     // The queue of a voice that plays a streamed clip: decoded a buffer at a time, about a
@@ -60,6 +61,7 @@ private:
     struct Buffer {
         std::weak_ptr<const AudioClip> clip;
         ALuint buffer = 0;
+        std::size_t bytes = 0;
     };
 
     void MakeCurrent() const;
@@ -186,7 +188,7 @@ ALuint OpenALBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
         alDeleteBuffers(1, &buffer);
         return 0;
     }
-    buffers_[clip->Id()] = Buffer{clip, buffer};
+    buffers_[clip->Id()] = Buffer{clip, buffer, pcm.size() * sizeof(std::int16_t)};
     return buffer;
 }
 
@@ -372,6 +374,16 @@ void OpenALBackend::EndFrame() {
             ++it;
         }
     }
+}
+
+std::size_t OpenALBackend::DeviceBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, b] : buffers_) bytes += b.bytes;
+    for (const auto& [id, s] : sources_)
+        if (s.stream && s.stream->reader)
+            bytes += kStreamBuffers * kStreamFrames * sizeof(std::int16_t) *
+                     static_cast<std::size_t>(s.stream->reader->Clip().Channels());
+    return bytes;
 }
 
 void OpenALBackend::Render(std::span<float> interleavedStereo) {
