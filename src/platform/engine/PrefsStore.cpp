@@ -1,0 +1,483 @@
+#include "platform/engine/PrefsStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/PrefsPages.h"
+
+namespace furrow::prefs_store {
+
+namespace fs = std::filesystem;
+
+static_assert(sizeof(int) == 4 && sizeof(float) == 4, "preferences hold 32-bit values");
+
+using Value = Preferences::Value;
+using Kind = Preferences::Kind;
+
+// Floats are kept as their bits in an INTEGER column: a REAL column turns NaN into NULL and
+// stores -0.0 as 0. A rowid table lets salvage step past a damaged page one row at a time.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT NOT NULL UNIQUE, "
+    "kind INTEGER NOT NULL, "   // 0 int, 1 float
+    "value INTEGER NOT NULL)";  // the int, or the float's bits as 0..2^32-1
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Failures that say nothing about the file's contents (locks, I/O, permissions, memory).
+bool IsEnvironment(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_FULL:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Result Fail(sqlite3* c, int rc) {
+    return {rc, c ? sqlite3_errmsg(c) : sqlite3_errstr(rc)};
+}
+
+Result Prepare(sqlite3* c, const char* sql, Stmt& out) {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(c, sql, -1, &s, nullptr);
+    out.reset(s);
+    return rc == SQLITE_OK ? Result{} : Fail(c, rc);
+}
+
+// Runs sql to the end; *first receives the first column of the first row.
+Result Exec(sqlite3* c, const char* sql, std::string* first) {
+    Stmt s;
+    if (Result r = Prepare(c, sql, s); !r.Ok()) return r;
+    bool seen = false;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        if (first && !seen) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            *first = text ? text : "";
+        }
+        seen = true;
+    }
+    return rc == SQLITE_DONE ? Result{} : Fail(c, rc);
+}
+
+std::optional<sqlite3_int64> QueryInt(sqlite3* c, const char* sql) {
+    Stmt s;
+    if (!Prepare(c, sql, s).Ok() || sqlite3_step(s.get()) != SQLITE_ROW ||
+        sqlite3_column_type(s.get(), 0) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(s.get(), 0);
+}
+
+// Reads (key, kind, value) starting at column col; nullopt for a row this game never writes.
+std::optional<std::pair<std::string, Value>> DecodeRow(sqlite3_stmt* s, int col) {
+    if (sqlite3_column_type(s, col) != SQLITE_TEXT ||
+        sqlite3_column_type(s, col + 1) != SQLITE_INTEGER ||
+        sqlite3_column_type(s, col + 2) != SQLITE_INTEGER)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    const int bytes = sqlite3_column_bytes(s, col);
+    if (!text) return std::nullopt;
+    const sqlite3_int64 kind = sqlite3_column_int64(s, col + 1);
+    const sqlite3_int64 value = sqlite3_column_int64(s, col + 2);
+    std::string key(text, static_cast<std::size_t>(bytes));
+    if (kind == 0 && value >= std::numeric_limits<std::int32_t>::min() &&
+        value <= std::numeric_limits<std::int32_t>::max()) {
+        const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+        return std::pair{std::move(key), Value{Kind::Int, bits}};
+    }
+    if (kind == 1 && value >= 0 && value <= std::numeric_limits<std::uint32_t>::max())
+        return std::pair{std::move(key), Value{Kind::Float, static_cast<std::uint32_t>(value)}};
+    return std::nullopt;
+}
+
+sqlite3_int64 Encode(Value v) {
+    return v.kind == Kind::Int ? sqlite3_int64{static_cast<std::int32_t>(v.bits)}
+                               : sqlite3_int64{v.bits};
+}
+
+fs::path WithSuffix(const fs::path& file, const char* suffix) {
+    return file.string() + suffix;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Opens, checks and loads the store at file. On anything but Ok the connection is closed
+// without a checkpoint, so a damaged set of files stays exactly as it was found.
+Attempt OpenStore(const fs::path& file) {
+    Attempt a;
+    auto fail = [&a](Health h, const std::string& what, const Result& r) {
+        a.health = h;
+        a.reason = what + ": " + r.message;
+        a.st = {};  // statements first, or the close is put off until they go
+        a.conn.reset();
+        return std::move(a);
+    };
+    // What the file says of itself is damage unless it is the machine speaking (locks, I/O,
+    // permissions, memory): "unsupported file format" too, which the header's version bytes
+    // give. Moving such a file aside loses nothing.
+    auto classify = [](const Result& r) {
+        return IsDamage(r.rc) || !IsEnvironment(r.rc) ? Health::Damaged : Health::Unusable;
+    };
+
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);  // else open fails
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.string().c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    a.conn.reset(raw);
+    if (rc != SQLITE_OK) {
+        const Result r = Fail(raw, rc);
+        return fail(IsDamage(rc) ? Health::Damaged : Health::Unusable, "open", r);
+    }
+    sqlite3* c = a.conn.get();
+    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(c, 1000);
+
+    // Read-only checks first: nothing is written to a file until it has proved sound. The full
+    // check, not the quick one: only it compares the table with its key index, and a key
+    // damaged in one of the two would otherwise read as absent while writes land in a row
+    // nobody reads. A store of a few hundred keys checks in well under a millisecond.
+    std::string check;
+    if (Result r = Exec(c, "PRAGMA integrity_check", &check); !r.Ok())
+        return fail(classify(r), "integrity check", r);
+    if (check != "ok") return fail(Health::Damaged, "integrity check", {SQLITE_CORRUPT, check});
+
+    std::string tables;
+    if (Result r = Exec(c, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", &tables);
+        !r.Ok())
+        return fail(classify(r), "schema", r);
+    if (tables != "0") {
+        // A table this game cannot read (other columns, odd rows) counts as damage too: it is
+        // moved aside rather than written over.
+        auto tableHealth = [](const Result& r) {
+            return IsEnvironment(r.rc) ? Health::Unusable : Health::Damaged;
+        };
+        Stmt s;
+        if (Result r = Prepare(c, "SELECT key, kind, value FROM prefs", s); !r.Ok())
+            return fail(tableHealth(r), "reading prefs", r);
+        int step;
+        while ((step = sqlite3_step(s.get())) == SQLITE_ROW) {
+            auto row = DecodeRow(s.get(), 0);
+            if (!row)
+                return fail(Health::Damaged, "reading prefs", {SQLITE_MISMATCH, "unknown row"});
+            a.values.insert_or_assign(std::move(row->first), row->second);
+        }
+        if (step != SQLITE_DONE)
+            return fail(tableHealth(Fail(c, step)), "reading prefs", Fail(c, step));
+    }
+    if (sqlite3_db_readonly(c, "main") == 1)
+        return fail(Health::Unusable, "open", {SQLITE_READONLY, "the file is read-only"});
+
+    std::string mode;
+    if (Result r = Exec(c, "PRAGMA journal_mode=WAL", &mode); !r.Ok())
+        return fail(classify(r), "journal mode", r);
+    a.wal = mode == "wal";
+    if (!a.wal)
+        Log::Debug("Preferences: " + file.string() +
+                   " could not switch to a write-ahead log (journal mode is \"" + mode +
+                   "\"); commits still sync, only slower");
+    if (Result r = Exec(c, "PRAGMA synchronous=FULL"); !r.Ok())
+        return fail(classify(r), "synchronous", r);
+    if (Result r = Exec(c, kSchema); !r.Ok()) return fail(classify(r), "schema", r);
+
+    const std::pair<Stmt*, const char*> statements[] = {
+        {&a.st.begin, "BEGIN IMMEDIATE"},
+        {&a.st.commit, "COMMIT"},
+        {&a.st.rollback, "ROLLBACK"},
+        {&a.st.upsert,
+         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&a.st.clear, "DELETE FROM prefs"},
+    };
+    for (const auto& [stmt, sql] : statements) {
+        // An error here means a prefs table of another shape (e.g. key not unique).
+        if (Result r = Prepare(c, sql, *stmt); !r.Ok())
+            return fail(IsEnvironment(r.rc) ? Health::Unusable : Health::Damaged, "prepare", r);
+    }
+    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    a.health = Health::Ok;
+    return a;
+}
+
+// A -wal or -shm file that does not fit its database: SQLite would silently drop the log (a
+// missing or empty database) or serve the older pages without saying so (a missing log).
+std::string CompanionProblem(const fs::path& file) {
+    std::error_code ec;
+    const bool hasMain = Exists(file);
+    const bool emptyMain = hasMain && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0;
+    const bool hasWal = Exists(WithSuffix(file, "-wal"));
+    const bool hasShm = Exists(WithSuffix(file, "-shm"));
+    if (hasWal && (!hasMain || emptyMain))
+        return "its write-ahead log has no database; opening would discard the log";
+    if (hasShm && !hasWal) return "its write-ahead log is missing; its last commits may be lost";
+    return {};
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
+void (*g_stepHook)(const char*) = nullptr;
+
+void Step(const char* step) {
+    if (g_stepHook) g_stepHook(step);
+}
+
+// Makes the renames in a folder survive a crash of the machine, not only of the game.
+void SyncDir(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A recovery writes the salvage beside the store before the damaged file leaves its name:
+// first under the temporary name (incomplete until renamed), then under the ready one.
+fs::path SalvageTemp(const fs::path& file) {
+    return WithSuffix(file, ".salvage-tmp");
+}
+fs::path SalvageReady(const fs::path& file) {
+    return WithSuffix(file, ".salvaged");
+}
+
+void RemoveSet(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : kSuffixes) fs::remove(WithSuffix(file, suffix), ec);
+}
+
+// Returns 0 or an errno; never replaces an existing file.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __linux__
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // No kernel support: check then rename; only this game writes its preference folder.
+    if (Exists(to)) return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Renames file and its companions to a name no file has yet; nullopt and *error on failure,
+// with everything back where it was.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
+    std::vector<const char*> present;
+    for (const char* suffix : kSuffixes)
+        if (Exists(WithSuffix(file, suffix))) present.push_back(suffix);
+    const std::string stamp = UtcStamp();
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = file.string() + ".damaged-" + stamp;
+        if (n) name += '-' + std::to_string(n);
+        const fs::path base = name;
+        // A stale companion under the new name would be read as part of the moved set.
+        if (std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
+                        [&](const char* s) { return Exists(WithSuffix(base, s)); }))
+            continue;
+        std::vector<const char*> moved;
+        int err = 0;
+        for (const char* suffix : present) {
+            err = RenameNoReplace(WithSuffix(file, suffix), WithSuffix(base, suffix));
+            if (err) break;
+            moved.push_back(suffix);
+        }
+        if (!err) return base;
+        for (const char* suffix : moved)
+            RenameNoReplace(WithSuffix(base, suffix), WithSuffix(file, suffix));
+        if (err == EEXIST) continue;
+        *error = std::strerror(err);
+        return std::nullopt;
+    }
+    *error = "no free name";
+    return std::nullopt;
+}
+
+// Copies every row that still reads. A full scan stops at the first bad page, so after an
+// error the rowids are probed one by one until a row reads again, and the scan resumes there.
+Salvage SalvageFrom(const fs::path& file) {
+    Salvage out;
+    // SQLite deletes the log of an empty database on open, even read-only: leave such a set be.
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0 || ec) return out;
+    sqlite3* raw = nullptr;
+    // Read-only, so the damaged set stays as found: no checkpoint, no rollback of a journal.
+    const int rc = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Conn conn(raw);
+    if (rc != SQLITE_OK) return out;
+    sqlite3* c = conn.get();
+    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A schema entry whose pages are gone (a truncated file) must not hide the others.
+    Exec(c, "PRAGMA writable_schema=ON");
+    Stmt scan, point;
+    if (!Prepare(c, "SELECT rowid, key, kind, value FROM prefs WHERE rowid >= ?1 ORDER BY rowid",
+                 scan)
+             .Ok() ||
+        !Prepare(c, "SELECT key, kind, value FROM prefs WHERE rowid = ?1", point).Ok())
+        return out;
+
+    constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
+    const std::optional<sqlite3_int64> last = QueryInt(c, "SELECT max(rowid) FROM prefs");
+    // Probing stops after as many rowids as the file could hold rows (a row takes more than 8
+    // bytes), in all: a damaged page may claim any last rowid, and the start must not hang.
+    std::int64_t probes = static_cast<std::int64_t>(fs::file_size(file, ec) / 8) + 64;
+    std::map<sqlite3_int64, std::pair<std::string, Value>> byRowid;
+    auto keep = [&](sqlite3_stmt* s, int col, sqlite3_int64 rowid) {
+        if (auto row = DecodeRow(s, col)) {
+            byRowid[rowid] = *row;
+            out.values.insert_or_assign(std::move(row->first), row->second);
+        } else {
+            out.complete = false;
+        }
+    };
+
+    out.complete = true;
+    sqlite3_int64 next = 1;  // this game never writes rowids below 1
+    for (;;) {
+        sqlite3_bind_int64(scan.get(), 1, next);
+        int step;
+        bool atEnd = false;
+        while ((step = sqlite3_step(scan.get())) == SQLITE_ROW) {
+            const sqlite3_int64 rowid = sqlite3_column_int64(scan.get(), 0);
+            keep(scan.get(), 1, rowid);
+            if (rowid == kMax) {
+                atEnd = true;
+                break;
+            }
+            next = std::max(next, rowid + 1);
+        }
+        sqlite3_reset(scan.get());
+        if (atEnd || step == SQLITE_DONE) break;
+        out.complete = false;
+        const sqlite3_int64 end = last ? *last : kMax;
+        bool resumed = false;
+        while (!resumed && next <= end && probes-- > 0) {
+            sqlite3_bind_int64(point.get(), 1, next);
+            if (sqlite3_step(point.get()) == SQLITE_ROW) {
+                keep(point.get(), 0, next);
+                resumed = true;
+            }
+            sqlite3_reset(point.get());
+            if (next == kMax) break;
+            ++next;
+        }
+        if (!resumed) break;
+    }
+
+    // The key index holds a second copy of every key. Where it names a row by another key than
+    // the row's own, one of the two copies was damaged: the value is kept under the index's key
+    // too, unless a sound row already holds that key.
+    Stmt index;
+    if (Prepare(c, "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1", index)
+            .Ok()) {
+        while (sqlite3_step(index.get()) == SQLITE_ROW) {
+            if (sqlite3_column_type(index.get(), 0) != SQLITE_TEXT) continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(index.get(), 0));
+            const std::string key(text,
+                                  static_cast<std::size_t>(sqlite3_column_bytes(index.get(), 0)));
+            const auto row = byRowid.find(sqlite3_column_int64(index.get(), 1));
+            if (row == byRowid.end() || row->second.first == key || out.values.contains(key))
+                continue;
+            out.values.emplace(key, row->second.second);
+            ++out.fromIndex;
+        }
+    }
+    return out;
+}
+
+// Everything that can still be read from a damaged set: through SQLite, and where that stops
+// short, from the pages of the log (the newer) and of the main file.
+Salvage SalvageSet(const fs::path& file) {
+    Salvage out = SalvageFrom(file);
+    if (out.complete) return out;
+    auto add = [&out](const std::vector<prefs_pages::Row>& rows) {
+        for (const auto& [key, value] : rows)
+            if (out.values.emplace(key, value).second) ++out.fromPages;
+    };
+    add(prefs_pages::ScanWal(ReadFile(WithSuffix(file, "-wal"))));
+    add(prefs_pages::ScanDatabase(ReadFile(file)));
+    return out;
+}
+
+// Writes values into a new store at the temporary name and, once it is whole on disk, gives it
+// the ready name. False, with nothing left behind, when it cannot.
+bool StageSalvage(const fs::path& file, const Preferences::Values& values, std::string* error) {
+    const fs::path temp = SalvageTemp(file);
+    RemoveSet(temp);
+    bool ok = false;
+    {
+        Attempt a = OpenStore(temp);
+        if (a.health != Health::Ok) {
+            *error = a.reason;
+        } else {
+            sqlite3* c = a.conn.get();
+            ok = Exec(c, "BEGIN IMMEDIATE").Ok();
+            for (auto it = values.begin(); ok && it != values.end(); ++it) {
+                sqlite3_stmt* s = a.st.upsert.get();
+                ok = sqlite3_bind_text64(s, 1, it->first.data(), it->first.size(), SQLITE_STATIC,
+                                         SQLITE_UTF8) == SQLITE_OK &&
+                     sqlite3_bind_int(s, 2, static_cast<int>(it->second.kind)) == SQLITE_OK &&
+                     sqlite3_bind_int64(s, 3, Encode(it->second)) == SQLITE_OK &&
+                     sqlite3_step(s) == SQLITE_DONE;
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+            if (ok) ok = Exec(c, "COMMIT").Ok();
+            if (!ok) *error = sqlite3_errmsg(c);
+        }
+        // Closing checkpoints the log into the file (synced) and removes it.
+    }
+    if (ok && (Exists(WithSuffix(temp, "-wal")) || Exists(WithSuffix(temp, "-journal")))) {
+        ok = false;
+        *error = "its log was not folded into the file";
+    }
+    if (ok) {
+        Step("salvage written");
+        ok = RenameNoReplace(temp, SalvageReady(file)) == 0;
+        if (!ok) *error = std::strerror(errno);
+        SyncDir(file.parent_path());
+    }
+    if (!ok) RemoveSet(temp);
+    return ok;
+}
+
+}  // namespace furrow::prefs_store
