@@ -227,6 +227,20 @@ void Preferences::SetStepHook(void (*hook)(const char* step)) {
     g_stepHook = hook;
 }
 
+// Values read back from a damaged set that are plausible, with a count of those that are not.
+static Preferences::Values Checked(const Salvage& salvage, const Preferences::Options& options,
+                                   int* refused) {
+    Preferences::Values out;
+    for (const auto& [key, candidate] : salvage.rows) {
+        if (options.salvageCheck && !options.salvageCheck(key, candidate.value)) {
+            ++*refused;
+            continue;
+        }
+        out.emplace(key, candidate.value);
+    }
+    return out;
+}
+
 std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
     return Open(file, Options{});
 }
@@ -265,8 +279,13 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file, Options opt
             p.AdoptAsideSets({a.salvagedFiles.begin(), a.salvagedFiles.end()});
         } else if (a.health == Health::Unusable) {
             // A read-only disk still shows what the store holds; writes wait for a retry.
+            // The check could not run (a full disk cannot take the log's index file), so a
+            // damaged row may be among them: what salvage proves sound fills the gaps.
             p.values_ = ReadWithoutWriting(file);
             if (p.values_.empty()) p.values_ = std::move(a.values);
+            int refused = 0;
+            for (const auto& [key, value] : Checked(SalvageSet(file, false), p.options_, &refused))
+                p.values_.emplace(key, value);
             p.downReason_ = p.info_.problem = "cannot use " + file.string() + " (" + a.reason + ")";
             Log::Debug("Preferences: " + p.info_.problem + "; read " +
                        std::to_string(p.values_.size()) +
@@ -281,20 +300,6 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file, Options opt
     if (p.writer_->threaded) p.writer_->thread = std::thread([w = p.writer_.get()] { w->Loop(); });
     p.Poll();
     return prefs;
-}
-
-// Values read back from a damaged set that are plausible, with a count of those that are not.
-static Preferences::Values Checked(const Salvage& salvage, const Preferences::Options& options,
-                                   int* refused) {
-    Preferences::Values out;
-    for (const auto& [key, candidate] : salvage.rows) {
-        if (options.salvageCheck && !options.salvageCheck(key, candidate.value)) {
-            ++*refused;
-            continue;
-        }
-        out.emplace(key, candidate.value);
-    }
-    return out;
 }
 
 void Preferences::RecoverDamaged(const std::string& reason, bool walDamaged) {

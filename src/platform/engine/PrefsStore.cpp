@@ -406,8 +406,14 @@ void SyncDir(const fs::path& dir) {
 }
 
 std::string ReadFile(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return {};  // a folder under the name reads as nothing
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 // A recovery writes the salvage beside the store before the damaged file leaves its name:
@@ -498,6 +504,28 @@ void Salvage::Offer(const std::string& key, Candidate c, bool newer) {
 
 namespace {
 
+// A read-only connection; immutable: no locks, no log, no index file (nothing is created).
+Conn OpenReadOnly(const fs::path& file, bool immutable) {
+    std::string uri = "file:";
+    for (const char ch : file.string()) {
+        // The path goes into a URI: escape what the URI gives a meaning to.
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+            uri += hex;
+        } else {
+            uri += ch;
+        }
+    }
+    uri += immutable ? "?immutable=1" : "?mode=ro";
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Conn conn(raw);
+    if (rc != SQLITE_OK) conn.reset();
+    return conn;
+}
+
 // Copies every row that still reads. A full scan stops at the first bad page, so after an
 // error the rowids are probed one by one until a row reads again, and the scan resumes there.
 Salvage SalvageFrom(const fs::path& file) {
@@ -505,30 +533,41 @@ Salvage SalvageFrom(const fs::path& file) {
     // SQLite deletes the log of an empty database on open, even read-only: leave such a set be.
     std::error_code ec;
     if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0 || ec) return out;
-    sqlite3* raw = nullptr;
     // Read-only, so the damaged set stays as found: no checkpoint, no rollback of a journal.
-    const int rc = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Conn conn(raw);
-    if (rc != SQLITE_OK) return out;
-    sqlite3* c = conn.get();
-    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // A schema entry whose pages are gone (a truncated file) must not hide the others.
-    Exec(c, "PRAGMA writable_schema=ON");
-    const bool withSum = HasSumColumn(c);
+    // A full disk cannot take the index file a read of a logged store needs; without a log
+    // the file alone is the whole store, and it is read as a file that cannot change.
+    Conn conn;
+    bool withSum = false;
     Stmt scan, point;
-    if (!Prepare(c,
-                 withSum ? "SELECT rowid, key, kind, value, sum FROM prefs WHERE rowid >= ?1 "
-                           "ORDER BY rowid"
-                         : "SELECT rowid, key, kind, value FROM prefs WHERE rowid >= ?1 "
-                           "ORDER BY rowid",
-                 scan)
-             .Ok() ||
-        !Prepare(c,
-                 withSum ? "SELECT key, kind, value, sum FROM prefs WHERE rowid = ?1"
-                         : "SELECT key, kind, value FROM prefs WHERE rowid = ?1",
-                 point)
-             .Ok())
-        return out;
+    const bool noLog = ReadFile(WithSuffix(file, "-wal")).empty();
+    for (const bool immutable : {false, true}) {
+        if (immutable && !noLog) break;
+        scan.reset();
+        point.reset();
+        conn = OpenReadOnly(file, immutable);
+        if (!conn) continue;
+        sqlite3* c = conn.get();
+        sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // A schema entry whose pages are gone (a truncated file) must not hide the others.
+        Exec(c, "PRAGMA writable_schema=ON");
+        withSum = HasSumColumn(c);
+        if (Prepare(c,
+                    withSum ? "SELECT rowid, key, kind, value, sum FROM prefs WHERE rowid >= ?1 "
+                              "ORDER BY rowid"
+                            : "SELECT rowid, key, kind, value FROM prefs WHERE rowid >= ?1 "
+                              "ORDER BY rowid",
+                    scan)
+                .Ok() &&
+            Prepare(c,
+                    withSum ? "SELECT key, kind, value, sum FROM prefs WHERE rowid = ?1"
+                            : "SELECT key, kind, value FROM prefs WHERE rowid = ?1",
+                    point)
+                .Ok())
+            break;
+        scan.reset();
+    }
+    if (!scan || !point) return out;
+    sqlite3* c = conn.get();
 
     constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
     const std::optional<sqlite3_int64> last = QueryInt(c, "SELECT max(rowid) FROM prefs");
