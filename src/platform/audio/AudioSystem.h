@@ -60,6 +60,11 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::unordered_map<VoiceId, Voice> voices_;
+    // Entries of voices that ended, kept to hold the next ones: a sound started allocates
+    // nothing once as many have played at once before.
+    static constexpr std::size_t kSpareVoices = 64;
+    std::vector<decltype(voices_)::node_type> spare_;
+    std::vector<VoiceId> ending_;  // scratch of Present and StopAll
     VoiceId nextVoice_ = 1;
     std::vector<AudioListener*> listeners_;  // enabled ones, in the order they were enabled
 };

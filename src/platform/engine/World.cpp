@@ -470,8 +470,10 @@ void World::RunIdleWork() {
 }
 
 void World::RunFirstRuns() {
-    auto queue = std::move(firstRuns_);
-    firstRuns_.clear();
+    if (firstRuns_.empty()) return;
+    // Those queued meanwhile wait for the next frame; both lists keep their room.
+    std::vector<Ref<Component>>& queue = firstRunsNow_;
+    queue.swap(firstRuns_);
     for (auto& ref : queue) {
         Component* c = ref.Get();
         if (!c) continue;
@@ -480,6 +482,7 @@ void World::RunFirstRuns() {
         c->firstRunDone_ = true;
         c->OnFirstRun();
     }
+    queue.clear();
 }
 
 void World::RunFixedSteps() {

@@ -272,6 +272,7 @@ private:
     std::vector<Component*> ticks_[3];
     bool ticksDirty_[3] = {false, false, false};
     std::vector<Ref<Component>> firstRuns_;
+    std::vector<Ref<Component>> firstRunsNow_;  // the ones RunFirstRuns is calling
     std::list<SequenceSlot> sequences_;
     SequenceId nextSequenceId_ = 1;
     std::list<InvokeSlot> invokes_;

@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Snapshot.h"
 #include "platform/physics/BulletAccess.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -747,7 +748,10 @@ void Simulation::FindOverlaps() {
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
 
     // Leaves first, then enters; both sides of a pair are counted in its entries.
-    std::vector<std::uint64_t> leaves, enters;
+    std::vector<std::uint64_t>& leaves = leaves_;
+    std::vector<std::uint64_t>& enters = enters_;
+    leaves.clear();
+    enters.clear();
     std::set_difference(overlaps_.begin(), overlaps_.end(), found_.begin(), found_.end(),
                         std::back_inserter(leaves));
     std::set_difference(found_.begin(), found_.end(), overlaps_.begin(), overlaps_.end(),
@@ -797,7 +801,8 @@ Simulation::Event Simulation::MakeEvent(std::uint64_t key, bool enter) {
 
 void Simulation::Dispatch() {
     if (events_.empty()) return;
-    std::vector<Event> events;
+    // Kept from step to step: a frame of events allocates nothing.
+    std::vector<Event>& events = dispatching_;
     events.swap(events_);
     for (const Event& ev : events) {
         if (ev.enter && (!Registered(ev.slot[0], ev.generation[0]) ||
@@ -809,15 +814,14 @@ void Simulation::Dispatch() {
             if (ev.body[side]) Deliver(ev.body[side], ev.enter, other);
         }
     }
+    events.clear();
 }
 
 void Simulation::Deliver(const Ref<Object>& target, bool enter, const Ref<Collider>& other) {
     Object* o = target.Get();
     if (!o || !o->ActiveInHierarchy()) return;
     // Handlers may add, remove or destroy components, or the object itself.
-    std::vector<Ref<Component>> components;
-    components.reserve(o->Components().size());
-    for (const auto& c : o->Components()) components.emplace_back(c.get());
+    const ComponentSnapshot components(*o);
     for (const Ref<Component>& ref : components) {
         o = target.Get();
         if (!o || !o->ActiveInHierarchy()) return;

@@ -161,6 +161,8 @@ private:
     std::vector<std::uint64_t> found_;     // scratch of the current step
     std::vector<std::uint32_t> movers_;    // scratch: placed colliders of bodies
     std::vector<Event> events_;
+    std::vector<Event> dispatching_;              // the events being delivered
+    std::vector<std::uint64_t> leaves_, enters_;  // scratch of FindOverlaps
 };
 
 }  // namespace furrow::physics

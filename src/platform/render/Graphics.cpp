@@ -53,6 +53,22 @@ glm::vec3 Rgb(const glm::vec4& c) {
     return glm::vec3(c);
 }
 
+// A stable sort of a few elements that needs no buffer (std::stable_sort allocates one).
+template <class T, class Less>
+void SortFew(std::vector<T>& v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
+// Resizes a list cleared for the frame: past its room it takes half as much again, since
+// after a clear a resize takes only what it is asked for, and a view that takes in one more
+// each frame would reallocate every frame.
+template <class T>
+void ResizeWithRoom(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() * 3 / 2));
+    v.resize(n);
+}
+
 }  // namespace
 
 // Per-frame working lists, kept between frames so a steady scene allocates nothing.
@@ -62,8 +78,18 @@ struct Graphics::Scratch {
         InstanceData instance;
     };
     std::vector<Item> items;
-    std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> index;
+    // A look's batch in the pass being built, when its stamp is that pass's. Kept across
+    // passes so a look seen before costs no new entry.
+    struct Slot {
+        std::uint64_t pass = 0;
+        std::uint32_t batch = 0;
+    };
+    std::unordered_map<BatchKey, Slot, BatchKeyHash> index;
+    std::uint64_t pass = 0;
+    std::vector<DrawBatch> batches;
+    std::vector<char> transparent;
     std::vector<std::pair<int, glm::mat4>> casters;
+    std::vector<Camera*> order;
 };
 
 void CameraPass::Clear() {
@@ -400,9 +426,9 @@ void Graphics::BuildFrame() {
         L.lightColor = Rgb(light.color) * std::clamp(light.intensity, 0.0f, 8.0f);
     }
 
-    std::vector<Camera*> order = cameras_.items;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& order = scratch_->order;
+    order.assign(cameras_.items.begin(), cameras_.items.end());
+    SortFew(order, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     // A camera that clears the whole screen hides everything drawn before it: the cameras
     // before the last such one are not drawn at all.
     const auto coversAndClears = [](const Camera* c) {
@@ -425,7 +451,8 @@ void Graphics::BuildFrame() {
                 (now.empty() ||
                  std::memcmp(now.data(), before.data(), now.size() * sizeof(T)) == 0))
                 return true;
-            before.assign(now.begin(), now.end());
+            ResizeWithRoom(before, now.size());
+            std::copy(now.begin(), now.end(), before.begin());
             return false;
         };
         PassHistory& h = history_[i];
@@ -451,9 +478,13 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     auto& items = scratch_->items;
     auto& index = scratch_->index;
     items.clear();
-    index.clear();
-    std::vector<DrawBatch> batches;
-    std::vector<bool> transparent;
+    // Looks of materials long gone pile up over scene loads; start again now and then.
+    if (index.size() > 1024) index.clear();
+    const std::uint64_t stamp = ++scratch_->pass;
+    std::vector<DrawBatch>& batches = scratch_->batches;
+    std::vector<char>& transparent = scratch_->transparent;
+    batches.clear();
+    transparent.clear();
     for (MeshRenderer* r : renderers_.items) {
         const glm::mat4& model = r->GetObject().LocalToWorld();
         if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
@@ -461,8 +492,9 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
         const glm::vec4 color = r->overrideColor_ ? r->color_ : m.color;
         const BatchKey key{r->material_.Get(), static_cast<int>(r->mesh_), color.a < 0.999f,
                            r->receiveShadows_ && !m.unlit};
-        auto [it, fresh] = index.try_emplace(key, static_cast<std::uint32_t>(batches.size()));
-        if (fresh) {
+        Scratch::Slot& slot = index[key];
+        if (slot.pass != stamp) {
+            slot = {stamp, static_cast<std::uint32_t>(batches.size())};
             DrawBatch b;
             b.mesh = r->mesh_;
             b.texture = m.mainTexture.ptr;
@@ -472,8 +504,8 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
             batches.push_back(std::move(b));
             transparent.push_back(key.transparent);
         }
-        ++batches[it->second].count;
-        items.push_back({it->second, {model, color}});
+        ++batches[slot.batch].count;
+        items.push_back({slot.batch, {model, color}});
     }
     // Lay each batch's instances out contiguously.
     std::uint32_t offset = 0;
@@ -482,7 +514,7 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
         offset += b.count;
         b.count = 0;
     }
-    pass.instances.resize(items.size());
+    ResizeWithRoom(pass.instances, items.size());
     for (const auto& item : items) {
         DrawBatch& b = batches[item.batch];
         pass.instances[b.first + b.count++] = item.instance;
@@ -493,9 +525,8 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     auto distance = [&](const DrawBatch& b) {
         return glm::length(glm::vec3(pass.instances[b.first].model[3]) - pass.position);
     };
-    std::stable_sort(
-        pass.transparent.begin(), pass.transparent.end(),
-        [&](const DrawBatch& a, const DrawBatch& b) { return distance(a) > distance(b); });
+    SortFew(pass.transparent,
+            [&](const DrawBatch& a, const DrawBatch& b) { return distance(a) > distance(b); });
 
     BuildShadows(camera, pass);
     BuildSprites(camera, pass);
@@ -573,7 +604,7 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
                                           .count = counts[static_cast<std::size_t>(m)]});
         offset += counts[static_cast<std::size_t>(m)];
     }
-    pass.shadowInstances.resize(casters.size());
+    ResizeWithRoom(pass.shadowInstances, casters.size());
     for (const auto& [mesh, model] : casters)
         pass.shadowInstances[at[static_cast<std::size_t>(mesh)]++].model = model;
     statics_.AddShadowDraws(frustum, pass);

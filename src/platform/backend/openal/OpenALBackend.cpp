@@ -83,8 +83,9 @@ private:
     std::string name_;
     int frequency_ = 0;
     std::unordered_map<VoiceId, Source> sources_;
-    std::unordered_map<std::uint64_t, Buffer> buffers_;  // by clip id
-    std::vector<std::int16_t> chunk_;                    // one stream buffer's samples
+    std::vector<decltype(sources_)::node_type> spareSources_;  // kept for the next voices
+    std::unordered_map<std::uint64_t, Buffer> buffers_;        // by clip id
+    std::vector<std::int16_t> chunk_;                          // one stream buffer's samples
     bool reportedSourceLimit_ = false;
 };
 
@@ -194,7 +195,17 @@ ALuint OpenALBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
 
 void OpenALBackend::SyncVoice(VoiceId id, const VoiceState& state) {
     MakeCurrent();
-    auto [it, added] = sources_.try_emplace(id);
+    auto it = sources_.find(id);
+    const bool added = it == sources_.end();
+    if (added && !spareSources_.empty()) {
+        auto node = std::move(spareSources_.back());
+        spareSources_.pop_back();
+        node.key() = id;
+        node.mapped() = Source{};
+        it = sources_.insert(std::move(node)).position;
+    } else if (added) {
+        it = sources_.try_emplace(id).first;
+    }
     Source& s = it->second;
     if (added) {
         alGetError();
@@ -351,7 +362,9 @@ void OpenALBackend::ReleaseVoice(VoiceId id) {
         DropStream(it->second);
         alDeleteSources(1, &src);
     }
-    sources_.erase(it);
+    auto node = sources_.extract(it);
+    node.mapped() = Source{};
+    if (spareSources_.size() < 64) spareSources_.push_back(std::move(node));
 }
 
 bool OpenALBackend::IsVoicePlaying(VoiceId id) const {
