@@ -768,19 +768,28 @@ void World::ReloadActiveScene() {
         LoadSceneFile(activeScene_->file);
 }
 
+std::string World::SceneFileOf(const std::string& file, int buildIndex, std::string* error) const {
+    if (buildIndex < 0) return file;
+    if (buildIndex >= static_cast<int>(buildList_.size())) {
+        *error = "scene build index " + std::to_string(buildIndex) + " is not in the build list (" +
+                 std::to_string(buildList_.size()) + " scenes)";
+        return {};
+    }
+    return buildList_[static_cast<std::size_t>(buildIndex)];
+}
+
 std::unique_ptr<Scene> World::BuildScene(const std::string& fileIn, int buildIndex,
                                          std::string* error) {
-    std::string file = fileIn;
-    if (buildIndex >= 0) {
-        if (buildIndex >= static_cast<int>(buildList_.size())) {
-            *error = "scene build index " + std::to_string(buildIndex) +
-                     " is not in the build list (" + std::to_string(buildList_.size()) + " scenes)";
-            return nullptr;
-        }
-        file = buildList_[static_cast<std::size_t>(buildIndex)];
-    }
+    const std::string file = SceneFileOf(fileIn, buildIndex, error);
+    if (file.empty() && buildIndex >= 0) return nullptr;
     std::vector<std::string> errors;
     auto roots = BuildSceneTree(*this, file, errors);
+    return StageScene(std::move(roots), errors, file, buildIndex, error);
+}
+
+std::unique_ptr<Scene> World::StageScene(std::vector<std::unique_ptr<Object>> roots,
+                                         std::vector<std::string>& errors, const std::string& file,
+                                         int buildIndex, std::string* error) {
     if (!errors.empty()) {
         std::string joined;
         for (const auto& e : errors) joined += (joined.empty() ? "" : "\n") + e;
@@ -845,14 +854,41 @@ bool World::LoadSceneFileNow(const std::string& file) {
     return LoadNow(file, -1);
 }
 
+bool World::BuildAsync(PendingLoad& p) {
+    if (!p.build) {
+        std::string error;
+        const std::string file = SceneFileOf(p.file, p.buildIndex, &error);
+        if (file.empty() && p.buildIndex >= 0) {
+            p.async->error_ = error;
+            return true;
+        }
+        p.file = file;
+        p.build = std::make_unique<SceneBuild>(*this, file);
+    }
+    p.build->Step(kAsyncObjectsPerFrame);
+    p.async->progress_ = 0.9f * p.build->Progress();
+    if (!p.build->Done()) return false;
+    std::vector<std::string> errors;
+    auto roots = p.build->TakeRoots(errors);
+    p.build.reset();
+    std::string error;
+    p.staged = StageScene(std::move(roots), errors, p.file, p.buildIndex, &error);
+    if (!p.staged) p.async->error_ = error;
+    return true;
+}
+
 void World::ProcessSceneLoads() {
     if (pendingLoads_.empty()) return;
     auto loads = std::move(pendingLoads_);
     pendingLoads_.clear();
     for (auto& p : loads) {
+        if (p.async && !p.staged && !BuildAsync(p)) {
+            pendingLoads_.push_back(std::move(p));  // more of it next frame
+            continue;
+        }
         if (!p.staged) {
-            std::string error;
-            p.staged = BuildScene(p.file, p.buildIndex, &error);
+            std::string error = p.async ? p.async->error_ : std::string();
+            if (!p.async) p.staged = BuildScene(p.file, p.buildIndex, &error);
             if (!p.staged) {
                 lastLoadError_ = error;
                 Log::Debug(error);

@@ -17,6 +17,7 @@ namespace furrow {
 
 class Assets;
 class Preferences;
+class SceneBuild;
 class World;
 
 // A piece of the runtime plugged into the world: physics, rendering, audio, services. Each hook
@@ -221,8 +222,11 @@ private:
         std::string file;
         int buildIndex = -1;
         std::shared_ptr<AsyncSceneLoad> async;
+        std::unique_ptr<SceneBuild> build;  // an asynchronous load under way
         std::unique_ptr<Scene> staged;
     };
+    // Objects an asynchronous load builds each frame (a prefab instance counts one).
+    static constexpr std::size_t kAsyncObjectsPerFrame = 200;
 
     void ForEachSystem(const std::function<void(WorldSystem&)>& fn);
     void RunFirstRuns();
@@ -236,6 +240,14 @@ private:
     void SwitchToScene(std::unique_ptr<Scene> scene);
     bool LoadNow(const std::string& file, int buildIndex);
     std::unique_ptr<Scene> BuildScene(const std::string& file, int buildIndex, std::string* error);
+    // The file of a load by build index (or the file itself); empty with an error when the
+    // index is not in the build list.
+    std::string SceneFileOf(const std::string& file, int buildIndex, std::string* error) const;
+    std::unique_ptr<Scene> StageScene(std::vector<std::unique_ptr<Object>> roots,
+                                      std::vector<std::string>& errors, const std::string& file,
+                                      int buildIndex, std::string* error);
+    // One frame's piece of an asynchronous load; true once it is staged or has failed.
+    bool BuildAsync(PendingLoad& p);
     void ActivateComponent(Component& c);
     void StartRunning(Component& c);
     void StopRunning(Component& c, bool objectDeactivated);
