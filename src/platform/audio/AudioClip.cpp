@@ -85,13 +85,20 @@ std::shared_ptr<AudioClip> AudioClip::StreamOgg(std::vector<std::uint8_t> file, 
         stb_vorbis_open_memory(file.data(), static_cast<int>(file.size()), &code, nullptr);
     if (!v)
         return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
+    return StreamOpened(v, std::move(file), std::move(name), error);
+}
+
+// v is open on file; closed here.
+std::shared_ptr<AudioClip> AudioClip::StreamOpened(stb_vorbis* v, std::vector<std::uint8_t> file,
+                                                   std::string name, std::string* error) {
+    const std::string what = name + ": ";
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     // The length comes from the last page; the first packet shows the audio decodes at all.
     const unsigned length = stb_vorbis_stream_length_in_samples(v);
     stb_vorbis_seek_start(v);
     float** channelsOut = nullptr;
     const int firstFrames = stb_vorbis_get_frame_float(v, nullptr, &channelsOut);
-    code = stb_vorbis_get_error(v);
+    int code = stb_vorbis_get_error(v);
     stb_vorbis_close(v);
     if (firstFrames <= 0 && code != VORBIS__no_error && code != VORBIS_need_more_data)
         return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
@@ -328,9 +335,9 @@ std::shared_ptr<AudioClip> LoadAudio(std::vector<std::uint8_t> bytes, const std:
             const std::size_t pcmBytes = std::size_t{stb_vorbis_stream_length_in_samples(v)} *
                                          static_cast<std::size_t>(std::min(info.channels, 2)) *
                                          sizeof(std::int16_t);
-            stb_vorbis_close(v);
             if (pcmBytes > kStreamAboveBytes)
-                return AudioClip::StreamOgg(std::move(bytes), name, error);
+                return AudioClip::StreamOpened(v, std::move(bytes), name, error);
+            stb_vorbis_close(v);
         }
     }
     return DecodeAudio(bytes, name, error);

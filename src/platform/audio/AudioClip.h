@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct stb_vorbis;  // the decoder's handle
+
 namespace furrow {
 
 // A sound as 16-bit PCM, interleaved when stereo. Loaded from a WAV or Ogg Vorbis file of the
@@ -51,7 +53,11 @@ public:
 
 private:
     friend class AudioReader;
+    friend std::shared_ptr<AudioClip> LoadAudio(std::vector<std::uint8_t>, const std::string&,
+                                                std::string*);
     AudioClip() = default;
+    static std::shared_ptr<AudioClip> StreamOpened(::stb_vorbis* v, std::vector<std::uint8_t> file,
+                                                   std::string name, std::string* error);
     void Count();
     std::string name_;
     std::vector<std::int16_t> samples_;
