@@ -217,11 +217,12 @@ void BM_FieldShown(benchmark::State& state) {
     state.counters["firstFrameMs"] = first * 1000.0;
     state.counters["slowestBeforeMs"] = between * 1000.0;
 }
+// One level a repetition (--benchmark_repetitions for more): each loads the game's level anew.
 BENCHMARK(BM_FieldShown)
     ->Arg(26)
     ->Arg(100)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- unloading
