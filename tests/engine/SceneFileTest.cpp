@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "Probe.h"
 #include "platform/engine/Log.h"
@@ -214,6 +218,58 @@ TEST_F(SceneFileTest, DataAssetsAreLoadedOnceAndShared) {
     EXPECT_EQ(a.Get(), b.Get());
     a->name = "changed at run time";
     EXPECT_EQ(b->name, "changed at run time");
+}
+
+// The bytes of a file, as a loader that needs nothing else would make them.
+struct Blob {
+    std::string bytes;
+    std::thread::id decodedOn;
+};
+
+// Files decoded ahead, side by side, are what their loads get: once each, errors included, and
+// what no load asked for is forgotten.
+TEST_F(SceneFileTest, FilesDecodedAheadAreWhatTheirLoadsGetOnceEach) {
+    std::atomic<int> decodes{0};
+    Assets& assets = *files.Get();
+    auto read = [&decodes](const Assets& a, const std::string& relative,
+                           std::vector<std::string>& errors) -> std::shared_ptr<void> {
+        ++decodes;
+        std::string error;
+        auto path = a.Resolve(relative, &error);
+        if (!path) {
+            errors.push_back(error);
+            return nullptr;
+        }
+        std::ifstream in(*path);
+        auto blob = std::make_shared<Blob>();
+        blob->bytes.assign(std::istreambuf_iterator<char>(in), {});
+        blob->decodedOn = std::this_thread::get_id();
+        return blob;
+    };
+    assets.RegisterLoader<Blob>([read](Assets& a, const std::string& r,
+                                       std::vector<std::string>& e) { return read(a, r, e); });
+    assets.RegisterParallelLoader<Blob>({".blob"}, read);
+    for (const char* name : {"a", "b", "c"})
+        files.Write(std::string("data/") + name + ".blob", std::string(name) + " inside");
+
+    const std::size_t started = assets.Prefetch(
+        {"data/a.blob", "data/b.blob", "data/gone.blob", "data/a.blob", "data/c.blob", "x.txt"});
+    std::vector<std::string> errors;
+    Asset<Blob> a = assets.Load<Blob>("data/a.blob", errors);
+    Asset<Blob> gone = assets.Load<Blob>("data/gone.blob", errors);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->bytes, "a inside");
+    EXPECT_FALSE(gone);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("data/gone.blob: no such file"), std::string::npos) << errors[0];
+    EXPECT_EQ(assets.Load<Blob>("data/a.blob", errors).Get(), a.Get()) << "loaded once";
+    assets.DropPrefetched();
+    const int before = decodes;
+    EXPECT_EQ(assets.Load<Blob>("data/c.blob", errors)->bytes, "c inside");
+    EXPECT_EQ(decodes, before + 1) << "what no load took was forgotten";
+    if (started == 0) GTEST_SKIP() << "one processor: nothing is decoded ahead";
+    EXPECT_EQ(started, 4u) << "each file once, and only what a parallel loader takes";
+    EXPECT_NE(a->decodedOn, std::this_thread::get_id()) << "on a worker";
 }
 
 TEST_F(SceneFileTest, BuildListLoadsAsyncWithHeldBackActivation) {

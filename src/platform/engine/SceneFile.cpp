@@ -356,6 +356,33 @@ struct SceneBuild::State {
 
 namespace {
 
+// Every string of a file that a parallel loader takes, through the prefabs it names (each once).
+void CollectFiles(Assets& assets, const Json& j, std::vector<std::string>& files,
+                  std::vector<std::string>& prefabs, int depth = 0) {
+    if (depth > Assets::kMaxJsonDepth) return;
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        const bool prefab = text.ends_with(".prefab.json");
+        if (assets.TakesInParallel(text)) {
+            files.push_back(text);
+        } else if ((prefab || text.ends_with(".material.json")) && prefabs.size() < 256 &&
+                   std::find(prefabs.begin(), prefabs.end(), text) == prefabs.end()) {
+            // What prefabs and materials name, too (the build says what is wrong with them).
+            prefabs.push_back(text);
+            std::vector<std::string> ignored;
+            if (prefab) {
+                if (Prefab p = assets.LoadPrefab(text, ignored))
+                    CollectFiles(assets, p->tree, files, prefabs, depth + 1);
+            } else if (auto m = assets.ReadJson(text, nullptr)) {
+                CollectFiles(assets, *m, files, prefabs, depth + 1);
+            }
+        }
+        return;
+    }
+    if (j.is_object() || j.is_array())
+        for (const auto& v : j) CollectFiles(assets, v, files, prefabs, depth + 1);
+}
+
 std::size_t CountObjects(const Json& j) {
     std::size_t n = 1;
     if (j.is_object() && j.contains("children") && j["children"].is_array())
@@ -396,6 +423,10 @@ bool SceneBuild::Step(std::size_t objects) {
             for (const auto& [key, value] : j->items())
                 if (key != "objects") s.errors.push_back(s.file + ": unknown key \"" + key + "\"");
             s.ids = &s.builder.NewScope();
+            // The pictures and sounds it names decode side by side while it is built.
+            std::vector<std::string> files, prefabs;
+            CollectFiles(s.world.GetAssets(), *j, files, prefabs);
+            s.world.GetAssets().Prefetch(files);
             const Json& list = (*j)["objects"];
             for (auto it = list.rbegin(); it != list.rend(); ++it) {
                 s.tasks.push_back({&*it, nullptr, "", {}});
@@ -423,6 +454,7 @@ bool SceneBuild::Step(std::size_t objects) {
                 s.tasks.push_back({&*it, raw, below.path, below.depth});
     }
     if (!s.tasks.empty()) return false;
+    s.world.GetAssets().DropPrefetched();
     s.builder.RunFixups();
     for (std::string& e : s.errors) e = EscapeControl(e);
     if (!s.errors.empty()) s.roots.clear();

@@ -739,6 +739,8 @@ void RegisterRenderTypes() {
 
 void RegisterRenderLoaders(Assets& assets) {
     assets.RegisterLoader<Texture>(LoadTextureAsset);
+    assets.RegisterParallelLoader<Texture>({".png", ".jpg", ".tga", ".texture.json"},
+                                           LoadTextureFile);
     assets.RegisterLoader<Material>([](Assets& a, const std::string& relative,
                                        std::vector<std::string>& errors) -> std::shared_ptr<void> {
         auto m = std::make_shared<Material>();
