@@ -66,6 +66,9 @@ void Settings::Start(bool withSound) {
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::BGVolume, 0.0f));
         if (Slider* s = sfxSlider.Get())
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::SFXVolume, 0.0f));
+        // The distance too, or the slider shows its scene value over what the store holds.
+        if (Slider* s = cameraFarSlider.Get(); s && prefs.HasKey(PrefKeys::CameraFar))
+            s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, s->Value()));
         if (withSound)
             OnToggleControls(prefs.GetInt(PrefKeys::Controls, 0));
         else

@@ -124,13 +124,15 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     }
     rig.Prefs().SetFloat("BGVolume", 0.3f);
     rig.Prefs().SetInt("Controls", 3);
+    rig.Prefs().SetFloat("CameraFar", 60.0f);
     VehicleSettings::Of(rig.world).SetMobileController(MobileController::Joystick);
     rig.Frames(1);
     Panel later(rig, 8192);
     later.settings->musicSlider->SetValueWithoutNotify(1.0f);
     later.Start();
     EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 0);
-    EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 100.0f);
+    EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 60.0f);
+    EXPECT_EQ(later.settings->cameraFarSlider->Value(), 60.0f) << "the stored distance shows";
     EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 3);
     EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
     EXPECT_EQ(later.Schemes(), "111111") << "as the scene left them";
