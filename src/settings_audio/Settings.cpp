@@ -225,11 +225,25 @@ void Settings::CheckControls() {
 
 // ---------------------------------------------------------------- graphics
 
+// A new level has the renderer make new targets (HD: a 4x multisampled one and a larger shadow
+// map) and the driver its shaders for them, in the frame that applies it: a slow frame. The
+// choice shows first, in a frame of its own, and the level follows in the next.
 void Settings::OnChangeQualitySetting(int level) {
     ButtonSound();
     GetWorld().Prefs().SetInt(PrefKeys::QualitySetting, level);
-    SetQuality(level);
     CheckSelectedUI();
+    if (applyQuality_) StopSequence(applyQuality_);
+    applyQuality_ = 0;
+    if (IsActiveAndEnabled())
+        applyQuality_ = StartSequence(ApplyQualityNextFrame(level));
+    else
+        SetQuality(level);
+}
+
+Sequence Settings::ApplyQualityNextFrame(int level) {
+    co_await NextFrame();
+    applyQuality_ = 0;
+    SetQuality(level);
 }
 
 void Settings::CheckSelectedUI() {

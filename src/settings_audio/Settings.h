@@ -33,8 +33,9 @@ public:
     void OnSFXMute();
     void OnSetAudio(int value);  // 1 mutes both sources, 0 unmutes them
     void SetGameAudio();
-    void OnToggleControls(int scheme);       // 0 arrows, 1 steering wheel, 2 tilt
-    void OnChangeQualitySetting(int level);  // 0 smooth, 1 balance, 2 high definition
+    void OnToggleControls(int scheme);  // 0 arrows, 1 steering wheel, 2 tilt
+    // 0 smooth, 1 balance, 2 high definition; the engine takes it a frame after the looks.
+    void OnChangeQualitySetting(int level);
     void OnCameraFarSlider();
     void OnSettingTypeButton(int tab);  // 0 volume, 1 controls, 2 graphics
     void OnOKButton() { OnSettingTypeButton(0); }
@@ -65,6 +66,9 @@ private:
     AudioSource* Music() const;
     AudioSource* Effects() const;
     void ReadDeviceMemory();
+    Sequence ApplyQualityNextFrame(int level);
+
+    SequenceId applyQuality_ = 0;
 };
 
 void RegisterSettingsTypes();

@@ -209,9 +209,13 @@ TEST(SettingsPanel, SchemesQualityDistanceAndTabs) {
         EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, c.package);
         EXPECT_EQ(p.Schemes(), c.looks);
     }
+    const int was = rig.graphics->QualityLevel();
     p.settings->OnChangeQualitySetting(2);
-    EXPECT_EQ(rig.graphics->QualityLevel(), 2);
     EXPECT_EQ(p.Quality(), "010110");
+    EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 2);
+    EXPECT_EQ(rig.graphics->QualityLevel(), was) << "the choice shows in a frame of its own";
+    rig.Frames(1);
+    EXPECT_EQ(rig.graphics->QualityLevel(), 2);
     p.settings->cameraFarSlider->SetValueWithoutNotify(220.0f);
     p.settings->OnCameraFarSlider();
     EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 220.0f);
