@@ -196,7 +196,8 @@ void ScrollView::OnScroll(const PointerEvent&, float notches) {
 }
 
 void ScrollView::ScrollIntoView(const Object& target, float margin) {
-    if (!Active() || !target.IsChildOf(&content->GetObject())) return;
+    // Also while hidden: a list built before its screen shows starts where it should.
+    if (!content || !target.IsChildOf(&content->GetObject())) return;
     const glm::vec2 screen = UiSystem::ScreenSizeOf(GetWorld());
     const UiPlacement v = PlaceOnScreen(*ViewportObject(), screen);
     if (!v.toScreen.Invertible()) return;
@@ -216,6 +217,7 @@ void ScrollView::ScrollIntoView(const Object& target, float margin) {
         else if (r.max[a] > hi)
             move[a] = hi - r.max[a];
     }
+    if (move == glm::vec2(0.0f)) return;  // in view already: the content stays as it is
     MoveContent(move);
     SettleInsideLimits();
 }

@@ -43,7 +43,8 @@ public:
     // The object whose rect clips the content.
     Object* ViewportObject() const;
     // Moves the content the least that shows all of the target (an element of the content),
-    // margin viewport units from the edges, or its start when it is larger than the view.
+    // margin viewport units from the edges, or its start when it is larger than the view; also
+    // while hidden.
     void ScrollIntoView(const Object& target, float margin = 24.0f);
 
     void OnBeginDrag(const PointerEvent& event) override;
