@@ -52,6 +52,11 @@ public:
     bool useGyro = true;
     bool useJoyStick = true;
     int mobileControlIndex = 0;  // where the cycle stands
+    // Optional: where a mouse is the only pointer (one finger's worth) and another scheme is
+    // on, a note offering the joystick, the one scheme that drives and steers at once, until
+    // the player answers it (AcceptJoystickOffer or DismissJoystickOffer, remembered in the
+    // store). The stored scheme changes only on the player's answer.
+    Ref<Object> joystickOffer;
 
     int MobileControlIndex() const { return mobileControlIndex; }
 
@@ -63,6 +68,8 @@ public:
     void ChangeToSteeringWheel() { ChangeTo(MobileController::SteeringWheel); }
     void ChangeToGyro() { ChangeTo(MobileController::Gyro); }
     void ChangeToJoystick() { ChangeTo(MobileController::Joystick); }
+    void AcceptJoystickOffer();
+    void DismissJoystickOffer();
 
 protected:
     void OnCreated() override;
@@ -83,6 +90,7 @@ private:
     void TiltOff();
     void RestoreBrake();
     float GetInput(const Ref<TouchButton>& button) const;
+    void UpdateJoystickOffer();
 
     bool hasOrgBrake_ = false;
     glm::vec2 orgBrakeAnchored_{0.0f};  // restored by layout units, whatever the screen size

@@ -26,6 +26,11 @@ public:
     int deviceMem = 0;            // the device's memory in MB, read when the panel starts
     Ref<Object> volumePanel, controlPanel, graphicsPanel;
     Ref<Object> s_Volume, us_Volume, s_Control, us_Control, s_Graphic, us_Graphic;
+    // Optional: the joystick as a fourth scheme, offered where a mouse is the only pointer
+    // (one finger's worth: only the joystick drives and steers at once). joystickChoice is
+    // shown there, or while the joystick is the scheme; a scene without these looks leaves a
+    // stored joystick alone.
+    Ref<Object> s_Joystick, us_Joystick, joystickChoice;
 
     void OnMusicSlider();
     void OnSFXSlider();
@@ -57,6 +62,7 @@ private:
     void FirstRun(bool withSound);
     void AutoDetectGraphics();
     void CheckControls();
+    void ShowJoystickChoice();
     void SetQuality(int level);
     void VolumeSlider(AudioSource* source, Slider* slider, const char* key);
     void ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,

@@ -255,5 +255,49 @@ TEST(MobileControls, ACycleWithNoOtherAllowedSchemeKeepsTheCurrentOne) {
     EXPECT_EQ(k.c->MobileControlIndex(), 0);
 }
 
+// Where a mouse is the only pointer, a scheme other than the joystick gets the joystick
+// offered until the player answers; a touch screen never sees the offer.
+TEST(MobileControls, AMouseAloneIsOfferedTheJoystickUntilItAnswers) {
+    struct Case {
+        const char* name;
+        bool touch;
+        int stored;
+        bool accept;  // else dismiss
+    } cases[] = {
+        {"accepted", false, 1, true},
+        {"dismissed", false, 0, false},
+        {"touch screen", true, 1, true},
+        {"on the joystick", false, 3, true},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        FrontendRig rig;
+        rig.input->SetMouseSupported(true);
+        rig.input->SetTouchSupported(t.touch);
+        Controls k(rig, t.stored);
+        Object* offer = rig.world.CreateObject("Offer", k.canvas);
+        k.c->joystickOffer = offer;
+        rig.Frames(1);
+        const bool offered = !t.touch && t.stored != 3;
+        EXPECT_EQ(offer->ActiveSelf(), offered);
+        if (!offered) continue;
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), t.stored) << "nothing changed unasked";
+        if (t.accept)
+            k.c->AcceptJoystickOffer();
+        else
+            k.c->DismissJoystickOffer();
+        rig.Frames(1);
+        EXPECT_FALSE(offer->ActiveSelf());
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), t.accept ? 3 : t.stored);
+        EXPECT_EQ(k.Scheme(),
+                  t.accept ? MobileController::Joystick : MobileController::TouchScreen);
+        EXPECT_EQ(k.Layout(), t.accept ? "010000" : "001100");
+        // The next level, on another scheme: answered once is answered.
+        k.c->OnChangeControlButton(1);
+        rig.Frames(1);
+        EXPECT_FALSE(offer->ActiveSelf());
+    }
+}
+
 }  // namespace
 }  // namespace furrow

@@ -287,5 +287,31 @@ TEST(SettingsPanel, TheMenuPutsTheStoredSettingsBackWhenItOpens) {
     EXPECT_EQ(Panel::Looks({&s.s_SFX_ON, &s.us_SFX_ON, &s.s_SFX_OFF, &s.us_SFX_OFF}), "1001");
 }
 
+// A scene that has a joystick choice shows it where a mouse is the only pointer, and the
+// joystick chosen there works as the other schemes do.
+TEST(SettingsPanel, TheJoystickIsOfferedWhereAMouseIsTheOnlyPointer) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch screen" : "mouse only");
+        FrontendRig rig;
+        rig.input->SetMouseSupported(true);
+        rig.input->SetTouchSupported(touch);
+        Panel p(rig);
+        Settings& s = *p.settings;
+        s.s_Joystick = rig.world.CreateObject("s_Joystick", p.root);
+        s.us_Joystick = rig.world.CreateObject("us_Joystick", p.root);
+        s.joystickChoice = rig.world.CreateObject("Joystick Choice", p.root);
+        p.Start();
+        EXPECT_EQ(s.joystickChoice->ActiveSelf(), !touch);
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 1) << "the first run's wheel all the same";
+        s.OnToggleControls(3);
+        EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
+        EXPECT_EQ(p.Schemes() + Panel::Looks({&s.s_Joystick, &s.us_Joystick}), "01010110");
+        EXPECT_TRUE(s.joystickChoice->ActiveSelf()) << "the scheme in use stays in sight";
+        s.OnToggleControls(0);
+        EXPECT_EQ(p.Schemes() + Panel::Looks({&s.s_Joystick, &s.us_Joystick}), "10010101");
+        EXPECT_EQ(s.joystickChoice->ActiveSelf(), !touch);
+    }
+}
+
 }  // namespace
 }  // namespace furrow
