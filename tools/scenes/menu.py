@@ -221,7 +221,7 @@ def buy_question():
     """Asked before a purchase: the garage fills in the tractor and its price."""
     return obj("Buy Question", id="buyAsk", active=False, comps=[
         fill(), image([0, 0, 0, 0.55]), comp("NavigationScope", {"firstSelected": ["buyYes"]})], children=[
-        panel("Panel", rect((0.5, 0.5), size=(1100, 480)), radius=56, children=[
+        panel("Panel", rect((0.5, 0.5), size=(1100, 480)), color=rgb("panel", 0.97), radius=56, children=[
             icon("Coin", "coin", 110, pos=(0, 150)),
             obj("Question", comps=[rect((0.5, 0.5), pos=(0, 30), size=(1000, 130)),
                                    text("", 52, color=WHITE, id="buyAskText")]),
@@ -244,10 +244,12 @@ def celebration():
                                    {"path": "", "property": "rotation", "keys": [
                                        {"time": 0, "value": [0, 0, 0]}, {"time": 6, "value": [0, 0, 360]}]}]},
                                    "updateMode": "UnscaledTime"})]),
-        label("Cheer", "NEW TRACTOR!", 110, color=rgb("gold", 1),
-              rect_comp=rect((0.5, 1), pos=(0, -120), size=(1400, 140), pivot=(0.5, 1))),
-        obj("Line", comps=[rect((0.5, 1), pos=(0, -265), size=(1400, 80), pivot=(0.5, 1)),
-                           text("", 56, color=WHITE, id="partyText")]),
+        panel("Banner", rect((0.5, 1), pos=(0, -90), size=(1300, 290), pivot=(0.5, 1)),
+              color=rgb("panel", 0.96), radius=56, children=[
+            label("Cheer", "NEW TRACTOR!", 110, color=rgb("gold", 1),
+                  rect_comp=rect((0.5, 1), pos=(0, -20), size=(1200, 140), pivot=(0.5, 1))),
+            obj("Line", comps=[rect((0.5, 1), pos=(0, -170), size=(1200, 80), pivot=(0.5, 1)),
+                               text("", 56, color=WHITE, id="partyText")])]),
         button("OK Button", rect((0.5, 0), pos=(0, 70), size=(360, 140), pivot=(0.5, 0)), rgb("go", 1),
                [call("garage", "CloseCelebration")], caption="GREAT!", caption_size=56,
                button_id="partyOK")])
@@ -281,7 +283,7 @@ def garage_screen():
         obj("Header", id="garageHeader", comps=[rect((0.5, 1), pos=(0, -215), size=(600, 50), pivot=(0.5, 1)),
                                                 text("Drag to look around", 34, bold=False,
                                                      color=rgb("textDim", 1))]),
-        obj("Vehicle Name", comps=[rect((0.5, 1), pos=(200, -230), size=(900, 80), pivot=(0.5, 1)),
+        obj("Vehicle Name", comps=[rect((0.5, 1), pos=(0, -265), size=(900, 80), pivot=(0.5, 1)),
                                    text("", 60, color=rgb("gold", 1), id="vehicleName")]),
         back("Back_From_Vehicle", "garageBack"),
         coins_box("garageCoins"),
@@ -335,7 +337,7 @@ def customization():
                 obj("Trim", comps=[rect((0.5, 1), pos=(0, -150), size=(200, 40), pivot=(0.5, 1)),
                                    image(rgb(paint[1], 1) if paint[1] else rgb("tyre", 1), radius=16,
                                          raycast=False)]),
-                label("Name", name.upper(), 32, rect_comp=rect((0.5, 0), pos=(0, 130), size=(290, 50), pivot=(0.5, 0))),
+                label("Name", name.upper(), 28, rect_comp=rect((0.5, 0), pos=(0, 130), size=(290, 50), pivot=(0.5, 0))),
                 label("Kind", "CLASSIC" if model == "a" else "4x4", 28, bold=False, color=rgb("textDim", 1),
                       rect_comp=rect((0.5, 0), pos=(0, 95), size=(290, 40), pivot=(0.5, 0))),
                 obj("Status", comps=[rect((0.5, 0), pos=(0, 30), size=(290, 56), pivot=(0.5, 0))], children=[
