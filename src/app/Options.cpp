@@ -169,8 +169,8 @@ const std::vector<Option>& Options() {
          "none", "", true,
          [](RunOptions& o, const std::string& v) { return ReadInputScript(v, o.input); }},
         Text("--trace", "FILE",
-             "write what the run does (scenes, menu screens, preference writes, level states) to "
-             "FILE",
+             "write what the run does (scenes, menu screens, the keyboard's focus, preference "
+             "writes, level states) to FILE",
              "none", &RunOptions::trace),
         Flag("--autoplay",
              "a bot plays from the start to the win screen of farming level 1, tapping the "
