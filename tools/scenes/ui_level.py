@@ -254,7 +254,8 @@ def loading_parts(prefix="load"):
                                         text("0%", 34, align="MiddleRight", color=WHITE,
                                              id=prefix + "Percent")]),
               ]),
-        label("Loading Title", "LOADING", 72, rect_comp=rect((0.5, 1), pos=(0, -70), size=(900, 100),
+        # Below the top banner's 100 units, which may still be up as the screen opens.
+        label("Loading Title", "LOADING", 72, rect_comp=rect((0.5, 1), pos=(0, -130), size=(900, 100),
                                                                pivot=(0.5, 1))),
     ]
 
