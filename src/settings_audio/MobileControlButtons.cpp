@@ -264,6 +264,12 @@ float MobileControlButtons::GetInput(const Ref<TouchButton>& button) const {
 void MobileControlButtons::InputPass() {
     throttleInput = GetInput(useGradualThrottle ? gradualGasButton : gasButton);
     brakeInput = GetInput(brakeButton);
+    // The stick drives as well as it steers (up: throttle, down: brake): the one scheme a single
+    // finger, or a mouse, can steer and drive with at once.
+    if (const Joystick* stick = joystick.Get(); stick && stick->GetObject().ActiveSelf()) {
+        throttleInput = std::max(throttleInput, stick->Vertical());
+        brakeInput = std::max(brakeInput, -stick->Vertical());
+    }
     leftInput = GetInput(leftButton);
     rightInput = GetInput(rightButton);
     handbrakeInput = GetInput(handbrakeButton);

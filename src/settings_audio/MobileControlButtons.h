@@ -18,7 +18,8 @@ struct VehicleInputs;
 // brake, steer, handbrake and boost into the vehicle package's shared input record. One button
 // cycles the scheme during play and stores it under "Controls". The game numbers the schemes
 // 0 arrows, 1 wheel, 2 tilt, 3 joystick; the package numbers them touch screen 0, gyro 1,
-// steering wheel 2, joystick 3. Each layout shows only its own boost button.
+// steering wheel 2, joystick 3. Each layout shows only its own boost button. The joystick
+// also drives: pushed up it opens the throttle, pulled down it brakes.
 class MobileControlButtons : public VehicleBehaviour {
 public:
     MobileControlButtons();

@@ -162,6 +162,32 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{1, {"Left"}, Record(0, 0, 0, 0, 0)},
                       InputCase{1, {"GradualGas"}, Record(0, 0, 0, 0, 0)}));
 
+// The stick steers and drives at once (up: throttle, down: brake): what one finger, or a
+// mouse, can do; hidden in another scheme, it gives nothing.
+TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
+    FrontendRig rig;
+    Controls k(rig, 3);
+    rig.Frames(2);
+    Joystick& stick = *k.c->joystick;
+    auto push = [&](glm::vec2 by) {
+        const PointerEvent e{1, by, by, glm::vec2(0.0f)};
+        stick.OnPointerDown(e);
+        stick.OnBeginDrag(e);
+        stick.OnDrag(e);
+        rig.Frames(1);
+    };
+    push({0.0f, 1000.0f});
+    EXPECT_EQ(k.Record(), Record(1, 0, 0, 0, 0));
+    push({1000.0f, -1000.0f});
+    const VehicleInputs r = k.Record();
+    EXPECT_FLOAT_EQ(r.throttle, 0.0f);
+    EXPECT_NEAR(r.brake, 0.7071f, 1e-3f);
+    EXPECT_NEAR(r.steer, 0.7071f, 1e-3f);
+    k.c->OnChangeControlButton(1);
+    push({0.0f, 1000.0f});
+    EXPECT_EQ(k.Record(), Record(0, 0, 0, 0, 0));
+}
+
 // The level starts in tilt, which moves the brake before the first frame; leaving tilt still
 // brings it back to its own place.
 TEST(MobileControls, TheWheelSteersAndLeavingTiltClearsItAndBringsTheBrakeBack) {
