@@ -191,6 +191,43 @@ export class Page {
     await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   }
 
+  // From the next load on, times every WebGL call and every frame callback of the page, so
+  // that mainThread() can say what a frame costs and how much of it is spent inside WebGL.
+  async probeMainThread() {
+    await this.send("Page.addScriptToEvaluateOnNewDocument", { source: `(() => {
+      const t = window.furrowProbe = { gl: 0, frame: 0, frames: 0 };
+      const now = performance.now.bind(performance);
+      const proto = WebGL2RenderingContext.prototype;
+      for (const name of Object.getOwnPropertyNames(proto)) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (typeof d.value !== "function" || name === "constructor") continue;
+        const f = d.value;
+        proto[name] = function () {
+          const s = now();
+          try { return f.apply(this, arguments); } finally { t.gl += now() - s; }
+        };
+      }
+      const raf = window.requestAnimationFrame;
+      window.requestAnimationFrame = function (callback) {
+        return raf.call(window, function (stamp) {
+          const s = now();
+          try { return callback(stamp); } finally { t.frame += now() - s; t.frames++; }
+        });
+      };
+    })();` });
+  }
+
+  // Over ms milliseconds of what the page does now: main-thread time per frame callback, the
+  // share of it inside WebGL calls, and the time between frames.
+  async mainThread(ms) {
+    const read = () => this.evaluate("[furrowProbe.gl, furrowProbe.frame, furrowProbe.frames, performance.now()]");
+    const a = await read();
+    await new Promise((d) => setTimeout(d, ms));
+    const b = await read();
+    const frames = b[2] - a[2], busy = b[1] - a[1];
+    return { frames, perFrame: busy / frames, glShare: (b[0] - a[0]) / busy, interval: (b[3] - a[3]) / frames };
+  }
+
   async screenshot(file) {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });
     writeFileSync(file, Buffer.from(data, "base64"));
