@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -316,6 +317,66 @@ TEST_F(RenderTest, EnabledCamerasRenderInDepthOrder) {
     off->clearMode = ClearMode::DepthOnly;
     world.Step(0.02f);
     EXPECT_EQ(graphics->LastFrame().cameraCount, 3u);
+}
+
+// The page keeps its last picture while a frame would draw the same: anything that changes the
+// picture (a moving object, the camera, a look, the light, the covered canvas uncovered) draws.
+TEST_F(RenderTest, AKeptPictureIsDrawnAgainOnlyWhenSomethingChanged) {
+    graphics->SetKeepUnchanged(true);
+    Camera* camera = AddCamera({0, 2, -10});
+    MeshRenderer* box = AddMesh("Box", PrimitiveMesh::Box, {0, 0, 0});
+    Object* lamp = world.CreateObject("Sun");
+    lamp->AddComponent<Light>();
+    auto drawsNext = [&] {
+        world.Step(0.02f);
+        return graphics->Drew();
+    };
+    EXPECT_TRUE(drawsNext());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(drawsNext()) << "still frame " << i;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a moved object",
+         [&] {
+             box->GetObject().SetPosition({1, 0, 0});
+         }},
+        {"a turned camera",
+         [&] {
+             camera->GetObject().SetEulerAngles({5, 0, 0});
+         }},
+        {"a new colour",
+         [&] {
+             box->SetColor({1, 0, 0, 1});
+         }},
+        {"a turned light",
+         [&] {
+             lamp->SetEulerAngles({40, 10, 0});
+         }},
+        {"a new object",
+         [&] {
+             AddMesh("Ball", PrimitiveMesh::Sphere, {2, 0, 0});
+         }},
+        {"an object gone", [&] { box->GetObject().SetActive(false); }},
+        {"the canvas uncovered",
+         [&] {
+             graphics->SetCovered(true);
+             EXPECT_FALSE(drawsNext()) << "covered";
+             graphics->SetCovered(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(drawsNext()) << c.what;
+        EXPECT_FALSE(drawsNext()) << "still after " << c.what;
+    }
+    const long long drawn = graphics->FramesDrawn();
+    graphics->DrawKept();  // what goes over it changed
+    EXPECT_EQ(graphics->FramesDrawn(), drawn + 1);
+    // Without keeping (the desktop's window), every frame draws.
+    graphics->SetKeepUnchanged(false);
+    EXPECT_TRUE(drawsNext());
+    EXPECT_TRUE(drawsNext());
 }
 
 TEST(RenderLateGraphics, PicksUpWhatWasEnabledBeforeIt) {

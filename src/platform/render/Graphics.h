@@ -55,6 +55,19 @@ public:
     // The frame handed to the device last (tests inspect batches and passes).
     const RenderFrame& LastFrame() const { return frame_; }
 
+    // ---- keeping the picture (the page: the browser shows the last picture until one is drawn)
+    // Present builds each frame but draws it only when it differs from the last one drawn.
+    void SetKeepUnchanged(bool keep) { keepUnchanged_ = keep; }
+    bool KeepsUnchanged() const { return keepUnchanged_; }
+    // While covered (the page's notice is over the canvas) nothing is drawn at all.
+    void SetCovered(bool covered);
+    bool Covered() const { return covered_; }
+    // Whether the last Present drew the 3D frame; frames drawn since the start.
+    bool Drew() const { return drew_; }
+    long long FramesDrawn() const { return framesDrawn_; }
+    // Draws this frame's 3D scene after all, when what goes over it changed.
+    void DrawKept();
+
     // Writes what has been drawn so far this frame to a PNG file.
     bool Capture(const std::filesystem::path& png, std::string* error);
 
@@ -103,6 +116,8 @@ private:
     void BuildPass(const Camera& camera, CameraPass& pass);
     void BuildShadows(const Camera& camera, CameraPass& pass);
     void BuildSprites(const Camera& camera, CameraPass& pass);
+    bool LikeLastDrawn() const;
+    void Draw();
 
     std::unique_ptr<RenderDevice> device_;
     int quality_ = 1;
@@ -128,6 +143,18 @@ private:
     std::vector<DebugShape> debug_;
     RenderFrame frame_;
     FrameStats stats_;
+    // What the last drawn frame showed, beyond the bytes PassHistory already compares.
+    struct Shown {
+        glm::ivec2 size{0};
+        LightingData lighting;
+        std::vector<CameraPass> passes;  // without their instances and sprites
+    };
+    Shown shown_;
+    bool keepUnchanged_ = false;
+    bool covered_ = false;
+    bool drew_ = false;
+    bool redraw_ = true;  // the picture must be drawn anew whatever the frame holds
+    long long framesDrawn_ = 0;
     std::unique_ptr<Scratch> scratch_;
 };
 
