@@ -17,14 +17,16 @@ function findChromium() {
 }
 
 export class Browser {
-  static async launch({ width = 1280, height = 720 } = {}) {
+  // soundNeedsGesture: the browser's own rule (sound starts only after a touch, a click or a
+  // key); otherwise sound may start at once, as the other tests want.
+  static async launch({ width = 1280, height = 720, soundNeedsGesture = false } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "furrow-chromium-"));
     const args = [
       "--headless=new",
       "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
       "--no-first-run", "--disable-background-networking", "--disable-component-update",
       "--disable-sync", "--disable-quic", "--no-default-browser-check",
-      "--autoplay-policy=no-user-gesture-required",
+      ...(soundNeedsGesture ? [] : ["--autoplay-policy=no-user-gesture-required"]),
       `--window-size=${width},${height}`,
       `--user-data-dir=${profile}`,
       "--remote-debugging-pipe",

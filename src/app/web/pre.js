@@ -11,11 +11,6 @@
   });
   Module["arguments"] = args;
 
-  // The built page names its hashed files (scripts/web/package.mjs); the compiler's own output
-  // folder has them under their plain names.
-  var files = (typeof furrowFiles === "object" && furrowFiles) || {};
-  Module["locateFile"] = function (path, prefix) { return (prefix || "") + (files[path] || path); };
-
   function show(id, text) {
     var element = document.getElementById(id);
     if (!element) return;
