@@ -47,6 +47,10 @@ EM_JS(int, furrow_web_covered, (), {
     var turn = Module.furrowTurn || (Module.furrowTurn = matchMedia("(orientation: portrait) and (pointer: coarse)"));
     return turn.matches ? 1 : 0;
 });
+// A phone: a touch screen no wider than a small tablet, in CSS pixels.
+EM_JS(int, furrow_web_phone, (), {
+    return matchMedia("(pointer: coarse)").matches && Math.max(screen.width, screen.height) <= 1024 ? 1 : 0;
+});
 // A page cannot close itself: the player's quit goes back to the start-up screen, once the
 // last save has reached the browser's storage.
 EM_JS(void, furrow_web_back_to_title, (), {
@@ -59,6 +63,8 @@ EM_JS(void, furrow_web_back_to_title, (), {
 // clang-format on
 
 namespace {
+
+constexpr long long kPhoneScenePixels = 1280 * 720;
 
 // The page has its own folders and its own canvas; these have nothing to name there.
 constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window"};
@@ -207,6 +213,10 @@ int main(int argc, char** argv) {
         // The browser shows the last picture until a frame draws: a still screen costs nothing.
         g_page.graphics = g_page.run->GetWorld().GetSystem<Graphics>();
         if (g_page.graphics) g_page.graphics->SetKeepUnchanged(true);
+        // A phone's dense screen (3.4 million pixels at three to a CSS pixel) draws the 3D
+        // scene at no more than 1280x720's pixels; the interface stays sharp.
+        if (g_page.graphics && furrow_web_phone())
+            g_page.graphics->SetPixelBudget(kPhoneScenePixels);
     }
     g_page.eyes = std::make_unique<autoplay::Eyes>(g_page.run->GetWorld());
     g_page.run->GetWorld().Prefs().SetCommitObserver(WebStorage::Persist);

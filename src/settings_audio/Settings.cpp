@@ -1,5 +1,7 @@
 #include "settings_audio/Settings.h"
 
+#include <algorithm>
+
 #include "core/PrefKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceInfo.h"
@@ -110,15 +112,13 @@ void Settings::FirstRun(bool withSound) {
 }
 
 void Settings::AutoDetectGraphics() {
-    int level = 2;
-    float far = 230.0f;
-    if (deviceMem <= 3072) {
-        level = 0;
-        far = 100.0f;
-    } else if (deviceMem <= 4096) {
-        level = 1;
-        far = 180.0f;
-    }
+    int level = deviceMem <= 3072 ? 0 : deviceMem <= 4096 ? 1 : 2;
+    // A device that hides its memory (0: a browser) gets what the platform measured; one that
+    // tells it never more than that either (a software renderer with plenty of memory).
+    const DeviceInfo* device = GetWorld().GetSystem<DeviceInfo>();
+    const int ceiling = device ? std::clamp(device->GraphicsCeiling(), 0, 2) : 2;
+    level = deviceMem <= 0 ? ceiling : std::min(level, ceiling);
+    const float far = level == 0 ? 100.0f : level == 1 ? 180.0f : 230.0f;
     Preferences& prefs = GetWorld().Prefs();
     prefs.SetInt(PrefKeys::QualitySetting, level);
     SetQuality(level);

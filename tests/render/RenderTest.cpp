@@ -379,6 +379,30 @@ TEST_F(RenderTest, AKeptPictureIsDrawnAgainOnlyWhenSomethingChanged) {
     EXPECT_TRUE(drawsNext());
 }
 
+// On a dense phone screen the 3D scene is drawn at no more pixels than the budget, however the
+// screen turns; the level's own smaller scale stands.
+TEST_F(RenderTest, APixelBudgetCapsTheRenderScale) {
+    auto& device = static_cast<NullRenderDevice&>(graphics->Device());
+    graphics->SetQualityLevel(1);
+    EXPECT_EQ(graphics->RenderScale(), 1.0f) << "no budget";
+    graphics->SetPixelBudget(1280 * 720);
+    const struct {
+        glm::ivec2 screen;
+        int level;
+        float scale;
+    } cases[] = {
+        {{1280, 720}, 1, 1.0f},    {{2560, 1440}, 1, 0.5f}, {{1440, 2560}, 1, 0.5f},
+        {{1920, 1080}, 1, 0.667f}, {{2560, 1440}, 0, 0.5f}, {{1280, 720}, 0, 0.75f},
+        {{8000, 8000}, 1, 0.25f},
+    };
+    for (const auto& c : cases) {
+        device.SetDrawableSize(c.screen);
+        graphics->SetQualityLevel(c.level);
+        EXPECT_NEAR(graphics->RenderScale(), c.scale, 0.001f)
+            << c.screen.x << "x" << c.screen.y << " at level " << c.level;
+    }
+}
+
 TEST(RenderLateGraphics, PicksUpWhatWasEnabledBeforeIt) {
     World world;
     world.CreateObject("Camera")->AddComponent<Camera>();

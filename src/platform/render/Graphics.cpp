@@ -287,10 +287,30 @@ void Graphics::Attached(World& world) {
         if (p->IsActiveAndEnabled()) particles_.Add(p);
 }
 
+void Graphics::SetPixelBudget(long long pixels) {
+    pixelBudget_ = std::max(0LL, pixels);
+    qualityDirty_ = true;
+}
+
+float Graphics::RenderScale() const {
+    const float own = Quality().renderScale;
+    const glm::ivec2 size = device_->DrawableSize();
+    const double pixels = static_cast<double>(size.x) * size.y;
+    if (pixelBudget_ <= 0 || pixels <= 0.0) return own;
+    const float fit = static_cast<float>(std::sqrt(static_cast<double>(pixelBudget_) / pixels));
+    return std::clamp(std::min(own, fit), 0.25f, 1.0f);
+}
+
 void Graphics::Present(World&) {
+    // A turned or resized screen fits the budget anew.
+    if (pixelBudget_ > 0 && device_->DrawableSize() != budgetedSize_) {
+        budgetedSize_ = device_->DrawableSize();
+        qualityDirty_ = true;
+    }
     if (qualityDirty_) {
         QualitySettings q = Quality();
         q.antiAliasing = AntiAliasing();
+        q.renderScale = RenderScale();
         device_->ApplyQuality(q);
         qualityDirty_ = false;
         redraw_ = true;

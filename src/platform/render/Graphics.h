@@ -55,6 +55,13 @@ public:
     // The frame handed to the device last (tests inspect batches and passes).
     const RenderFrame& LastFrame() const { return frame_; }
 
+    // Caps the 3D scene's render scale so that it draws at most this many pixels whatever the
+    // screen's density (a phone's 3x screen); 0, the default, caps nothing. The interface keeps
+    // every pixel.
+    void SetPixelBudget(long long pixels);
+    // The render scale in use: the level's own, or less under the budget.
+    float RenderScale() const;
+
     // ---- keeping the picture (the page: the browser shows the last picture until one is drawn)
     // Present builds each frame but draws it only when it differs from the last one drawn.
     void SetKeepUnchanged(bool keep) { keepUnchanged_ = keep; }
@@ -150,6 +157,8 @@ private:
         std::vector<CameraPass> passes;  // without their instances and sprites
     };
     Shown shown_;
+    long long pixelBudget_ = 0;
+    glm::ivec2 budgetedSize_{0};  // the screen the render scale was last fitted to
     bool keepUnchanged_ = false;
     bool covered_ = false;
     bool drew_ = false;
