@@ -139,6 +139,7 @@ try {
   await b.screenshot(join(out, "second-tab.png"));
   step("a second tab waits, saying the game is open in another tab");
   current = a;
+  await a.send("Page.bringToFront");  // a hidden page is paused
   await a.evaluate("Module.resumeMainLoop()");
   const won = await a.waitForLine(/^autoplay: won farming level 1 in \d+ s/, { timeoutMs: minutes(2), from: 0 });
   const coinsLine = await a.waitForLine(/^autoplay: coins /, { timeoutMs: 10000, from: 0 });
@@ -150,6 +151,7 @@ try {
   await storageIdle(a);
   await a.close();
   current = b;
+  await b.send("Page.bringToFront");
   await menuShown(b);
   if (await visible(b, "elsewhere")) throw new Error("the second tab still says the game is open elsewhere");
   const seen = await prefInt(b, "TotalCoins");
