@@ -222,7 +222,11 @@ def garage_screen():
     kids = [
         obj("Drag Area", comps=[rect((0.5, 0.5), pos=(200, 40), size=(1100, 700)),
                                 image([0, 0, 0, 0.0]),
-                                comp("UIDrag", {"cameraRotator": "orbit"})]),
+                                comp("UIDrag", {"cameraRotator": "orbit"}),
+                                # Two fingers spread to look closer at the tractor (metres from it).
+                                comp("PinchAndZoom", {"orbitCamera": "orbit", "TouchZoomSpeed": 0.02,
+                                                      "MouseZoomSpeed": 15, "ZoomMinBound": 6,
+                                                      "ZoomMaxBound": 16})]),
         title("GARAGE", 84),
         obj("Header", id="garageHeader", comps=[rect((0.5, 1), pos=(0, -215), size=(600, 50), pivot=(0.5, 1)),
                                                 text("Drag to look around", 34, bold=False,
