@@ -231,7 +231,13 @@ export class Page {
   }
 
   async screenshot(file) {
-    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
+    // A page between two loads may never answer: say so rather than hang.
+    let timer;
+    const late = new Promise((_, fail) => {
+      timer = setTimeout(() => fail(new Error(`no picture for ${file} within 30 s`)), 30000);
+    });
+    const { data } = await Promise.race([this.send("Page.captureScreenshot", { format: "png" }), late])
+      .finally(() => clearTimeout(timer));
     writeFileSync(file, Buffer.from(data, "base64"));
   }
 

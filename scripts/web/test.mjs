@@ -196,6 +196,8 @@ try {
   await tap(b, "OK Button", "Main Menu Screen");
   await tap(b, "Play Button", "Garage Screen");
   await b.screenshot(join(out, "garage.png"));
+  const refused = b.lines.filter((l) => /A sequence cannot start/.test(l));
+  if (refused.length) throw new Error("entering the garage logged:\n  " + refused.join("\n  "));
   await tap(b, "Select Button", "Mode Screen");
   await b.screenshot(join(out, "mode.png"));
   await tap(b, "Farming Button", "Level Screen");
@@ -245,9 +247,10 @@ try {
       const from = page.lines.length;
       await tap(page, "Quit Yes Button");
       await page.waitForLine("furrow: back to the start-up screen", { timeoutMs: 20000, from });
-      await page.waitForLine(/^furrow: scene 0 /, { timeoutMs: 60000, from: 0 });
+      // The page loads again: a picture waits for the new start-up screen.
+      await page.waitForLine(/^furrow: scene 0 /, { timeoutMs: 60000, from });
       await page.screenshot(join(out, "start-up.png"));
-      await menuShown(page);
+      await page.waitForLine(/^furrow: scene 1 /, { timeoutMs: 60000, from });
       step("quit, yes: back to the start-up screen, then the menu");
     }
     noErrors(page);
@@ -262,10 +265,13 @@ try {
     });
     await page.goto(url);
     await menuShown(page);
-    if (!(await visible(page, "saving"))) throw new Error("with storage refused, the page does not say that progress cannot be saved");
+    const notice = "Progress could not be saved: free some space";
+    await waitFor("the notice of a failed save", () =>
+      page.evaluate(`Module.ccall("furrow_notice_raised", "number", ["string"], [${JSON.stringify(notice)}])`), 10000);
     if (page.lines.some((l) => /progress is saved in the browser/.test(l))) throw new Error("with storage refused, the log says progress is saved");
+    await sleep(500);
     await page.screenshot(join(out, "storage-refused.png"));
-    step(`storage refused: "${await page.evaluate('document.getElementById("saving").textContent')}" on screen`);
+    step(`storage refused: "${notice}" on screen`);
     await page.close();
   }
 

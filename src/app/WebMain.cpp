@@ -13,8 +13,10 @@
 
 #include "AutoplayDetail.h"
 #include "app/Runner.h"
+#include "core/PrefKeys.h"
 #include "platform/backend/web/WebStorage.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/World.h"
 #include "platform/render/Graphics.h"
@@ -135,6 +137,11 @@ void OnFrame(void* arg) {
         p.last > 0.0 ? static_cast<float>(std::min(now - p.last, 250.0) / 1000.0) : 1.0f / 60.0f;
     p.last = now;
     if (p.graphics) p.graphics->SetCovered(furrow_web_covered() != 0);
+    // The browser's storage failing is the full disk of the page: the same notice, once.
+    if (!p.toldUnsaved && WebStorage::SavingFailed()) {
+        p.toldUnsaved = true;
+        p.run->GetWorld().State<Notices>().Raise(PrefKeys::SaveFailedNotice);
+    }
     const double until = now + 12.0;
     do {
         if (!p.run->Frame(dt)) return End(p);
@@ -169,6 +176,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double furrow_ui_centre(const char* name, int ax
 // Frames run since the page started: frame time is the time between two readings over this.
 extern "C" EMSCRIPTEN_KEEPALIVE double furrow_frames() {
     return static_cast<double>(g_page.frames);
+}
+// Whether the game has raised a notice with this text in this visit (1) or not (0).
+extern "C" EMSCRIPTEN_KEEPALIVE int furrow_notice_raised(const char* text) {
+    if (!g_page.run || !text) return 0;
+    for (const std::string& r : g_page.run->GetWorld().State<Notices>().Raised())
+        if (r == text) return 1;
+    return 0;
 }
 // Frames whose picture was drawn (the others kept the last one).
 extern "C" EMSCRIPTEN_KEEPALIVE double furrow_frames_drawn() {

@@ -69,12 +69,9 @@
       delete IDBFS.dbs[name];
     }
   }
-  // The notice the desktop shows when a write fails, shown once a visit.
+  // The game shows the notice of a failed save, once (WebMain reads this).
   function tell() {
-    if (storage.told) return;
     storage.told = true;
-    show("saving", "Progress could not be saved: free some space");
-    setTimeout(function () { hide("saving"); }, 6000);
   }
 
   function load() {
