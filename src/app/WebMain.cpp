@@ -81,6 +81,7 @@ struct Page {
     double last = 0.0;             // ms, the last frame's start
     std::string scene;             // the scene shown, to say when it changes
     bool bounded = false;          // the run ends by itself (the bot, a frame count)
+    bool toldUnsaved = false;      // the notice of a failed save is up
     Graphics* graphics = nullptr;  // null headless
 };
 Page g_page;
