@@ -85,6 +85,11 @@ if (!WebAssembly.validate(readFileSync(join(folder, wasm))))
 let server = await serve(folder);
 const port = server.address().port;
 const url = `http://127.0.0.1:${port}/`;
+// What a browser asks for by itself, and the worker that keeps the page.
+for (const file of ["favicon.ico", "manifest.webmanifest", "sw.js", "icon-192.png", "icon-512.png"]) {
+  const response = await fetch(url + file);
+  if (!response.ok) throw new Error(`${file}: ${response.status}`);
+}
 let browser = await Browser.launch(phone);
 let current;
 try {
