@@ -113,11 +113,11 @@ void Settings::FirstRun(bool withSound) {
 
 void Settings::AutoDetectGraphics() {
     int level = deviceMem <= 3072 ? 0 : deviceMem <= 4096 ? 1 : 2;
-    // A device that hides its memory (0: a browser) gets what the platform measured; one that
-    // tells it never more than that either (a software renderer with plenty of memory).
+    // Where the platform measured the device (a browser), a hidden memory (0) gets what it
+    // measured, and a told one never more than that (a software renderer with plenty of memory).
     const DeviceInfo* device = GetWorld().GetSystem<DeviceInfo>();
-    const int ceiling = device ? std::clamp(device->GraphicsCeiling(), 0, 2) : 2;
-    level = deviceMem <= 0 ? ceiling : std::min(level, ceiling);
+    if (const int ceiling = device ? device->GraphicsCeiling() : -1; ceiling >= 0)
+        level = deviceMem <= 0 ? std::min(ceiling, 2) : std::min({level, ceiling, 2});
     const float far = level == 0 ? 100.0f : level == 1 ? 180.0f : 230.0f;
     Preferences& prefs = GetWorld().Prefs();
     prefs.SetInt(PrefKeys::QualitySetting, level);

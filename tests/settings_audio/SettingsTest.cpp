@@ -13,7 +13,7 @@ using test::FrontendRig;
 
 // A panel with every look, tab and slider, on an object that starts inactive.
 struct Panel {
-    explicit Panel(FrontendRig& r, int memoryMb = 4096, int ceiling = 2) : rig(r) {
+    explicit Panel(FrontendRig& r, int memoryMb = 4096, int ceiling = -1) : rig(r) {
         DeviceFacts facts;
         facts.systemMemoryMb = memoryMb;
         facts.graphicsCeiling = ceiling;
@@ -75,7 +75,7 @@ struct Panel {
 
 struct MemoryCase {
     int memoryMb;  // 0: the device hides it (a browser)
-    int ceiling;   // what the platform measured the device to draw
+    int ceiling;   // what the platform measured the device to draw; -1 not measured
     int quality;
     float cameraFar;
     int antiAliasing;
@@ -110,14 +110,17 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     EXPECT_EQ(p.Schemes(), "011001");
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, FirstRun,
-                         ::testing::Values(MemoryCase{3072, 2, 0, 100.0f, 2, "100101"},
-                                           MemoryCase{4096, 2, 1, 180.0f, 4, "011001"},
-                                           MemoryCase{6144, 2, 2, 230.0f, 4, "010110"},
-                                           // A software renderer with memory to spare.
-                                           MemoryCase{6144, 0, 0, 100.0f, 4, "100101"},
-                                           // A browser that hides the memory, on a phone.
-                                           MemoryCase{0, 1, 1, 180.0f, 2, "011001"}));
+INSTANTIATE_TEST_SUITE_P(
+    Memory, FirstRun,
+    ::testing::Values(MemoryCase{3072, -1, 0, 100.0f, 2, "100101"},
+                      MemoryCase{4096, -1, 1, 180.0f, 4, "011001"},
+                      MemoryCase{6144, -1, 2, 230.0f, 4, "010110"},
+                      // Hidden and not measured: the memory rule's lowest level.
+                      MemoryCase{0, -1, 0, 100.0f, 2, "100101"},
+                      // A software renderer with memory to spare.
+                      MemoryCase{6144, 0, 0, 100.0f, 4, "100101"},
+                      // A browser that hides the memory, on a phone.
+                      MemoryCase{0, 1, 1, 180.0f, 2, "011001"}));
 
 // A second start restores from the store and writes nothing new: not the graphics of this
 // device, and the joystick a level chose stays chosen though the panel cannot show it.

@@ -19,8 +19,9 @@ struct DeviceFacts {
     std::string graphicsDeviceName = "unknown";  // set by the renderer once it runs
     int graphicsMemoryMb = 0;                    // MB, set by the renderer where it can tell
     // The highest graphics quality level (0..2) the platform measured the device to draw
-    // smoothly: a browser tells its renderer and screen where it hides its memory.
-    int graphicsCeiling = 2;
+    // smoothly (a browser tells its renderer and screen where it hides its memory); -1: not
+    // measured, the memory alone decides.
+    int graphicsCeiling = -1;
 };
 
 // The allocator's view of this process's heap.
