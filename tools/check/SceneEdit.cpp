@@ -27,12 +27,14 @@ struct Node {
     enum Kind { Object, Array, String, Other };
     Kind kind = Other;
     std::size_t begin = 0, end = 0;  // [begin, end) in the text
-    std::vector<std::pair<std::string, Node>> members;
+    // An object's members, keys and values side by side (a pair would need Node complete).
+    std::vector<std::string> keys;
+    std::vector<Node> members;
     std::vector<Node> items;
 
     const Node* Get(std::string_view key) const {
-        for (const auto& [k, v] : members)
-            if (k == key) return &v;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return &members[i];
         return nullptr;
     }
 };
@@ -118,7 +120,8 @@ private:
                 }
                 Node v;
                 if (!Value(v, depth + 1)) return false;
-                n.members.emplace_back(std::move(key), std::move(v));
+                n.keys.push_back(std::move(key));
+                n.members.push_back(std::move(v));
                 Space();
                 if (i_ < s_.size() && s_[i_] == ',') {
                     ++i_;
