@@ -186,6 +186,23 @@ TEST_F(LoaderLimitsTest, OneBadNameRepeatedGivesABoundedMessage) {
               std::string::npos);
 }
 
+// An asset that failed gives its errors again to each object that names it without being read
+// again (2000 objects naming one 400 KB bad material read it 2000 times); a cleared cache
+// reads it afresh.
+TEST_F(LoaderLimitsTest, AnAssetThatFailedIsNotReadAgainForEachUse) {
+    files.Write("data/bad.asset.json", R"({"type": "Link", "fields": {"next": 5}})");
+    std::vector<std::string> first, again, afresh;
+    EXPECT_FALSE(files.Get()->Load<Link>("data/bad.asset.json", first));
+    ASSERT_FALSE(first.empty());
+    std::filesystem::remove(files.Get()->Root() / "data/bad.asset.json");
+    EXPECT_FALSE(files.Get()->Load<Link>("data/bad.asset.json", again));
+    EXPECT_EQ(again, first);
+    files.Get()->ClearCache();
+    EXPECT_FALSE(files.Get()->Load<Link>("data/bad.asset.json", afresh));
+    ASSERT_EQ(afresh.size(), 1u);
+    EXPECT_NE(afresh[0].find("no such file"), std::string::npos) << afresh[0];
+}
+
 TEST_F(LoaderLimitsTest, AssetsThatNameEachOtherAreRefused) {
     files.Write("data/a.asset.json",
                 R"({"type": "Link", "fields": {"next": "data/b.asset.json"}})");
