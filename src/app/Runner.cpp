@@ -51,7 +51,6 @@ extern "C" void OnStopSignal(int signal) {
 }
 
 void CatchStopSignals() {
-    g_stopSignal = 0;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -282,6 +281,11 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
     auto assets = s->assets = std::make_shared<Assets>(assetsDir);
     RegisterAllAssetLoaders(*assets);
 
+    // From before the store opens: a stop that comes while it opens, or while the window does,
+    // still ends the run through the clean close.
+    g_stopSignal = 0;
+    CatchStopSignals();
+
     // One copy of the game per data folder: a second one would overwrite the first's progress
     // with what it read at its start. Before the window, so a refused copy opens none.
     Preferences::Options storeOptions;
@@ -317,7 +321,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         }
     }
     if (!device) device = std::make_unique<NullRenderDevice>();
-    // After the window: SDL puts its own handlers in, which would only queue a quit event.
+    // Again after the window: SDL puts its own handlers in, which would only queue a quit event.
     CatchStopSignals();
 
     s->world = std::make_unique<World>(assets);
