@@ -92,9 +92,10 @@ void DropLast(std::u16string& units, std::size_t count) {
 void TypeWriterUI::OnEnabled() {
     _text = GetObject().GetComponent<Text>();
     if (!_text) return;
-    // Hidden mid-line (a state that hides the dialogue canvas for a moment) and shown again
-    // with nothing else written: the line goes on rather than being cut to its fragment.
-    const bool resume = unfinished_ && _text->text == written_;
+    // Hidden (a state that hides the dialogue canvas for a moment) and shown again with nothing
+    // else written: the line goes on where it stopped, rather than being cut to its fragment or
+    // typed a second time.
+    const bool resume = began_ && _text->text == written_;
     if (!resume) {
         writer = _text->text;
         _text->text.clear();
@@ -123,8 +124,9 @@ Sequence TypeWriterUI::TypeWriterText(bool fresh) {
     std::int64_t due = 0;
     auto untilDue = [&] { return Time::ToSeconds(due - time.TicksSinceStart()); };
 
-    unfinished_ = true;
+    began_ = true;
     if (fresh) {
+        typedOut_ = false;
         shown = leadingCharBeforeDelay ? cursor : std::u16string();
         put();
         due = Time::AddTicks(time.TicksSinceStart(), Time::ToTicks(delayBeforeStart));
@@ -150,13 +152,15 @@ Sequence TypeWriterUI::TypeWriterText(bool fresh) {
         put();
         due = Time::AddTicks(due, step);
     }
-    if (time.TicksSinceStart() < due) co_await Wait(untilDue());
-    if (!cursor.empty()) {
-        current();
-        DropLast(shown, cursor.size());
-        put();
+    if (!typedOut_) {
+        if (time.TicksSinceStart() < due) co_await Wait(untilDue());
+        if (!cursor.empty()) {
+            current();
+            DropLast(shown, cursor.size());
+            put();
+        }
+        typedOut_ = true;
     }
-    unfinished_ = false;
     GameManager* gm = GameManager::GetInstance();
     if (gm && gm->state == GameplayScreens::CutScene) co_return;
     co_await Wait(0.5);

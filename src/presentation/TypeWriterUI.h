@@ -12,8 +12,8 @@ class Text;
 // Types out whatever its text element holds when it becomes active, one character at a time
 // with a type sound and an optional cursor running ahead, then closes the objective box half a
 // second later (not during a cutscene). The pace is kept in time, not in frames: a slow frame
-// types every character that fell due in it. A line switched off half-typed and back on with
-// its text untouched goes on where it stopped rather than typing its own fragment.
+// types every character that fell due in it. A line switched off and back on with its text
+// untouched goes on where it stopped rather than typing its own fragment, or itself again.
 class TypeWriterUI : public Component {
 public:
     Ref<Text> _text;                      // the element on the own object, taken on activation
@@ -32,7 +32,8 @@ private:
     std::size_t typed_ = 0;  // units of writer typed so far
     std::u16string shown_;   // the element's text as units, cursor included
     std::string written_;    // what the typing last put into the element
-    bool unfinished_ = false;
+    bool began_ = false;
+    bool typedOut_ = false;  // every character typed and the cursor taken away
 };
 
 void RegisterTypeWriterUITypes();

@@ -116,6 +116,19 @@ TEST(TypeWriterUI, AHiddenLineGoesOnWhereItStopped) {
 
     rig.box->SetActive(false);
     EXPECT_EQ(rig.Type("xy", 4), (std::vector<std::string>{"", "x_", "xy_", "xy"}));
+
+    // Typed out in a cutscene, hidden and shown again: not typed a second time, and closed.
+    TypeWriterRig cut;
+    cut.gm->state = GameplayScreens::CutScene;
+    cut.Type("ok", 6);
+    cut.gm->state = GameplayScreens::Resume;
+    cut.box->SetActive(false);
+    cut.box->SetActive(true);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cut.text->text, "ok");
+        cut.world.Step(TypeWriterRig::kDt);
+    }
+    EXPECT_FALSE(cut.box->ActiveSelf());
 }
 
 // The pace is the same in time whatever the frame length: a line of 20 characters at 0.05 s
