@@ -10,6 +10,7 @@
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
@@ -79,6 +80,19 @@ void GameManager::LevelWin() {
     together.reset();
     StartSequence(
         LevelWinStateDelay(levelInfo ? levelInfo->winDelay : LevelInfo::kDefaultWinDelay));
+}
+
+// Harder levels pay more: the mode's list gives each level its coins; a level it does not
+// cover keeps the scene's amount.
+void GameManager::ApplyLevelReward() {
+    const LevelSelectSO* mode = currentLevelSelectSO.Get();
+    if (!mode || mode->levelRewards.empty()) return;
+    if (const std::optional<int> coins = LevelReward(*mode, levelNumber))
+        levelWinReward = *coins;
+    else
+        Log::Debug("GameManager: level " + std::to_string(levelNumber) + " of " +
+                   currentLevelSelectSO.path + " has no reward of its own; it pays " +
+                   std::to_string(levelWinReward));
 }
 
 void GameManager::UnlockLevel(int level, int count, const std::string& key) {
@@ -151,6 +165,12 @@ Sequence GameManager::TotalRewardCounter() {
         totalWinRewardText->text = std::to_string(totalReward);
     else
         Missing("totalWinRewardText");
+}
+
+void GameManager::LevelFailedBecause(std::string reason) {
+    // Only the fail that claims the end names its reason; a later one changes nothing.
+    if (!showAds && failReasonText) failReasonText->text = std::move(reason);
+    LevelFailed();
 }
 
 void GameManager::LevelFailed() {
