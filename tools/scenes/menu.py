@@ -319,14 +319,18 @@ def level_list(mode, levels, prefix):
                 # Child order matters (after the face): number, lock, current, settled; the
                 # mode's asset names them. The settled mark shows on every level but the
                 # current one, so it is a quiet underline.
-                label("Number", str(i + 1), 120, rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(260, 160))),
-                icon("Lock", "lock", 120, pos=(0, 40)),
+                label("Number", str(i + 1), 120, rect_comp=rect((0.5, 0.5), pos=(0, 10), size=(260, 160))),
+                icon("Lock", "lock", 120, pos=(0, 10)),
                 obj("Current", comps=[rect((0.5, 0), pos=(0, 40), size=(200, 70), pivot=(0.5, 0)),
                                       image(rgb("gold", 1), radius=35, raycast=False)], children=[
                     label("Play", "PLAY", 40, color=rgb("panel", 1))]),
                 obj("Settled", comps=[rect((0.5, 0), pos=(0, 60), size=(120, 10), pivot=(0.5, 0)),
                                       image([1, 1, 1, 0.35], radius=5, raycast=False)]),
-                label("Name", lv.upper(), 26, rect_comp=rect((0.5, 1), pos=(0, -20), size=(280, 40), pivot=(0.5, 1)))]))
+                label("Name", lv.upper(), 26, rect_comp=rect((0.5, 1), pos=(0, -20), size=(280, 40), pivot=(0.5, 1))),
+                # The coins a win pays; the level list writes the number from the mode's asset.
+                obj("Reward", comps=[rect((0.5, 1), pos=(22, -66), size=(150, 44), pivot=(0.5, 1)),
+                                     text("", 34, align="MiddleLeft", color=rgb("gold", 1))], children=[
+                    icon("Coin", "coin", 40, pos=(-100, 0))])]))
     content = obj("Content", id=prefix + "Content", comps=[
         comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
                                "sizeDelta": [80 + 330 * len(levels), 0]})], children=buttons)
