@@ -62,6 +62,9 @@ void FarmInteraction::OnTriggerEnter(Collider* other) {
     hasShown = true;
     gm->DisplayVintage(gm->greenSplash);
     const LevelInfo* level = gm->levelInfo.Get();
+    // The line to the field has led there, wherever the field was entered: it would go on
+    // pointing at its last point across the work.
+    if (level) Show(level->postToolLR, false);
     if (const DialogueSO* lines = level ? level->dialogueSO.Get() : nullptr)
         gm->DisplayDialogue(lines->fieldEnterDialogue);
     else
