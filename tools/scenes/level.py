@@ -50,25 +50,25 @@ FARMING = [
     Level(0, "Plough the Field", "plough", "plough", (0, -14), 180, (
         "Walk over to your tractor and climb in.",
         "Tap START to fire up the engine.",
-        "The plough is on! Follow the yellow line to the field.",
+        "The plough is on! Drive over to the field.",
         "Drive up and down until the whole field is ploughed.",
         ""), 800, cutscene=("Farm Fly-over", 5.0)),
     Level(1, "Sow the Seed", "seeder", "sow", (40, -2), 90, (
         "The field is ploughed and ready. Hop in your tractor.",
         "Start the engine and fetch the seeder.",
-        "Seeder hitched. Follow the line to the field.",
+        "Seeder hitched. Drive over to the field.",
         "Sow every row. Seed sacks drop behind you as you go.",
         ""), 1000),
     Level(2, "Make Hay Bales", "baler", "bale", (-40, -2), 270, (
         "The hay is cut and dry. Climb into your tractor!",
         "Start up and pick up the baler.",
-        "Baler ready. Follow the line to the meadow.",
+        "Baler ready. Drive over to the meadow.",
         "Drive over the hay rows. Every third row makes a bale.",
         ""), 1200, step=0.0045),
     Level(3, "Harvest the Wheat", "harvester", "harvest", (-6, 42), 0, (
         "The wheat is golden. Get in your tractor!",
         "Start the engine and hitch the harvester.",
-        "Harvester on. Follow the line to the wheat.",
+        "Harvester on. Drive over to the wheat.",
         "Cut all the wheat and watch the trailer fill up!",
         ""), 1500, torque=(1100, 1600), camera=(12, 5)),
     Level(4, "Deliver the Load", "trailer", None, (34, -34), 270, (
@@ -81,7 +81,7 @@ FARMING = [
     Level(5, "Beat the Rain", "plough", "plough", (48, -50), 180, (
         "Rain is coming! Plough the field before the clock runs out.",
         "Quick, start the engine!",
-        "Plough on. Follow the line, fast!",
+        "Plough on. Hurry to the field!",
         "Plough it all before the clock hits zero!",
         ""), 2500, timer=300),
 ]
@@ -188,9 +188,22 @@ def dialogue_asset(mode, index):
 
 
 CELL_PREFABS = {k: "prefabs/cells/%s.prefab.json" % k for k in ("plough", "sow", "bale", "harvest")}
+CELL_LEFT = "prefabs/fx/cell_left.prefab.json"  # over each cell left once most are done
+
+
+def cell_left():
+    """A glowing tile on the cell and a beam above it, seen from across the field, bobbing."""
+    glow = "materials/fx/marker.material.json"
+    bob = {"length": 1.6, "loop": True, "tracks": [{"path": "Beam", "property": "position", "keys": [
+        {"time": 0, "value": [0, 1.5, 0]}, {"time": 0.8, "value": [0, 1.75, 0]},
+        {"time": 1.6, "value": [0, 1.5, 0]}]}]}
+    return obj("Cell Left", comps=[comp("ClipAnimation", {"clip": bob})], children=[
+        shape("Tile", "Box", [0, 0.16, 0], [0.7, 0.04, 0.7], None, material=glow, shadows=False),
+        shape("Beam", "Cylinder", [0, 1.5, 0], [0.14, 1.0, 0.14], None, material=glow, shadows=False)])
 
 
 def write_cells(out):
+    out.prefab(CELL_LEFT, cell_left())
     trigger = box_collider([0.8, 1.0, 0.8], center=[0, 0.5, 0], trigger=True, id="box")
 
     def cell(kind, fields, children, extra=None, root_mesh=None, scale=None):
@@ -446,15 +459,27 @@ def field(lv, p):
          "width_Space": SPACING, "depth_Space": SPACING}
     cells = obj("Field", tag="Farm", pos=[x0, 0, z0], comps=[
         box_collider([size + 1.2, 2.0, size + 1.2], center=[mid, 1.0, mid], trigger=True),
-        comp("GridGenerator", f), comp("FinishFarming"), comp("SimpleLevelWin")], children=[
+        comp("GridGenerator", f), comp("FinishFarming"), comp("SimpleLevelWin"),
+        comp("FieldHighlight", {"marker": CELL_LEFT, "fromProgress": 0.85})], children=[
         obj("Entry Marker", pos=[ex - x0, 0, ez - z0], children=m.marker_ring("go")),
         shape("Field Base", "Box", [mid, -0.01, mid], [size + 0.6, 0.02, size + 0.6], base, shadows=False),
         obj("Edge Posts", children=[
             shape("Post %d" % i, "Box", [px, 0.5, pz], [0.15, 1.0, 0.15], "wood")
             for i, (px, pz) in enumerate(((-0.4, -0.4), (size + 1.2, -0.4), (-0.4, size + 1.2),
                                           (size + 1.2, size + 1.2)))]),
+        field_edge(size),
     ])
     return obj("Farming Area", id=p + "Area", children=[cells]), (ex, ez)
+
+
+def field_edge(size):
+    """The field's edge drawn on the ground from post to post: where the work starts and ends."""
+    lo, hi = -0.4, size + 1.2
+    mid, length = (lo + hi) / 2, hi - lo + 0.3
+    sides = [("North", [mid, 0.03, hi], [length, 0.06, 0.3]), ("South", [mid, 0.03, lo], [length, 0.06, 0.3]),
+             ("East", [hi, 0.03, mid], [0.3, 0.06, length]), ("West", [lo, 0.03, mid], [0.3, 0.06, length])]
+    return obj("Edge", children=[shape("Edge " + name, "Box", pos, scale, "barnTrim", shadows=False)
+                                 for name, pos, scale in sides])
 
 
 def delivery(lv, p):

@@ -116,7 +116,8 @@ SETTINGS_LOOKS = ["s_SFX_ON", "us_SFX_ON", "s_SFX_OFF", "us_SFX_OFF", "s_Music_O
                   "s_Music_OFF", "us_Music_OFF", "s_Arrow", "us_Arrow", "s_Steering", "us_Steering",
                   "s_Tilt", "us_Tilt", "s_Smooth", "us_Smooth", "s_Balance", "us_Balance", "s_HD",
                   "us_HD", "volumePanel", "controlPanel", "graphicsPanel", "s_Volume", "us_Volume",
-                  "s_Control", "us_Control", "s_Graphic", "us_Graphic"]
+                  "s_Control", "us_Control", "s_Graphic", "us_Graphic",
+                  "s_Highlight_ON", "us_Highlight_ON", "s_Highlight_OFF", "us_Highlight_OFF"]
 
 
 def settings_call(op, arg=None):
@@ -171,6 +172,14 @@ def settings():
               rect_comp=rect((0.5, 0.5), pos=(-470, -70), size=(380, 60))),
         slider("Distance Slider", "cameraFarSlider", (110, -70), 180, settings_call("OnCameraFarSlider"),
                lo=60, hi=300),
+        # Once most of a field is done, the cells left stand out.
+        label("Highlight Label", "SHOW CELLS LEFT", 40, align="MiddleLeft",
+              rect_comp=rect((0.5, 0.5), pos=(-470, -170), size=(380, 60))),
+        choice("Highlight On", rect((0.5, 0.5), pos=(-105, -170), size=(230, 90)), "ON",
+               settings_call("OnFieldHighlight"), "s_Highlight_ON", "us_Highlight_ON", selected=True),
+        choice("Highlight Off", rect((0.5, 0.5), pos=(145, -170), size=(230, 90)), "OFF",
+               settings_call("OnFieldHighlight"), "s_Highlight_OFF", "us_Highlight_OFF",
+               colour=rgb("stop", 1)),
     ])
     body = panel("Panel", rect((0.5, 0.5), pos=(0, -20), size=(1500, 940)), radius=56, children=[
         title("SETTINGS", 84, y=-40),
