@@ -23,6 +23,7 @@
 #include "platform/render/Texture.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NoticeOverlay.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -132,6 +133,7 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
             world.GetAssets().Load<Texture>("ui/sprites/tractor.png", errors).ptr;
         ui_->AddOverlay([ads, tractor](UiPainter& p) { DrawHouseAds(*ads, tractor, p); });
     }
+    AddNoticeOverlay(*ui_, world);
     world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
     if (gizmos) world.AddSystem(std::make_unique<GizmoOverlay>(*graphics_));
