@@ -134,13 +134,15 @@ void GameManager::HideLevelObjects() {
     Show(selectedEnvironment, false);
 }
 
-// The counters run in unscaled time: the win screen has stopped scaled time.
+// The counters run in unscaled time: the win screen has stopped scaled time. The time left is
+// counted only for a level that ran the clock: the one clock of the scene keeps its own time
+// in the others, which the level never showed.
 Sequence GameManager::RewardCounter() {
+    auto timed = [this] { return timerContainer && timeController && winTimeText && useTimer; };
     for (float t = 0.0f; t < counterDuration;) {
         const float f = t / counterDuration;
         if (coinText) coinText->text = std::to_string(LerpFloor(0.0, reward, f));
-        if (timerContainer && timeController && winTimeText)
-            winTimeText->text = std::to_string(LerpFloor(0.0, timeController->time, f));
+        if (timed()) winTimeText->text = std::to_string(LerpFloor(0.0, timeController->time, f));
         t += GetTime().UnscaledDeltaTime();
         co_await NextFrame();
     }
@@ -148,8 +150,7 @@ Sequence GameManager::RewardCounter() {
         coinText->text = std::to_string(reward);
     else
         Missing("coinText");
-    if (timerContainer && timeController && winTimeText && timeController->timerText)
-        winTimeText->text = timeController->timerText->text;
+    if (timed() && timeController->timerText) winTimeText->text = timeController->timerText->text;
     StartSequence(TotalRewardCounter());
 }
 
