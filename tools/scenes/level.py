@@ -199,7 +199,7 @@ def cell_left():
         {"time": 1.6, "value": [0, 1.5, 0]}]}]}
     return obj("Cell Left", comps=[comp("ClipAnimation", {"clip": bob})], children=[
         shape("Tile", "Box", [0, 0.16, 0], [0.7, 0.04, 0.7], None, material=glow, shadows=False),
-        shape("Beam", "Cylinder", [0, 1.5, 0], [0.14, 1.0, 0.14], None, material=glow, shadows=False)])
+        shape("Beam", "Cylinder", [0, 1.5, 0], [0.2, 1.0, 0.2], None, material=glow, shadows=False)])
 
 
 def write_cells(out):

@@ -143,7 +143,8 @@ def driving():
 
 
 def objective():
-    box = panel("Objective Box", rect((0.5, 1), pos=(0, -130), size=(1240, 190), pivot=(0.5, 1)),
+    # Below the progress bar and the clock, which it covered.
+    box = panel("Objective Box", rect((0.5, 1), pos=(0, -205), size=(1240, 190), pivot=(0.5, 1)),
                 id="objBox", active=False, radius=40, children=[
         icon("Info", "info", 90, pos=(-545, 0)),
         obj("Objective Text", comps=[rect((0.5, 0.5), pos=(-20, 0), size=(900, 160)),
