@@ -117,6 +117,8 @@ Sequence ToolActivator::Delay() {
             Show(level->farmingArea, true);
         else
             ReportOnce(reported_, kNoArea, *this, "ToolActivator: the level has no farmingArea");
+        // The line to the tool has led there; only the one to the field goes on.
+        Show(level->preToolLR, false);
         Show(level->postToolLR, true);
     } else {
         ReportOnce(reported_, kNoLevel, *this, "ToolActivator: the session has no level");

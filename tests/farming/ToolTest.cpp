@@ -49,6 +49,7 @@ TEST_F(ToolTest, ThePickUpFreezesTheVehicleAndMountsTheToolAfterOneAndAHalfSecon
     EXPECT_FALSE(loose->ActiveSelf());
     EXPECT_TRUE(rig.gm->levelInfo->farmingArea->ActiveSelf());
     EXPECT_TRUE(rig.gm->levelInfo->postToolLR->ActiveSelf());
+    EXPECT_FALSE(rig.gm->levelInfo->preToolLR->ActiveSelf()) << "the line to the tool has done";
     EXPECT_FALSE(pickUp->Trigger()->ActiveSelf());
     EXPECT_FALSE(pickUp->ParticleObj()->ActiveSelf());
     EXPECT_FALSE(pickUp->entered);
