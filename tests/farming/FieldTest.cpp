@@ -1,4 +1,5 @@
 #include "farming/FarmRig.h"
+#include "farming/FieldHighlight.h"
 #include "platform/animation/Animator.h"
 
 namespace furrow {
@@ -306,6 +307,42 @@ TEST_F(FieldTest, ADeliveryPointWinsOnceTheToolsAnimationHasPlayed) {
     EXPECT_EQ(TotalCoins(), 1000);
     rig.Seconds(2.1);
     EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+}
+
+// Once most of the field is done each cell left gets a marker, which goes when the cell is
+// worked; the player's setting switches it off.
+TEST(FieldHighlight, TheCellsLeftAreMarkedOnceMostAreDoneUnlessSwitchedOff) {
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "switched off" : "on by default");
+        FarmRig rig;
+        if (off) rig.Prefs().SetInt("FieldHighlight", 0);
+        ASSERT_NE(rig.Load(FarmRig::kField), nullptr);
+        FarmingTool* plough = rig.Mount(0);
+        FarmRig::Working(plough, true);
+        Object* field = rig.Find("FarmingLevels/Field Level/Field");
+        auto* highlight = field->AddComponent<FieldHighlight>();
+        highlight->marker = CellPrefab(rig);  // any look will do
+        highlight->fromProgress = 0.55f;
+        const std::vector<FarmableCell*> cells = rig.Cells();
+        ASSERT_EQ(cells.size(), 6u);
+        const std::size_t before = field->ChildCount();
+        auto markers = [&] { return static_cast<int>(field->ChildCount() - before); };
+
+        for (int i = 0; i < 2; ++i) cells[static_cast<std::size_t>(i)]->SimpleFarmCell(plough);
+        rig.Frames(2);
+        EXPECT_EQ(markers(), 0) << "not while most of the field is left";
+        cells[2]->SimpleFarmCell(plough);  // the bar at 0.6
+        rig.Frames(1);
+        EXPECT_EQ(highlight->Marked(), off ? 0 : 3);
+        EXPECT_EQ(markers(), off ? 0 : 3);
+        if (off) continue;
+        const glm::vec3 at = field->Child(before)->Position();
+        EXPECT_NEAR(glm::distance(at, cells[3]->GetObject().Position()), 0.0f, 1e-4f);
+        cells[3]->SimpleFarmCell(plough);
+        rig.Frames(2);
+        EXPECT_EQ(highlight->Marked(), 2);
+        EXPECT_EQ(markers(), 2) << "the worked cell's marker is gone";
+    }
 }
 
 }  // namespace

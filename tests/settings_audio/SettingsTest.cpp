@@ -35,13 +35,39 @@ struct Panel {
         s.musicSlider = slider("Music", 0.8f, 1.0f);
         s.sfxSlider = slider("Effects", 0.6f, 1.0f);
         s.cameraFarSlider = slider("Far", 150.0f, 300.0f);
-        for (Ref<Object>* f :
-             {&s.s_SFX_ON,    &s.us_SFX_ON,    &s.s_SFX_OFF,     &s.us_SFX_OFF, &s.s_Music_ON,
-              &s.us_Music_ON, &s.s_Music_OFF,  &s.us_Music_OFF,  &s.s_Arrow,    &s.us_Arrow,
-              &s.s_Steering,  &s.us_Steering,  &s.s_Tilt,        &s.us_Tilt,    &s.s_Smooth,
-              &s.us_Smooth,   &s.s_Balance,    &s.us_Balance,    &s.s_HD,       &s.us_HD,
-              &s.volumePanel, &s.controlPanel, &s.graphicsPanel, &s.s_Volume,   &s.us_Volume,
-              &s.s_Control,   &s.us_Control,   &s.s_Graphic,     &s.us_Graphic})
+        for (Ref<Object>* f : {&s.s_SFX_ON,
+                               &s.us_SFX_ON,
+                               &s.s_SFX_OFF,
+                               &s.us_SFX_OFF,
+                               &s.s_Music_ON,
+                               &s.us_Music_ON,
+                               &s.s_Music_OFF,
+                               &s.us_Music_OFF,
+                               &s.s_Arrow,
+                               &s.us_Arrow,
+                               &s.s_Steering,
+                               &s.us_Steering,
+                               &s.s_Tilt,
+                               &s.us_Tilt,
+                               &s.s_Smooth,
+                               &s.us_Smooth,
+                               &s.s_Balance,
+                               &s.us_Balance,
+                               &s.s_HD,
+                               &s.us_HD,
+                               &s.volumePanel,
+                               &s.controlPanel,
+                               &s.graphicsPanel,
+                               &s.s_Volume,
+                               &s.us_Volume,
+                               &s.s_Control,
+                               &s.us_Control,
+                               &s.s_Graphic,
+                               &s.us_Graphic,
+                               &s.s_Highlight_ON,
+                               &s.us_Highlight_ON,
+                               &s.s_Highlight_OFF,
+                               &s.us_Highlight_OFF})
             *f = look("look");
         s.useAutoDetectGraphicsSettings = s.useAutoSetAA = true;
     }
@@ -178,6 +204,33 @@ TEST(SettingsPanel, OnOffButtonsToggleTheirKeyTheirSourceAndTheirLooks) {
     p.settings->OnMusicMute();
     EXPECT_EQ(rig.Prefs().GetInt("MusicMute", -1), 5);
     EXPECT_EQ(p.MusicVolume(), 1.0f);
+}
+
+// Marking the cells left is on until the player switches it off, and stays as chosen.
+TEST(SettingsPanel, TheCellsLeftSwitchIsOnUntilSwitchedOff) {
+    FrontendRig rig;
+    Panel p(rig);
+    p.Start();
+    const Settings& s = *p.settings;
+    auto looks = [&] {
+        return Panel::Looks(
+            {&s.s_Highlight_ON, &s.us_Highlight_ON, &s.s_Highlight_OFF, &s.us_Highlight_OFF});
+    };
+    EXPECT_EQ(looks(), "1001") << "on with nothing stored";
+    p.settings->OnFieldHighlight();
+    EXPECT_EQ(rig.Prefs().GetInt("FieldHighlight", -1), 0);
+    EXPECT_EQ(looks(), "0110");
+    EXPECT_GT(rig.Plays("button"), 0);
+
+    FrontendRig again;
+    again.Prefs().SetInt("FieldHighlight", 0);
+    Panel later(again);
+    later.Start();
+    EXPECT_EQ(Panel::Looks({&later.settings->s_Highlight_ON, &later.settings->us_Highlight_ON}),
+              "01")
+        << "a later start shows the stored choice";
+    later.settings->OnFieldHighlight();
+    EXPECT_EQ(again.Prefs().GetInt("FieldHighlight", -1), 1);
 }
 
 TEST(SettingsPanel, MutingBothSourcesSilencesTheButtonSoundThatFollows) {
