@@ -494,6 +494,28 @@ const DamageCase kDamageCases[] = {
                            EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
                        }};
      }},
+    // Found by the fuzzer: a row whose header byte turned its checksum into NULL, with its value
+    // changed too, is still a well-formed row; it read as one from before checksums and its
+    // value was taken (and given a checksum of its own).
+    {"ChecksumReadAsNull",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("TotalCoins", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         // The record header ends with the sum's type (6: 8 bytes); the value follows the key.
+         EXPECT_EQ(bytes.at(at - 1), '\x06');
+         Overwrite(file, at - 1, 1, '\0');
+         Overwrite(file, at + 10, 1, '\x7f');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), 0x7fd2);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
     // A flipped key byte makes one row claim another's key: the sound row keeps its value,
     // and the damaged one comes back under its own key from the key index.
     {"KeyDamagedIntoAnother",
@@ -512,6 +534,23 @@ const DamageCase kDamageCases[] = {
                            EXPECT_EQ(p.GetInt("Vehicles2", -1), 1);
                            EXPECT_EQ(p.GetInt("Vehicles3", -1), 0);
                            EXPECT_EQ(p.GetInt("TotalCoins", 0), 50);
+                       }};
+     }},
+    // The same with the damaged row first: it must not win because it is read first.
+    {"KeyDamagedIntoALaterOne",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles2", 1);
+             prefs->SetInt("Vehicles3", 0);
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("Vehicles2", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         Overwrite(file, at + 8, 1, '3');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("Vehicles3", -1), 0);
+                           EXPECT_EQ(p.GetInt("Vehicles2", -1), 1);
                        }};
      }},
     // 64 damaged bytes early in the log: SQLite replays the frames before them and silently
@@ -610,6 +649,19 @@ TEST_F(PreferencesTest, SalvageOfAnyFileEnds) {
     auto prefs = Preferences::Open(file_);
     EXPECT_TRUE(prefs->Info().persistent);
     EXPECT_FALSE(prefs->Info().movedAside.empty());
+}
+
+// Found by the fuzzer: a damaged file on which SQLite's own check runs out of memory (a damaged
+// record asks for an allocation past its limit). Out of memory read as the machine's fault, so
+// the store stayed in memory for good and no write ever reached the disk again.
+TEST_F(PreferencesTest, AFileTheCheckRunsOutOfMemoryOnIsDamage) {
+    fs::copy_file(FURROW_TEST_DATA "/prefs/nomem-at-check.sqlite3", file_);
+    auto prefs = Preferences::Open(file_);
+    EXPECT_TRUE(prefs->Info().persistent) << prefs->Info().problem;
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
+    EXPECT_GT(prefs->Info().salvagedKeys, 100);
+    prefs->SetInt("TotalCoins", 7);
+    EXPECT_TRUE(prefs->Sync());
 }
 
 TEST_F(PreferencesTest, MovingAsideNeverReplacesAFile) {

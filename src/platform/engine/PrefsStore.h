@@ -88,6 +88,7 @@ struct Candidate {
 struct Salvage {
     std::map<std::string, Candidate> rows;
     bool complete = false;
+    bool summed = false;  // the set is of the format with sums: only proven rows count
     int fromIndex = 0;  // keys whose row was damaged, proven again under the key index's copy
     int fromPages = 0;  // keys read from the file's pages where SQLite could not reach them
     int fromLog = 0;    // keys taken from log frames that SQLite would have dropped
