@@ -664,6 +664,20 @@ TEST_F(PreferencesTest, AFileTheCheckRunsOutOfMemoryOnIsDamage) {
     EXPECT_TRUE(prefs->Sync());
 }
 
+// Found by the fuzzer: damaged bytes in the schema's text made SQLite read the table without
+// its sum column, and a key with a damaged byte came back as a row of the former format.
+TEST_F(PreferencesTest, ATableThatLostItsChecksumColumnIsDamage) {
+    fs::copy_file(FURROW_TEST_DATA "/prefs/schema-lost-its-sums.sqlite3", file_);
+    auto prefs = Preferences::Open(file_);
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
+    EXPECT_FALSE(
+        prefs->HasKey("BGV\xef"
+                      "lume"));
+    EXPECT_EQ(prefs->GetInt("TotalCoins", 0), 1500);
+    EXPECT_EQ(prefs->GetInt("Vehicles3", 0), 1);
+    EXPECT_EQ(prefs->GetFloat("CameraFar", 0.0f), 180.0f);
+}
+
 TEST_F(PreferencesTest, MovingAsideNeverReplacesAFile) {
     // Leftovers hold the names of the next seconds; one is a lone companion.
     const std::time_t now = std::time(nullptr);

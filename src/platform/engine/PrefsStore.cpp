@@ -239,6 +239,11 @@ Attempt OpenStore(const fs::path& file) {
         // A table this game cannot read (other columns, odd rows) counts as damage too: it is
         // moved aside rather than written over.
         hasSums = HasSumColumn(c);
+        // No sum column, yet the bytes show one: the schema's text is damaged, and the rows
+        // (one of them damaged too, maybe) would be taken as a former store's and given sums.
+        if (!hasSums && SummedFormat(ReadFile(file), ReadFile(WithSuffix(file, "-wal"))))
+            return fail(Health::Damaged, "schema",
+                        {SQLITE_CORRUPT, "the table has lost its checksum column"});
         Stmt s;
         if (Result r = Prepare(c,
                                hasSums ? "SELECT key, kind, value, sum FROM prefs"
@@ -667,21 +672,36 @@ Salvage SalvageSet(const fs::path& file, bool walDamaged) {
         }
     };
     // The log's frames past its damage hold the newest commits: they win over SQLite's read.
-    const std::string wal = ReadFile(WithSuffix(file, "-wal"));
-    if (walDamaged) add(prefs_pages::ScanWal(wal), true, out.fromLog);
-    if (!out.complete) {
-        const std::string main = ReadFile(file);
-        add(prefs_pages::ScanWal(wal), false, out.fromPages);
-        add(prefs_pages::ScanDatabase(main), false, out.fromPages);
-        // The schema's text is on the first page and in the log's copy of it.
-        for (const std::string* bytes : {&main, &wal})
-            out.summed = out.summed || bytes->find(", sum INTEGER") != std::string::npos;
-    }
+    const std::string main = ReadFile(file), wal = ReadFile(WithSuffix(file, "-wal"));
+    const std::vector<prefs_pages::Row> walRows = prefs_pages::ScanWal(wal);
+    const std::vector<prefs_pages::Row> pageRows = prefs_pages::ScanDatabase(main);
+    if (walDamaged) add(walRows, true, out.fromLog);
     // A row that cannot prove itself is taken only from a store of the former format, which
-    // has no sums at all: in one with sums it is a damaged row (its sum read as NULL).
-    for (const auto& [key, candidate] : out.rows) out.summed = out.summed || candidate.proven;
+    // has no sums at all: in one with sums it is a damaged row (its sum read as NULL, or the
+    // schema's text damaged so that SQLite reads the table without its sum column).
+    out.summed = out.summed || SummedFormat(main, wal, &pageRows, &walRows);
+    const bool unproven = std::any_of(out.rows.begin(), out.rows.end(),
+                                      [](const auto& row) { return !row.second.proven; });
+    if (!out.complete || (out.summed && unproven)) {
+        add(walRows, false, out.fromPages);
+        add(pageRows, false, out.fromPages);
+    }
     if (out.summed) std::erase_if(out.rows, [](const auto& row) { return !row.second.proven; });
     return out;
+}
+
+bool SummedFormat(const std::string& main, const std::string& wal,
+                  const std::vector<prefs_pages::Row>* pageRows,
+                  const std::vector<prefs_pages::Row>* walRows) {
+    // The schema's text is on the first page and in the log's copy of it; a proven row on any
+    // page says so too, when that text is damaged.
+    for (const std::string* bytes : {&main, &wal})
+        if (bytes->find("sum INTEGER") != std::string::npos) return true;
+    auto proven = [](const std::vector<prefs_pages::Row>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.proven; });
+    };
+    return proven(pageRows ? *pageRows : prefs_pages::ScanDatabase(main)) ||
+           proven(walRows ? *walRows : prefs_pages::ScanWal(wal));
 }
 
 Preferences::Values ReadWithoutWriting(const fs::path& file) {
@@ -707,6 +727,9 @@ Preferences::Values ReadWithoutWriting(const fs::path& file) {
         if (rc != SQLITE_OK) continue;
         sqlite3* c = conn.get();
         const bool withSum = HasSumColumn(c);
+        // A table that SQLite reads without its sums in a store that has them: a damaged schema.
+        if (!withSum && SummedFormat(ReadFile(file), ReadFile(WithSuffix(file, "-wal"))))
+            return values;
         Stmt s;
         if (!Prepare(c,
                      withSum ? "SELECT key, kind, value, sum FROM prefs"
