@@ -191,9 +191,9 @@ probe_soak "64 damaged bytes in an early frame of a log of 80 commits, then a st
 n=$(trials 10 300)
 probe_soak "kill -9 at random moments of the bot's play" "$n" \
   "$soak" kill --kills "$n" --max-delay auto --seed "$RANDOM" -- "$furrow" --headless --fixed-dt 0.02 --autoplay
-n=$(trials 10 200)
+n=$(trials 10 400)
 probe_soak "kill -9 during the recovery of a damaged store at the start of the bot's play" "$n" \
-  "$soak" kill --damage --kills "$n" --max-delay 0.25 --seed "$RANDOM" -- "$furrow" --headless --fixed-dt 0.02 --autoplay
+  "$soak" kill --damage --kills "$n" --max-delay 0.1 --seed "$RANDOM" -- "$furrow" --headless --fixed-dt 0.02 --autoplay
 
 echo
 echo "probe | trials | result"
