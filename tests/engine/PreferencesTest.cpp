@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -304,6 +305,7 @@ TEST_F(PreferencesTest, ABatchIsKeptWholeOrNotAtAll) {
         Preferences::Batch together(*p);
         p->SetInt("TotalCoins", 0);
         p->SetInt("Vehicles4", 1);
+        p->Sync();  // waits for nothing: no write of an open batch goes to the writer
         const char ok = 'y';
         if (write(fds[1], &ok, 1) != 1) _exit(1);
         for (;;) pause();
@@ -491,6 +493,46 @@ const DamageCase kDamageCases[] = {
          return Damage{-1, {}, [](const Preferences& p) {
                            EXPECT_NE(p.GetInt("TotalCoins", 0), -1);
                            EXPECT_GE(p.GetInt("TotalCoins", 0), 0);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
+    // One bit of a value flips and the row stays well formed: SQLite's check sees nothing, the
+    // row's checksum does.
+    {"ValueBitFlipped",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);  // 0x04d2, two bytes after the key
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("TotalCoins", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         EXPECT_EQ(bytes.at(at + 11), '\xd2');
+         Overwrite(file, at + 11, 1, '\xd3');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), 1235);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
+    // A well-formed row with no checksum and another value, in a store with checksums: no
+    // build of the game writes one, so it cannot prove itself.
+    {"RowWithoutItsChecksum",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);
+         }
+         sqlite3* db = nullptr;
+         EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+         EXPECT_EQ(
+             sqlite3_exec(db, "UPDATE prefs SET value = 99999, sum = NULL WHERE key = 'TotalCoins'",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+         sqlite3_close(db);
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), 99999);
                            EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
                        }};
      }},
