@@ -579,6 +579,9 @@ Salvage SalvageFrom(const fs::path& file) {
     }
     if (!scan || !point) return out;
     sqlite3* c = conn.get();
+    // One read transaction for every query below: a probe per rowid would otherwise take and
+    // drop the file's locks each time.
+    Exec(c, "BEGIN");
 
     constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
     const std::optional<sqlite3_int64> last = QueryInt(c, "SELECT max(rowid) FROM prefs");
