@@ -8,6 +8,7 @@
 #   tests/soak/storage-probes.sh --short    a few trials of each
 #   --furrow PATH   the game (default build/release/src/app/furrow, else build/dev's)
 #   --soak PATH     furrow-soak (default build/dev/tests/soak/furrow-soak)
+#   --only WORD     only the probes named with WORD: full, win, copies, damage, wal, kill, recovery
 #
 # The full-disk and read-only probes need root and a private mount namespace (unshare -m): a
 # small tmpfs is mounted there and filled, or the data folder is bound read-only. Without
@@ -15,6 +16,7 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 short=0
+only=""
 furrow=""
 soak="$root/build/dev/tests/soak/furrow-soak"
 while [[ $# -gt 0 ]]; do
@@ -22,7 +24,8 @@ while [[ $# -gt 0 ]]; do
     --short) short=1; shift ;;
     --furrow) furrow="$2"; shift 2 ;;
     --soak) soak="$2"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    --only) only="$2"; shift 2 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "storage-probes: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -178,23 +181,41 @@ probe_soak() {  # probe name, ok-pattern..., -- command
   [[ $rc -eq 0 ]] || tail -20 "$out" >&2
 }
 
-probe_recovery_full
-probe_win full
-probe_win ro
-probe_two_copies
-n=$(trials 50 250)
-probe_soak "random damage of a store's rows (0xFF runs, flipped key and value bytes, stray bytes, zeros, cuts)" \
-  "$n" "$soak" damage --trials "$n" --seed "$RANDOM"
-n=$(trials 3 20)
-probe_soak "64 damaged bytes in an early frame of a log of 80 commits, then a start" "$n" \
-  "$soak" wal --trials "$n" --seed "$RANDOM" -- "$furrow" --headless --frames 5
-n=$(trials 10 300)
-probe_soak "kill -9 at random moments of the bot's play" "$n" \
-  "$soak" kill --kills "$n" --max-delay auto --seed "$RANDOM" -- "$furrow" --headless --fixed-dt 0.02 --autoplay
-n=$(trials 10 400)
-probe_soak "kill -9 during the recovery of a damaged store at the start of the bot's play" "$n" \
-  "$soak" kill --damage --kills "$n" --max-delay 0.1 --seed "$RANDOM" -- "$furrow" --headless --fixed-dt 0.02 --autoplay
-
+want() { [[ -z "$only" || " $* " == *" $only "* ]]; }
+want full recovery && probe_recovery_full
+want full win && probe_win full
+want win && probe_win ro
+want copies && probe_two_copies
+if want damage; then
+  n=$(trials 50 250)
+  probe_soak "random damage of a store's rows (0xFF runs, flipped key and value bytes, stray bytes, zeros, cuts)" \
+    "$n" "$soak" damage --trials "$n" --seed "$RANDOM"
+fi
+if want wal; then
+  n=$(trials 3 20)
+  probe_soak "64 damaged bytes in an early frame of a log of 80 commits, then a start" "$n" \
+    "$soak" wal --trials "$n" --seed "$RANDOM" -- "$furrow" --headless --frames 5
+fi
+if want kill; then
+  # Kills up to a little past the slowest of three whole runs, so that they reach the win
+  # however busy the machine is.
+  slowest=0
+  for i in 1 2 3; do
+    start=$(date +%s.%N)
+    "$furrow" --headless --fixed-dt 0.02 --autoplay --data-dir "$work/timing-$i" >/dev/null 2>&1
+    slowest=$(echo "t = $(date +%s.%N) - $start; if (t > $slowest) t else $slowest" | bc)
+  done
+  n=$(trials 10 300)
+  probe_soak "kill -9 at random moments of the bot's play (a whole run: $(printf '%.1f' "$slowest") s at most)" "$n" \
+    "$soak" kill --kills "$n" --max-delay "$(echo "$slowest * 1.3" | bc)" --seed "$RANDOM" -- \
+    "$furrow" --headless --fixed-dt 0.02 --autoplay
+fi
+if want kill recovery; then
+  n=$(trials 10 400)
+  probe_soak "kill -9 during the recovery of a damaged store at the start of the bot's play" "$n" \
+    "$soak" kill --damage --kills "$n" --max-delay 0.1 --seed "$RANDOM" -- \
+    "$furrow" --headless --fixed-dt 0.02 --autoplay
+fi
 echo
 echo "probe | trials | result"
 echo "---|---|---"
