@@ -110,6 +110,22 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
             }
             ui->InjectPointer(s);
         }
+        // The wheel over a list scrolls it; Tab, the arrows and Enter work the keyboard focus
+        // where a screen allows it (the interface ignores them elsewhere).
+        if (const float notches = input.MouseScrollNotches(); notches != 0.0f) {
+            const glm::vec2 at = input.MousePosition();
+            ui->InjectScroll({at.x, static_cast<float>(screen->Height()) - at.y}, notches);
+        }
+        using Nav = UiSystem::NavCommand;
+        const bool shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+        const std::pair<Key, Nav> keys[] = {{Key::Tab, shift ? Nav::Previous : Nav::Next},
+                                            {Key::Left, Nav::Left},
+                                            {Key::Right, Nav::Right},
+                                            {Key::Up, Nav::Up},
+                                            {Key::Down, Nav::Down},
+                                            {Key::Enter, Nav::Submit}};
+        for (const auto& [key, command] : keys)
+            if (input.GetKeyDown(key)) ui->Navigate(command);
     });
     world.AddSystem(std::make_unique<PhysicsWorld>());
     world.AddSystem(std::make_unique<AnimationSystem>());
@@ -130,7 +146,17 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
 GameSystems::~GameSystems() = default;
 
 void GameSystems::DrawInterface() {
-    if (imgui_) imgui_->Draw();
+    if (!imgui_ || graphics_->Covered()) return;
+    if (!graphics_->KeepsUnchanged()) return imgui_->Draw();
+    // Over a kept 3D picture, the interface is drawn only when it changed, and then the 3D
+    // scene with it (the browser shows a frame whole or keeps the last one).
+    const std::uint64_t digest = imgui_->Digest();
+    if (!graphics_->Drew()) {
+        if (digest == interfaceDrawn_) return;
+        graphics_->DrawKept();
+    }
+    imgui_->Draw();
+    interfaceDrawn_ = digest;
 }
 
 }  // namespace furrow

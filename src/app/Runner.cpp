@@ -30,6 +30,8 @@
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/ProfileReader.h"
 
 namespace furrow {
@@ -160,6 +162,7 @@ struct GameRun::State {
     bool hadSession = false, hadMenu = false;
     GameplayScreens sessionState = GameplayScreens::None;
     std::string menuScreen;
+    Ref<Selectable> focus;  // the keyboard focus last traced
 
     // The world has logged the loader's message (stderr and the log file); say it only once.
     int LoadFailed(const std::string& what) const {
@@ -371,6 +374,11 @@ bool GameRun::Frame(float realDt) {
         const std::string screen = shown ? EnumName(shown->screenType) : "";
         if (screen != s.menuScreen && !(s.menuScreen = screen).empty())
             s.trace.Line(s.frame, "screen " + screen);
+        // Where the keyboard's focus is shown: what a script pressing keys waits for.
+        const UiSystem* ui = world.GetSystem<UiSystem>();
+        Selectable* focus = ui ? ui->Focused() : nullptr;
+        if (focus != s.focus.Get() && (s.focus = focus))
+            s.trace.Line(s.frame, "focus " + focus->GetObject().Name());
     }
     s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(*s.graphics);

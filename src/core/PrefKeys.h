@@ -20,6 +20,8 @@ inline constexpr const char* QualitySetting = "QualitySetting";  // int, graphic
 inline constexpr const char* CameraFar = "CameraFar";            // float, camera far distance
 inline constexpr const char* Setup = "Setup";              // int, 1 once first-run defaults exist
 inline constexpr const char* DefaultTipsKey = "TipShown";  // int, loading tips counter
+// int, 1 once the player answered the in-level offer of the joystick to a mouse
+inline constexpr const char* JoystickOffer = "JoystickOffer";
 
 // "Vehicles" followed by the index in plain decimal: vehicle 12 is "Vehicles12".
 std::string VehicleOwned(int vehicleIndex);

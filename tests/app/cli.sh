@@ -64,6 +64,15 @@ case "$3" in
     "$furrow" --frames --headless 2>"$dir/err" && fail "a missing value is accepted"
     grep -q "needs N (got the option --headless)" "$dir/err" || fail "$(cat "$dir/err")"
     ;;
+  quiet-audio)
+    # In a window (the sound card is tried): the sound libraries keep their own complaints to
+    # themselves; the game's one line says how it plays.
+    "$furrow" --frames 10 --fixed-dt 0.05 --data-dir "$dir" >"$dir/out" 2>&1 ||
+      fail "exit code $?: $(cat "$dir/out")"
+    if grep -q "ALSA lib\|AL lib:" "$dir/out"; then fail "library noise: $(cat "$dir/out")"; fi
+    grep -q "^Audio: " "$dir/out" || grep -q "Audio" "$dir/furrow.log" ||
+      fail "no line of the game's about its sound: $(cat "$dir/out")"
+    ;;
   second-copy)
     # Two copies on one folder at once: the second is refused and touches nothing.
     "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 --scene 1 >"$dir/out" 2>&1 &

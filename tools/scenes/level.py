@@ -120,6 +120,16 @@ TUG = [
 ]
 
 
+# The level cards of the menu's lists (menu.py lays them out): their width, the gap between
+# them and the padding at the row's ends. A list's content is as wide as its row and centred
+# in its view; the mode asset's insets say so.
+CARD_WIDTH, CARD_GAP, ROW_PAD = 270, 26, 20
+
+
+def row_width(count):
+    return 2 * ROW_PAD + count * CARD_WIDTH + (count - 1) * CARD_GAP
+
+
 def write_data(out):
     """Data assets of the level scene: setup, mode lists, paint sets, tools, dialogues."""
     out.record("data/setup.asset.json", "SetupSO",
@@ -128,11 +138,16 @@ def write_data(out):
     common = {"useLevelStatus": True, "hasSeparateLevelNumber": True, "levelNumberChildCount": 1,
               "hasLevelLock": True, "levelLockChildCount": 2, "hasCurrentLevel": True,
               "currentLevelChildCount": 3, "hasLevelComplete": True, "levelCompleteChildCount": 4,
-              "scrollSoundDelay": 0.1, "ContentLeft": 0, "ContentRight": 0}
+              "scrollSoundDelay": 0.1}
+    def insets(count):
+        half = -row_width(count) / 2
+        return {"ContentLeft": half, "ContentRight": half}
     out.record("data/modes/farming.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common))
+               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common,
+                    **insets(len(FARMING))))
     out.record("data/modes/tugofwar.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked", **common))
+               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked", **common,
+                    **insets(len(TUG))))
     # Paint sets: model A's body (sets 0 and 1), model B's body and trim (2+3, 4+5).
     paints = [("a_red", "tractorRed", "materials/vehicles/tractor_a_body.material.json"),
               ("a_green", "tractorGreen", "materials/vehicles/tractor_a_body.material.json"),
@@ -275,7 +290,7 @@ def mounted_tool(lv, model_tag):
             prefab(world.PREFABS["bale_square"], "Bale %d" % (i + 1),
                    pos=[-0.6 + (i % 2) * 1.2, 0.07 + (i // 4) * 0.7, 1.05 - (i // 2 % 2) * 1.9])
             for i in range(8)]))
-    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.wav" % (
+    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.ogg" % (
         "plough" if t in ("plough", "seeder") else "machine"), "loop": True, "playOnEnable": False,
         "volume": 0.5}, id=ids + "sound"))
     comps.append(comp("FarmingTool", tool))
@@ -313,7 +328,7 @@ def vehicle(model, index):
         mass, com = 3200, [0, 0.2, 0.1]
     ctl.update({"runEngineAtStart": False, "frontLeftWheel": tag + "wFL", "frontRightWheel": tag + "wFR",
                 "rearLeftWheel": tag + "wRL", "rearRightWheel": tag + "wRR",
-                "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.35,
+                "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.35,
                 "engineMinVolume": 0.5, "engineMaxVolume": 0.9, "suspensionRestLength": 0.3,
                 "suspensionStiffness": 40, "brakeTorque": 2500})
     tools = [mounted_tool(lv, tag) for lv in FARMING]
@@ -560,7 +575,7 @@ def opponent(t, p):
            "maxSpeed": 20, "wheelRadius": 0.62, "wheelDrive": "All", "gearRatios": [6.5, 4.5, 3.2],
            "finalDriveRatio": 4.0, "frictionSlip": 1.6, "frontLeftWheel": p + "owFL",
            "frontRightWheel": p + "owFR", "rearLeftWheel": p + "owRL", "rearRightWheel": p + "owRR",
-           "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.3,
+           "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.3,
            "engineMinVolume": 0.4, "engineMaxVolume": 0.7, "engineMinPitch": 0.55,
            "engineMaxPitch": 1.2, "suspensionStiffness": 40, "brakeTorque": 2500}
     return obj("Rival Tractor", id=p + "Opp", tag="Opponent", pos=[cx, 0.5, cz - GAP], rot=[0, 180, 0],
