@@ -1,5 +1,7 @@
 #include "settings_audio/Settings.h"
 
+#include <algorithm>
+
 #include "core/PrefKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceInfo.h"
@@ -115,15 +117,13 @@ void Settings::FirstRun(bool withSound) {
 }
 
 void Settings::AutoDetectGraphics() {
-    int level = 2;
-    float far = 230.0f;
-    if (deviceMem <= 3072) {
-        level = 0;
-        far = 100.0f;
-    } else if (deviceMem <= 4096) {
-        level = 1;
-        far = 180.0f;
-    }
+    int level = deviceMem <= 3072 ? 0 : deviceMem <= 4096 ? 1 : 2;
+    // Where the platform measured the device (a browser), a hidden memory (0) gets what it
+    // measured, and a told one never more than that (a software renderer with plenty of memory).
+    const DeviceInfo* device = GetWorld().GetSystem<DeviceInfo>();
+    if (const int ceiling = device ? device->GraphicsCeiling() : -1; ceiling >= 0)
+        level = deviceMem <= 0 ? std::min(ceiling, 2) : std::min({level, ceiling, 2});
+    const float far = level == 0 ? 100.0f : level == 1 ? 180.0f : 230.0f;
     Preferences& prefs = GetWorld().Prefs();
     prefs.SetInt(PrefKeys::QualitySetting, level);
     SetQuality(level);

@@ -114,6 +114,77 @@ TEST(GridGeneratorEditor, RecreateReplacesTheCellsAndAZeroSpacingOnlyClears) {
     EXPECT_EQ(field->GetComponent<GridGeneratorEditor>(), nullptr);
 }
 
+// A slip of the keyboard in a scene (46340 x 46340 cells: two billion) is refused before the
+// first cell, by both builders, and what fits the limits is still built.
+TEST(GridGenerator, AGridPastTheLoadLimitsIsRefusedBeforeAnyCellIsBuilt) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    rig.Frames(1);
+    struct Case {
+        int width, depth;
+        bool built;
+    } cases[] = {{46340, 46340, false}, {2147483647, 2, false}, {400, 300, false}, {4, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
+        LogCapture log;
+        Object* field = rig.world.CreateObject("Field");
+        field->SetActive(false);
+        auto* grid = field->AddComponent<GridGenerator>();
+        grid->cellTemplate = CellPrefab(rig);
+        grid->width = c.width;
+        grid->depth = c.depth;
+        Object* layout = rig.world.CreateObject("Layout");
+        layout->SetActive(false);
+        auto* editor = layout->AddComponent<GridGeneratorEditor>();
+        editor->cellTemplate = grid->cellTemplate;
+        editor->width = c.width;
+        editor->depth = c.depth;
+        field->SetActive(true);
+        layout->SetActive(true);
+        rig.Frames(1);
+        if (c.built) {
+            EXPECT_EQ(field->ChildCount(), 12u);
+            EXPECT_EQ(layout->ChildCount(), 12u);
+            EXPECT_FALSE(log.Contains("refused") || log.Contains("nothing was built"));
+        } else {
+            EXPECT_EQ(field->ChildCount(), 0u);
+            EXPECT_EQ(layout->ChildCount(), 0u);
+            EXPECT_EQ(log.Count("GridGenerator: " + std::to_string(c.width) + " x " +
+                                std::to_string(c.depth) + " cells"),
+                      1);
+            EXPECT_EQ(log.Count("GridGeneratorEditor: "), 1);
+            EXPECT_TRUE(log.Contains("objects one build may make; nothing was built"));
+        }
+        rig.world.DestroyImmediate(field);
+        rig.world.DestroyImmediate(layout);
+    }
+}
+
+// Copies made while the game runs (a spawn, a copy of a copy) are held to one load's limit and
+// to the world's, with a named refusal instead of running out of memory.
+TEST(GridGenerator, CopiesAreHeldToTheLoadLimits) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    LogCapture log;
+    Object* tree = rig.world.CreateObject("Tree");
+    for (std::size_t i = 0; i < World::kMaxObjectsPerLoad; ++i)
+        rig.world.CreateObject("Leaf", tree);
+    const std::size_t count = rig.world.ObjectCount();
+    EXPECT_EQ(rig.world.Instantiate(*tree), nullptr);
+    EXPECT_EQ(rig.world.ObjectCount(), count);
+    EXPECT_EQ(log.Count("Instantiate \"Tree\": refused: it would build 100001 objects; one "
+                        "build makes at most 100000"),
+              1);
+    EXPECT_NE(rig.world.Instantiate(*tree->Child(0)), nullptr);
+
+    const std::size_t room = World::kMaxLiveObjects - rig.world.ObjectCount();
+    EXPECT_TRUE(rig.world.MayBuild(std::min(room, World::kMaxObjectsPerLoad), "Spawner"));
+    EXPECT_FALSE(rig.world.MayBuild(room + 1, "Spawner"));
+    EXPECT_TRUE(log.Contains("Spawner: refused: it would build " + std::to_string(room + 1) +
+                             " objects over the"));
+    EXPECT_TRUE(log.Contains("the world holds at most 400000"));
+}
+
 // ---------------------------------------------------------------- completion
 
 class FieldTest : public ::testing::Test {

@@ -13,9 +13,10 @@ using test::FrontendRig;
 
 // A panel with every look, tab and slider, on an object that starts inactive.
 struct Panel {
-    explicit Panel(FrontendRig& r, int memoryMb = 4096) : rig(r) {
+    explicit Panel(FrontendRig& r, int memoryMb = 4096, int ceiling = -1) : rig(r) {
         DeviceFacts facts;
         facts.systemMemoryMb = memoryMb;
+        facts.graphicsCeiling = ceiling;
         rig.device->SetFacts(facts);
         World& w = rig.world;
         root = w.CreateObject("Settings");
@@ -73,7 +74,8 @@ struct Panel {
 };
 
 struct MemoryCase {
-    int memoryMb;
+    int memoryMb;  // 0: the device hides it (a browser)
+    int ceiling;   // what the platform measured the device to draw; -1 not measured
     int quality;
     float cameraFar;
     int antiAliasing;
@@ -86,7 +88,7 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     const MemoryCase& c = GetParam();
     FrontendRig rig;
     rig.sound->bgAudioSource->volume = rig.sound->sfxAudioSource->volume = 0.25f;
-    Panel p(rig, c.memoryMb);
+    Panel p(rig, c.memoryMb, c.ceiling);
     p.Start();
     Preferences& prefs = rig.Prefs();
     EXPECT_EQ(p.settings->deviceMem, c.memoryMb);
@@ -108,10 +110,17 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     EXPECT_EQ(p.Schemes(), "011001");
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, FirstRun,
-                         ::testing::Values(MemoryCase{3072, 0, 100.0f, 2, "100101"},
-                                           MemoryCase{4096, 1, 180.0f, 4, "011001"},
-                                           MemoryCase{6144, 2, 230.0f, 4, "010110"}));
+INSTANTIATE_TEST_SUITE_P(
+    Memory, FirstRun,
+    ::testing::Values(MemoryCase{3072, -1, 0, 100.0f, 2, "100101"},
+                      MemoryCase{4096, -1, 1, 180.0f, 4, "011001"},
+                      MemoryCase{6144, -1, 2, 230.0f, 4, "010110"},
+                      // Hidden and not measured: the memory rule's lowest level.
+                      MemoryCase{0, -1, 0, 100.0f, 2, "100101"},
+                      // A software renderer with memory to spare.
+                      MemoryCase{6144, 0, 0, 100.0f, 4, "100101"},
+                      // A browser that hides the memory, on a phone.
+                      MemoryCase{0, 1, 1, 180.0f, 2, "011001"}));
 
 // A second start restores from the store and writes nothing new: not the graphics of this
 // device, and the joystick a level chose stays chosen though the panel cannot show it.

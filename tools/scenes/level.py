@@ -290,7 +290,7 @@ def mounted_tool(lv, model_tag):
             prefab(world.PREFABS["bale_square"], "Bale %d" % (i + 1),
                    pos=[-0.6 + (i % 2) * 1.2, 0.07 + (i // 4) * 0.7, 1.05 - (i // 2 % 2) * 1.9])
             for i in range(8)]))
-    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.wav" % (
+    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.ogg" % (
         "plough" if t in ("plough", "seeder") else "machine"), "loop": True, "playOnEnable": False,
         "volume": 0.5}, id=ids + "sound"))
     comps.append(comp("FarmingTool", tool))
@@ -328,7 +328,7 @@ def vehicle(model, index):
         mass, com = 3200, [0, 0.2, 0.1]
     ctl.update({"runEngineAtStart": False, "frontLeftWheel": tag + "wFL", "frontRightWheel": tag + "wFR",
                 "rearLeftWheel": tag + "wRL", "rearRightWheel": tag + "wRR",
-                "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.35,
+                "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.35,
                 "engineMinVolume": 0.5, "engineMaxVolume": 0.9, "suspensionRestLength": 0.3,
                 "suspensionStiffness": 40, "brakeTorque": 2500})
     tools = [mounted_tool(lv, tag) for lv in FARMING]
@@ -575,7 +575,7 @@ def opponent(t, p):
            "maxSpeed": 20, "wheelRadius": 0.62, "wheelDrive": "All", "gearRatios": [6.5, 4.5, 3.2],
            "finalDriveRatio": 4.0, "frictionSlip": 1.6, "frontLeftWheel": p + "owFL",
            "frontRightWheel": p + "owFR", "rearLeftWheel": p + "owRL", "rearRightWheel": p + "owRR",
-           "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.3,
+           "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.3,
            "engineMinVolume": 0.4, "engineMaxVolume": 0.7, "engineMinPitch": 0.55,
            "engineMaxPitch": 1.2, "suspensionStiffness": 40, "brakeTorque": 2500}
     return obj("Rival Tractor", id=p + "Opp", tag="Opponent", pos=[cx, 0.5, cz - GAP], rot=[0, 180, 0],

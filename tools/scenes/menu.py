@@ -278,7 +278,11 @@ def garage_screen():
     kids = [
         obj("Drag Area", comps=[rect((0.5, 0.5), pos=(200, 40), size=(1100, 700)),
                                 image([0, 0, 0, 0.0]),
-                                comp("UIDrag", {"cameraRotator": "orbit"})]),
+                                comp("UIDrag", {"cameraRotator": "orbit"}),
+                                # Two fingers spread to look closer at the tractor (metres from it).
+                                comp("PinchAndZoom", {"orbitCamera": "orbit", "TouchZoomSpeed": 0.02,
+                                                      "MouseZoomSpeed": 15, "ZoomMinBound": 6,
+                                                      "ZoomMaxBound": 16})]),
         title("GARAGE", 84),
         obj("Header", id="garageHeader", comps=[rect((0.5, 1), pos=(0, -215), size=(600, 50), pivot=(0.5, 1)),
                                                 text("Drag to look around", 34, bold=False,
@@ -461,12 +465,14 @@ def vertical_loading():
 
 
 def curtain(out):
-    """The cover every menu button draws over a screen switch: a panel that drops and lifts."""
-    def state(name, a, b):
-        return {"name": name, "length": 0.22, "tracks": [{"path": "Cover", "property": "scale", "keys": [
-            {"time": 0, "value": [1, a, 1]}, {"time": 0.22, "value": [1, b, 1]}]}]}
+    """The cover every menu button draws over a screen switch: a panel that drops and lifts.
+    The screen changes once the drop has ended, so the drop is short (six frames at 60 a
+    second): a tap answers at once; the lift may take its time."""
+    def state(name, a, b, length):
+        return {"name": name, "length": length, "tracks": [{"path": "Cover", "property": "scale", "keys": [
+            {"time": 0, "value": [1, a, 1]}, {"time": length, "value": [1, b, 1]}]}]}
     out.put("anim/menu/curtain.controller.json", {"defaultState": "Open", "states": [
-        state("Open", 1, 0), state("Close", 0, 1)]})
+        state("Open", 1, 0, 0.22), state("Close", 0, 1, 0.1)]})
     return obj("Curtain", id="curtain", active=False, comps=[
         fill(), comp("Animator", {"controller": "anim/menu/curtain.controller.json",
                                   "updateMode": "UnscaledTime"}, id="curtainAnim")],
