@@ -33,47 +33,52 @@ TEST(RealFields, EachFieldIsCompleteOnlyWhenNearlyEveryCellIsWorked) {
         std::filesystem::temp_directory_path() / ("furrow-fields-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
-    int fields = 0;
-    for (int level = 0; level < 6; ++level) {
-        SCOPED_TRACE("farming level " + std::to_string(level + 1));
-        auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterAllAssetLoaders(*assets);
-        World world(assets);
-        world.SetPreferences(Preferences::InMemory());
-        GameSystems systems(world, dataDir, nullptr, std::make_unique<NullRenderDevice>(), 0);
-        std::string error;
-        auto list = assets->ReadBuildList(&error);
-        ASSERT_TRUE(list) << error;
-        world.SetBuildList(*list);
-        std::vector<std::string> errors;
-        Asset<SetupSO> setup = assets->Load<SetupSO>("data/setup.asset.json", errors);
-        ASSERT_TRUE(setup) << (errors.empty() ? "" : errors[0]);
-        setup->sModeIndex = 0;
-        setup->sLevelIndex = level;
-        ASSERT_TRUE(world.LoadSceneNow(2)) << world.LastLoadError();
-        world.Step(0.02f);
-        GameManager* gm = GameManager::GetInstance();
-        ASSERT_TRUE(gm && gm->levelInfo && gm->farmInteraction && gm->farmingProgress);
-        ASSERT_EQ(gm->levelNumber, level);
+    auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
+    RegisterAllAssetLoaders(*assets);
+    World world(assets);
+    world.SetPreferences(Preferences::InMemory());
+    GameSystems systems(world, dataDir, nullptr, std::make_unique<NullRenderDevice>(), 0);
+    std::string error;
+    auto list = assets->ReadBuildList(&error);
+    ASSERT_TRUE(list) << error;
+    world.SetBuildList(*list);
+    std::vector<std::string> errors;
+    Asset<SetupSO> setup = assets->Load<SetupSO>("data/setup.asset.json", errors);
+    ASSERT_TRUE(setup) << (errors.empty() ? "" : errors[0]);
+    setup->sModeIndex = 0;
+    setup->sLevelIndex = 0;
+    ASSERT_TRUE(world.LoadSceneNow(2)) << world.LastLoadError();
+    world.Step(0.02f);
+    GameManager* gm = GameManager::GetInstance();
+    ASSERT_TRUE(gm && gm->farmingLevelsParentObj && gm->farmInteraction && gm->farmingProgress);
 
-        // The implement mounted and the field shown, as the pick-up does.
-        Object* tool = gm->farmInteraction->farmingTools.at(static_cast<std::size_t>(level)).Get();
-        ASSERT_TRUE(tool);
+    // One level after another in the one scene: its implement mounted and its field shown, as
+    // the pick-up does, then its cells worked until the bar is full.
+    int fields = 0;
+    Object* levels = gm->farmingLevelsParentObj.Get();
+    for (std::size_t level = 0; level < levels->ChildCount(); ++level) {
+        SCOPED_TRACE("farming level " + std::to_string(level + 1));
+        for (std::size_t other = 0; other < levels->ChildCount(); ++other)
+            levels->Child(other)->SetActive(other == level);
+        world.Step(0.02f);  // the level's start hides its field
+        const LevelInfo* info = levels->Child(level)->GetComponent<LevelInfo>();
+        Object* tool = gm->farmInteraction->farmingTools.at(level).Get();
+        ASSERT_TRUE(info && info->farmingArea && tool);
         tool->SetActive(true);
-        gm->levelInfo->farmingArea->SetActive(true);
+        info->farmingArea->SetActive(true);
         for (int i = 0; i < 4; ++i) world.Step(0.02f);
         auto* working = tool->GetComponent<BoxCollider>();
         ASSERT_TRUE(working);
         working->SetEnabled(true);
-        std::vector<FarmableCell*> cells;
-        for (Object* o : world.FindObjectsWithTag("Grid"))
-            if (auto* cell = o->GetComponent<FarmableCell>()) cells.push_back(cell);
-        if (cells.empty()) continue;  // a delivery
-        ++fields;
-
+        const std::vector<FarmableCell*> cells =
+            info->farmingArea->GetComponentsInChildren<FarmableCell>();
+        gm->farmingProgress->SetValue(0.0f);
         std::size_t worked = 0;
         while (worked < cells.size() && gm->farmingProgress->Value() < 1.0f)
             ComponentEvents::TriggerEnter(*cells[worked++], working);
+        tool->SetActive(false);
+        if (cells.empty()) continue;  // a delivery
+        ++fields;
         EXPECT_GE(gm->farmingProgress->Value(), 1.0f) << "the whole field fills the bar";
         EXPECT_GE(static_cast<double>(worked), 0.95 * static_cast<double>(cells.size()))
             << "full after " << worked << " of " << cells.size() << " cells";
