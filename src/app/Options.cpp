@@ -161,11 +161,18 @@ const std::vector<Option>& Options() {
          "play the taps, holds, drags and keys of FILE, one a line "
          "(\"drag 10:100,600:900,600:30\")",
          "none", "", true,
-         [](RunOptions& o, const std::string& v) { return ReadInputScript(v, o.input); }},
+         [](RunOptions& o, const std::string& v) {
+             o.inputFiles.emplace_back(v);
+             return ReadInputScript(v, o.input);
+         }},
         Text("--trace", "FILE",
              "write what the run does (scenes, menu screens, preference writes, level states) to "
              "FILE",
              "none", &RunOptions::trace),
+        Text("--frame-log", "FILE",
+             "write a CSV line a frame to FILE: step and whole-frame milliseconds, draw calls, "
+             "triangles, bytes sent to the graphics device, allocations, field progress",
+             "none", &RunOptions::frameLog),
         Flag("--autoplay",
              "a bot plays from the start to the win screen of farming level 1, tapping the "
              "on-screen controls as a player does",

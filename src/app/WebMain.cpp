@@ -45,7 +45,8 @@ EM_JS(void, furrow_web_ended, (int code), { Module.furrowExit = code; });
 namespace {
 
 // The page has its own folders and its own canvas; these have nothing to name there.
-constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window"};
+constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window",
+                                         "--frame-log"};
 
 struct Page {
     std::unique_ptr<GameRun> run;
