@@ -6,10 +6,11 @@
 // whole-frame time, draw calls, triangles, bytes sent) and the ratio of the two medians.
 //
 //   furrow_gpu_bench [--quality Q] [--window WxH] [--frames N] [--warmup N] [--threads N]
-//                    [-- furrow options]
+//                    [--furrow PATH] [-- furrow options]
 //
 // The frames come from the game's own --frame-log; the options after "--" go to the level's
-// run (another scene, the bot...).
+// run (another scene, the bot...). --furrow runs another build of the game (one from before a
+// change, to set the two side by side); it finds its assets as it always does.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,6 +38,7 @@ struct Settings {
     int frames = 300;
     int warmup = 60;
     int threads = 1;  // the software renderer's
+    std::string furrow = FURROW_EXE;
     std::vector<std::string> levelArgs;
 };
 
@@ -146,7 +148,7 @@ void Print(const char* name, const Frames& f) {
 int Usage(const std::string& why) {
     if (!why.empty()) std::cerr << "furrow_gpu_bench: " << why << "\n";
     std::cerr << "usage: furrow_gpu_bench [--quality 0..2] [--window WxH] [--frames N] "
-                 "[--warmup N] [--threads N] [-- furrow options for the level]\n";
+                 "[--warmup N] [--threads N] [--furrow PATH] [-- furrow options for the level]\n";
     return why.empty() ? 0 : 2;
 }
 
@@ -168,6 +170,8 @@ int main(int argc, char** argv) {
             if (a == "--quality") {
                 s.quality = std::stoi(v);
                 if (s.quality < 0 || s.quality > 2) return Usage("--quality is 0, 1 or 2");
+            } else if (a == "--furrow") {
+                s.furrow = v;
             } else if (a == "--window") {
                 s.window = v;  // furrow judges it
             } else if (a == "--frames") {
@@ -202,7 +206,7 @@ int main(int argc, char** argv) {
                                           "ALSOFT_DRIVERS=null", "MESA_SHADER_CACHE_DISABLE=true"};
     auto run = [&](const char* name, std::vector<std::string> extra) -> std::optional<Frames> {
         const fs::path log = dir / (std::string(name) + ".csv");
-        std::vector<std::string> cmd = {FURROW_EXE,
+        std::vector<std::string> cmd = {s.furrow,
                                         "--window",
                                         s.window,
                                         "--quality",
