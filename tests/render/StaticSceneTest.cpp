@@ -66,7 +66,9 @@ public:
     void Check(const std::string& when) {
         world.Step(0.02f);
         EXPECT_EQ(Difference(Drawn(), Expected()), "") << when;
-        EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << "shadows, " << when;
+        if (graphics->LastFrame().cameras[0].shadows) {  // none at quality 0
+            EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << "shadows, " << when;
+        }
         EXPECT_EQ(device->RejectedWrites(), 0) << when;
     }
 
@@ -138,6 +140,9 @@ TEST_F(StaticSceneTest, WhatADeviceDrawsIsTheSceneThroughItsChanges) {
          [](StaticSceneTest& t) {
              t.world.FindObject("Field")->SetPosition({0.5f, 0, 0});
          }},
+        {"quality 0: round meshes cut coarser",
+         [](StaticSceneTest& t) { t.graphics->SetQualityLevel(0); }},
+        {"quality 2", [](StaticSceneTest& t) { t.graphics->SetQualityLevel(2); }},
         {"all of it back, the see-through one opaque",
          [](StaticSceneTest& t) {
              for (MeshRenderer* c : t.cells) c->SetEnabled(true);
@@ -249,6 +254,44 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
     world.Step(0.02f);
     EXPECT_EQ(k.Difference(), "");
     EXPECT_EQ(k.device->RejectedWrites(), 0);
+}
+
+// Merged geometry is made of the meshes at the quality's detail, and made again when the
+// quality changes: what is drawn is each renderer's whole mesh at the detail the frame names.
+TEST(StaticSceneMerged, TheQualityChoosesHowFinelyRoundMeshesAreCut) {
+    KeptWorld k({10, 8, -12}, 30);
+    World& world = k.world;
+    for (int i = 0; i < 12; ++i) {  // few enough to be merged at every detail
+        Object* o = world.CreateObject("Bush");
+        o->SetPosition({static_cast<float>(i), 0, static_cast<float>(i % 3)});
+        o->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Sphere);
+    }
+    for (int level : {0, 2, 1, 0}) {
+        SCOPED_TRACE("quality " + std::to_string(level));
+        k.graphics->SetQualityLevel(level);
+        world.Step(0.02f);
+        const RenderFrame& frame = k.graphics->LastFrame();
+        EXPECT_EQ(frame.meshDetail, Graphics::QualityLevelSettings(level).meshDetail);
+        const MeshData& mesh = PrimitiveMeshData(PrimitiveMesh::Sphere, frame.meshDetail);
+        std::uint32_t indices = 0;
+        for (const MergedDraw& d : frame.cameras[0].merged) {
+            indices += d.count;
+            const auto* v = KeptElements<MergedVertex>(*k.device, d.vertices);
+            const auto* i = KeptElements<std::uint16_t>(*k.device, d.indices);
+            ASSERT_TRUE(v && i);
+            for (std::uint32_t n = d.first; n < d.first + d.count; ++n) {
+                const glm::vec3 p = v[i[n]].vertex.position;
+                const bool onMesh =
+                    std::any_of(mesh.vertices.begin(), mesh.vertices.end(),
+                                [&](const MeshVertex& m) { return m.position == p; });
+                ASSERT_TRUE(onMesh) << "index " << n << " reaches a vertex of another detail";
+            }
+        }
+        EXPECT_EQ(indices, 12u * mesh.indices.size());
+        EXPECT_EQ(k.Difference(), "");
+        EXPECT_EQ(k.device->RejectedWrites(), 0);
+        EXPECT_EQ(k.graphics->Stats().triangles, 12LL * mesh.TriangleCount());
+    }
 }
 
 // A chunk whose cells have all gone leaves nothing drawn in the middle of the field's buffer:

@@ -23,9 +23,9 @@ namespace furrow {
 namespace {
 
 const std::array<QualitySettings, Graphics::kQualityLevelCount> kLevels = {{
-    {"Low", false, 0, 0.0f, 0, 0.75f},
-    {"Medium", true, 1024, 60.0f, 0, 1.0f},
-    {"High", true, 2048, 80.0f, 4, 1.0f},
+    {"Low", false, 0, 0.0f, 0, 0.75f, 0},
+    {"Medium", true, 1024, 60.0f, 0, 1.0f, 1},
+    {"High", true, 2048, 80.0f, 4, 1.0f, 2},
 }};
 
 // Batches share a mesh and a material (and whether they blend and receive shadows).
@@ -86,7 +86,9 @@ FrameStats CountFrame(const RenderFrame& frame) {
         const CameraPass& pass = frame.cameras[c];
         auto add = [&](PrimitiveMesh mesh, std::uint32_t count) {
             ++s.drawCalls;
-            s.triangles += static_cast<long long>(PrimitiveMeshData(mesh).TriangleCount()) * count;
+            s.triangles +=
+                static_cast<long long>(PrimitiveMeshData(mesh, frame.meshDetail).TriangleCount()) *
+                count;
         };
         auto merged = [&](const MergedDraw& d) {
             ++s.drawCalls;
@@ -383,6 +385,7 @@ void Graphics::BuildFrame() {
     particles_.Compact();
     frame_.writes.clear();
     frame_.released.clear();
+    frame_.meshDetail = Quality().meshDetail;
     SortRenderers();
     LightingData& L = frame_.lighting;
     L = LightingData{};

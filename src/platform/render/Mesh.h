@@ -31,7 +31,13 @@ struct MeshData {
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
 };
 
-// The shared mesh data of a primitive (built once).
-const MeshData& PrimitiveMeshData(PrimitiveMesh mesh);
+// How finely the round meshes (sphere, capsule, cylinder, cone) are cut, by quality level:
+// 0 is a phone's fast level (a sphere of 100 triangles), 2 the finest (720). Boxes and planes
+// are the same at every detail; the shapes keep their size (vertices lie on the true surface).
+constexpr int kMeshDetailCount = 3;
+constexpr int kFinestMeshDetail = kMeshDetailCount - 1;
+
+// The shared mesh data of a primitive at a detail 0..kFinestMeshDetail (built once).
+const MeshData& PrimitiveMeshData(PrimitiveMesh mesh, int detail = kFinestMeshDetail);
 
 }  // namespace furrow

@@ -17,10 +17,11 @@ namespace furrow {
 struct QualitySettings {
     const char* name = "";
     bool shadows = false;
-    int shadowMapSize = 0;     // texels per side
-    float shadowDistance = 0;  // metres from the camera that shadows cover
-    int antiAliasing = 0;      // multisample count, 0 = off
-    float renderScale = 1.0f;  // 3D scene resolution relative to the window, 0.25..1
+    int shadowMapSize = 0;               // texels per side
+    float shadowDistance = 0;            // metres from the camera that shadows cover
+    int antiAliasing = 0;                // multisample count, 0 = off
+    float renderScale = 1.0f;            // 3D scene resolution relative to the window, 0.25..1
+    int meshDetail = kFinestMeshDetail;  // how finely round meshes are cut, 0..kFinestMeshDetail
 };
 
 // ---- one frame, as the world hands it to a device (no GL in here)
@@ -134,6 +135,7 @@ struct LightingData {
 
 struct RenderFrame {
     LightingData lighting;
+    int meshDetail = kFinestMeshDetail;  // the primitive meshes every batch is drawn with
     // Written to the kept buffers before anything is drawn, in order; then the released
     // buffers are freed.
     std::vector<KeptBufferWrite> writes;

@@ -152,7 +152,7 @@ void StaticScene::Measure(Member& m) {
     const float scale =
         std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                   glm::length(glm::vec3(model[2]))});
-    m.radius = PrimitiveMeshData(m.mesh).boundingRadius * scale;
+    m.radius = MeshOf(m.mesh).boundingRadius * scale;
     m.chunk = ChunkAt(glm::vec3(model[3]));
     Grow(m.chunk, glm::vec3(model[3]), m.radius);
 }
@@ -254,7 +254,7 @@ bool StaticScene::Add(MeshRenderer& r) {
     Batch& b = batches_[m.batch];
     m.inBatch = static_cast<std::uint32_t>(b.members.size());
     b.members.push_back(id);
-    b.vertices += PrimitiveMeshData(m.mesh).vertices.size();
+    b.vertices += MeshOf(m.mesh).vertices.size();
     r.staticSlot_ = static_cast<int>(id);
     ++count_;
     if (!b.instanced && b.vertices > kInstanceAbove)
@@ -274,7 +274,7 @@ void StaticScene::Remove(MeshRenderer& r) {
     b.members[m.inBatch] = last;
     members_[last].inBatch = m.inBatch;
     b.members.pop_back();
-    b.vertices -= PrimitiveMeshData(m.mesh).vertices.size();
+    b.vertices -= MeshOf(m.mesh).vertices.size();
     if (b.members.empty()) FreeBatch(m.batch);
     m = Member{};
     freeMembers_.push_back(id);
@@ -332,7 +332,7 @@ void StaticScene::Join(std::uint32_t id) {
         Append(blocks_[b.block], id);
         return;
     }
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     Group& g = groups_[b.group];
     std::uint32_t page = UINT32_MAX;
     if (!g.pages.empty()) {
@@ -354,7 +354,7 @@ void StaticScene::Leave(std::uint32_t id) {
     const std::uint32_t bi = m.block;
     Block& b = blocks_[bi];
     Collapse(b, m);
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     b.live -= Elements(mesh, b.merged);
     b.liveIndices -= IndexCount(mesh, b.merged);
     const std::uint32_t last = b.members.back();
@@ -417,7 +417,7 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
     m.block = static_cast<std::uint32_t>(&b - blocks_.data());
     m.inBlock = static_cast<std::uint32_t>(b.members.size());
     b.members.push_back(id);
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     const std::uint32_t n = Elements(mesh, b.merged), ni = IndexCount(mesh, b.merged);
     b.live += n;
     b.liveIndices += ni;
@@ -461,7 +461,7 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
 void StaticScene::Collapse(Block& b, Member& m) {
     if (!m.placed) return;
     m.placed = false;
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     if (b.merged) {
         const std::uint32_t ni = IndexCount(mesh, true);
         std::fill_n(b.indices.begin() + m.indexAt, ni, static_cast<std::uint16_t>(m.at));
@@ -484,7 +484,7 @@ void StaticScene::Collapse(Block& b, Member& m) {
 
 void StaticScene::Rewrite(Block& b, Member& m) {
     if (b.merged) {
-        const MeshData& mesh = PrimitiveMeshData(m.mesh);
+        const MeshData& mesh = MeshOf(m.mesh);
         const auto n = static_cast<std::uint32_t>(mesh.vertices.size());
         for (std::uint32_t i = 0; i < n; ++i) b.vertices[m.at + i] = {mesh.vertices[i], m.instance};
         Dirty(b, m.at, m.at + n);
@@ -505,7 +505,7 @@ void StaticScene::LayOut(Block& b) {
     std::sort(order_.begin(), order_.end());
     std::uint32_t vertices = 0, indices = 0;
     for (const auto& [order, id] : order_) {
-        const MeshData& mesh = PrimitiveMeshData(members_[id].mesh);
+        const MeshData& mesh = MeshOf(members_[id].mesh);
         vertices += Elements(mesh, b.merged);
         indices += IndexCount(mesh, b.merged);
     }
@@ -574,7 +574,25 @@ void StaticScene::QueueWrites(Block& b, RenderFrame& frame) {
 
 // ---------------------------------------------------------------- frame
 
+const MeshData& StaticScene::MeshOf(PrimitiveMesh mesh) const {
+    return PrimitiveMeshData(mesh, detail_);
+}
+
+void StaticScene::Redetail(int detail, std::vector<MeshRenderer*>& left) {
+    // Every merged vertex and every batch's size changes: all of it is placed again, as on a
+    // change of quality, which a player makes now and then.
+    std::vector<MeshRenderer*> renderers;
+    renderers.reserve(count_);
+    for (const Member& m : members_)
+        if (m.renderer) renderers.push_back(m.renderer);
+    for (MeshRenderer* r : renderers) Remove(*r);
+    detail_ = detail;
+    for (MeshRenderer* r : renderers)
+        if (!Add(*r)) left.push_back(r);
+}
+
 void StaticScene::Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left) {
+    if (frame.meshDetail != detail_) Redetail(frame.meshDetail, left);
     // Materials are shared and open to change: the ones batches were laid out with are
     // compared once a frame, a few dozen compares.
     for (std::uint32_t bi = 0; bi < batches_.size(); ++bi) {
@@ -671,7 +689,7 @@ void StaticScene::Draws(const Frustum& frustum, CameraPass& pass, bool shadows) 
     for (const Batch& b : batches_) {
         if (!b.inUse || !b.instanced || (shadows && !b.look.casts)) continue;
         const Block& block = blocks_[b.block];
-        const std::uint64_t weight = PrimitiveMeshData(b.look.mesh).vertices.size();
+        const std::uint64_t weight = MeshOf(b.look.mesh).vertices.size();
         SeenRanges(visible_, block.runs, weight, [&](std::uint32_t first, std::uint32_t count) {
             if (shadows) {
                 pass.shadowBatches.push_back(

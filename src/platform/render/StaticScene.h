@@ -158,6 +158,8 @@ private:
     };
 
     Look LookOf(const MeshRenderer& r) const;
+    const MeshData& MeshOf(PrimitiveMesh mesh) const;  // at the detail in use
+    void Redetail(int detail, std::vector<MeshRenderer*>& left);
     void FreeGroupIfEmpty(std::uint32_t group);
     static MaterialState StateOf(const Material* m);
     std::uint32_t ChunkAt(const glm::vec3& position);
@@ -204,6 +206,7 @@ private:
     std::vector<std::uint32_t> scratch_;
     std::uint64_t frame_ = 1;
     std::size_t count_ = 0;
+    int detail_ = kFinestMeshDetail;  // of the primitive meshes laid out
 };
 
 }  // namespace furrow

@@ -100,38 +100,39 @@ bool GlRenderDevice::Init(std::string* error) {
     glUniform1i(lit_.Uniform("uTexture"), 0);
     glUniform1i(lit_.Uniform("uShadowMap"), 1);
 
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        const MeshData& data = PrimitiveMeshData(static_cast<PrimitiveMesh>(m));
-        MeshBuffers& b = meshes_[static_cast<std::size_t>(m)];
-        glGenVertexArrays(1, &b.vao);
-        glGenBuffers(1, &b.vbo);
-        glGenBuffers(1, &b.ibo);
-        glBindVertexArray(b.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        constexpr GLsizei stride = sizeof(MeshVertex);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        for (GLuint loc = 3; loc <= 7; ++loc) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribDivisor(loc, 1);
+    for (int d = 0; d < kMeshDetailCount; ++d)
+        for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+            const MeshData& data = PrimitiveMeshData(static_cast<PrimitiveMesh>(m), d);
+            MeshBuffers& b = meshes_[static_cast<std::size_t>(d)][static_cast<std::size_t>(m)];
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+            glGenBuffers(1, &b.ibo);
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            constexpr GLsizei stride = sizeof(MeshVertex);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            for (GLuint loc = 3; loc <= 7; ++loc) {
+                glEnableVertexAttribArray(loc);
+                glVertexAttribDivisor(loc, 1);
+            }
+            b.indexCount = static_cast<int>(data.indices.size());
+            b.triangles = data.TriangleCount();
         }
-        b.indexCount = static_cast<int>(data.indices.size());
-        b.triangles = data.TriangleCount();
-    }
 
     // Its attributes point at the drawing pass's sprite buffer.
     glGenVertexArrays(1, &spriteVao_);
@@ -158,11 +159,12 @@ GlRenderDevice::~GlRenderDevice() {
     CreateShadowMap(0);
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
     if (white_) glDeleteTextures(1, &white_);
-    for (auto& m : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& detail : meshes_)
+        for (auto& m : detail) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
     glDeleteVertexArrays(1, &spriteVao_);
     for (const PassBuffers& p : passes_) {
         const GLuint buffers[] = {p.instances, p.shadowInstances, p.sprites};
@@ -348,7 +350,7 @@ void GlRenderDevice::DrawShadows(const CameraPass& pass, const PassBuffers& buff
                        glm::value_ptr(pass.lightViewProjection));
     Stream(buffers.shadowInstances, pass.shadowInstances, pass.shadowInstancesUnchanged, stats);
     for (const ShadowBatch& b : pass.shadowBatches) {
-        const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
+        const MeshBuffers& mesh = MeshOf(b.mesh);
         const unsigned source = b.buffer ? kept_.Name(b.buffer) : buffers.shadowInstances;
         if (!source) continue;
         PointInstances(mesh, source, b.first);
@@ -435,7 +437,7 @@ void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
         glUniform1i(lit_.Uniform("uShadows"), shadows && receive ? 1 : 0);
     };
     auto draw = [&](const DrawBatch& b) {
-        const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
+        const MeshBuffers& mesh = MeshOf(b.mesh);
         const unsigned source = b.buffer ? kept_.Name(b.buffer) : buffers.instances;
         if (!source) return;
         look(b.texture, b.tiling, b.unlit, b.receiveShadows);
@@ -506,6 +508,7 @@ void GlRenderDevice::CheckErrors(const char* where) {
 
 FrameStats GlRenderDevice::Render(const RenderFrame& frame) {
     FrameStats stats;
+    detail_ = std::clamp(frame.meshDetail, 0, kFinestMeshDetail);
     const glm::ivec2 drawable = glm::max(DrawableSize(), glm::ivec2(1));
     if (drawable != targetDrawable_) CreateTargets(drawable);
 

@@ -78,7 +78,12 @@ private:
     bool es_ = false;  // a GLES 3 context
     QualitySettings quality_;
     int maxSamples_ = 0;
-    std::array<MeshBuffers, kPrimitiveMeshCount> meshes_{};
+    // Every primitive at every detail; the frame says which detail it draws.
+    std::array<std::array<MeshBuffers, kPrimitiveMeshCount>, kMeshDetailCount> meshes_{};
+    int detail_ = kFinestMeshDetail;
+    const MeshBuffers& MeshOf(PrimitiveMesh mesh) const {
+        return meshes_[static_cast<std::size_t>(detail_)][static_cast<std::size_t>(mesh)];
+    }
     Program lit_, depth_, sprite_;
     std::vector<PassBuffers> passes_;  // by the pass's place in the frame
     GlKeptBuffers kept_;
