@@ -192,6 +192,96 @@ TEST_F(StaticSceneTest, AStillFrameSendsNothing) {
     }
 }
 
+// The shadows of what stands still are drawn once into a map of their own and kept while
+// neither they nor the light (nor the part of the world the map covers) change: a frame after
+// a change draws them with the rest, the next keeps them, those after reuse them.
+TEST_F(StaticSceneTest, TheShadowsOfWhatStandsStillAreKeptUntilTheyOrTheLightChange) {
+    // Something that moves every frame: once it is seen to keep moving it is drawn as it is,
+    // not kept.
+    Object* tractor = world.CreateObject("Tractor");
+    tractor->AddComponent<MeshRenderer>();
+    for (int i = 0; i < 5; ++i) {
+        tractor->SetPosition(tractor->Position() + glm::vec3(0.1f, 0, 0));
+        world.Step(0.02f);
+    }
+    using S = StaticShadows;
+    struct Step {
+        const char* name;
+        std::function<void(StaticSceneTest&)> change;
+        S expected;
+    };
+    auto nothing = [](StaticSceneTest&) {};
+    const Step steps[] = {
+        {"the first frames", nothing, S::Reuse},
+        {"still as it was", nothing, S::Reuse},
+        {"a cell recoloured",
+         [](StaticSceneTest& t) {
+             t.cells[3]->SetColor({1, 0, 0, 1});
+         },
+         S::Reuse},
+        {"the shared colour changed",
+         [](StaticSceneTest& t) {
+             t.soil->color = {0.5f, 0.4f, 0.1f, 1.0f};
+         },
+         S::Reuse},
+        {"the camera a hand's width along",
+         [](StaticSceneTest& t) {
+             Object* eye = t.world.FindObject("Camera");
+             eye->SetPosition(eye->Position() + glm::vec3(0.05f, 0, 0));
+         },
+         S::Reuse},
+        {"a cell moved",
+         [](StaticSceneTest& t) {
+             t.cells[5]->GetObject().SetPosition({9.2f, 0.3f, 2.5f});
+         },
+         S::Draw},
+        {"after it", nothing, S::Keep},
+        {"a cell switched off", [](StaticSceneTest& t) { t.cells[6]->SetEnabled(false); }, S::Draw},
+        {"after it", nothing, S::Keep},
+        {"and again", nothing, S::Reuse},
+        {"the sun turned",
+         [](StaticSceneTest& t) {
+             t.world.FindObject("Sun")->SetEulerAngles({55, 20, 0});
+         },
+         S::Draw},
+        {"after it", nothing, S::Keep},
+        {"the camera far along",
+         [](StaticSceneTest& t) {
+             Object* eye = t.world.FindObject("Camera");
+             eye->SetPosition(eye->Position() + glm::vec3(30, 0, 0));
+         },
+         S::Draw},
+        {"after it", nothing, S::Keep},
+        {"and again", nothing, S::Reuse},
+        {"the sharper level", [](StaticSceneTest& t) { t.graphics->SetQualityLevel(2); }, S::Draw},
+    };
+    for (const Step& step : steps) {
+        tractor->SetPosition(tractor->Position() + glm::vec3(0.1f, 0, 0));
+        step.change(*this);
+        world.Step(0.02f);
+        const CameraPass& pass = graphics->LastFrame().cameras[0];
+        ASSERT_TRUE(pass.shadows) << step.name;
+        EXPECT_EQ(static_cast<int>(pass.staticShadows), static_cast<int>(step.expected))
+            << step.name;
+        EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << step.name;
+        // The kept shadows cost nothing while they are reused; the tractor's always does.
+        int staticDraws = 0, movingDraws = 0;
+        for (const ShadowBatch& b : pass.shadowBatches) ++(b.buffer ? staticDraws : movingDraws);
+        staticDraws += static_cast<int>(pass.shadowMerged.size());
+        ASSERT_GT(staticDraws, 0);
+        EXPECT_EQ(movingDraws, 1) << step.name;
+        FrameStats drawn = CountFrame(graphics->LastFrame());
+        CameraPass copy = pass;
+        copy.staticShadows = S::Draw;
+        RenderFrame all;
+        all.meshDetail = graphics->LastFrame().meshDetail;
+        all.cameras = {copy};
+        all.cameraCount = 1;
+        const int reused = step.expected == S::Reuse ? staticDraws : 0;
+        EXPECT_EQ(drawn.drawCalls, CountFrame(all).drawCalls - reused) << step.name;
+    }
+}
+
 // Chunks are culled as one: a renderer is drawn with the chunk it stands in now.
 TEST_F(StaticSceneTest, ChunksOutOfViewAreNotDrawnAndFollowWhatMoves) {
     world.Step(0.02f);

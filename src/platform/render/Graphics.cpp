@@ -23,9 +23,9 @@ namespace furrow {
 namespace {
 
 const std::array<QualitySettings, Graphics::kQualityLevelCount> kLevels = {{
-    {"Low", false, 0, 0.0f, 0, 0.75f, 0},
-    {"Medium", true, 1024, 60.0f, 0, 1.0f, 1},
-    {"High", true, 2048, 80.0f, 4, 1.0f, 2},
+    {"Low", false, 0, 0.0f, 0, 0.75f, 0, false, false},
+    {"Medium", true, 1024, 60.0f, 0, 1.0f, 1, true, true},
+    {"High", true, 2048, 80.0f, 4, 1.0f, 2, true, true},
 }};
 
 // Batches share a mesh and a material (and whether they blend and receive shadows).
@@ -72,6 +72,7 @@ void CameraPass::Clear() {
     merged.clear();
     transparent.clear();
     shadows = false;
+    staticShadows = StaticShadows::Draw;
     shadowInstances.clear();
     shadowBatches.clear();
     shadowMerged.clear();
@@ -98,8 +99,11 @@ FrameStats CountFrame(const RenderFrame& frame) {
         for (const auto& d : pass.merged) merged(d);
         for (const auto& b : pass.transparent) add(b.mesh, b.count);
         if (pass.shadows) {
-            for (const auto& b : pass.shadowBatches) add(b.mesh, b.count);
-            for (const auto& d : pass.shadowMerged) merged(d);
+            const bool statics = pass.staticShadows != StaticShadows::Reuse;
+            for (const auto& b : pass.shadowBatches)
+                if (statics || !b.buffer) add(b.mesh, b.count);
+            if (statics)
+                for (const auto& d : pass.shadowMerged) merged(d);
         }
         if (!pass.sprites.empty()) {
             ++s.drawCalls;
@@ -295,6 +299,7 @@ void Graphics::Present(World&) {
         q.antiAliasing = AntiAliasing();
         device_->ApplyQuality(q);
         qualityDirty_ = false;
+        for (PassHistory& h : history_) h.keptShadows = false;  // the device's maps are new
     }
     BuildFrame();
     stats_ = device_->Render(frame_);
@@ -418,6 +423,7 @@ void Graphics::BuildFrame() {
     if (frame_.cameras.size() < order.size()) frame_.cameras.resize(order.size());
     if (history_.size() < order.size()) history_.resize(order.size());
     frame_.cameraCount = order.size();
+    bool shadowed = false;
     for (std::size_t i = 0; i < order.size(); ++i) {
         CameraPass& pass = frame_.cameras[i];
         BuildPass(*order[i], pass);
@@ -432,6 +438,21 @@ void Graphics::BuildFrame() {
             return false;
         };
         PassHistory& h = history_[i];
+        // The first pass with shadows may keep what stands still in a map of its own.
+        if (pass.shadows && !shadowed) {
+            shadowed = true;
+            const bool still = h.keptShadows && pass.lightViewProjection == h.lightViewProjection &&
+                               statics_.CasterRevision() == h.casterRevision;
+            h.stillShadowFrames = still ? std::min(h.stillShadowFrames + 1, 2) : 0;
+            pass.staticShadows = h.stillShadowFrames == 0   ? StaticShadows::Draw
+                                 : h.stillShadowFrames == 1 ? StaticShadows::Keep
+                                                            : StaticShadows::Reuse;
+            h.keptShadows = true;
+            h.lightViewProjection = pass.lightViewProjection;
+            h.casterRevision = statics_.CasterRevision();
+        } else {
+            h.keptShadows = false;
+        }
         pass.instancesUnchanged = same(pass.instances, h.instances);
         pass.shadowInstancesUnchanged = same(pass.shadowInstances, h.shadowInstances);
         pass.spritesUnchanged = same(pass.sprites, h.sprites);
@@ -539,11 +560,17 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
     const glm::vec3 along = -frame_.lighting.toLight;
     const glm::vec3 up = std::abs(along.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 rotation = glm::mat4_cast(glm::quatLookAtLH(along, up));
-    // Move the centre in whole texels, so the shadow edges do not crawl as the camera moves.
-    const float texel = 2.0f * radius / static_cast<float>(std::max(q.shadowMapSize, 1));
+    // The map moves in steps of an eighth of its reach, a whole number of texels, and reaches
+    // a step further: it stays put while the camera moves within a step, so the shadows of
+    // what stands still can be kept, and its edges do not crawl.
+    // With k texels a step on a map of S texels: step = 2kr / (S - 2k) for the reach r, and a
+    // texel is 2(r + step) / S.
+    const float size = static_cast<float>(std::max(q.shadowMapSize, 64));
+    const float k = std::max(1.0f, std::round(size / 18.0f));
+    const float step = 2.0f * k * radius / (size - 2.0f * k);
+    radius += step;
     glm::vec3 local = glm::vec3(glm::transpose(rotation) * glm::vec4(centre, 1.0f));
-    local.x = std::floor(local.x / texel) * texel;
-    local.y = std::floor(local.y / texel) * texel;
+    local = glm::floor(local / step) * step;
     centre = glm::vec3(rotation * glm::vec4(local, 1.0f));
     const glm::mat4 pose = glm::translate(glm::mat4(1.0f), centre) * rotation;
     const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(pose);

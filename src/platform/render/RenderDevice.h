@@ -22,6 +22,8 @@ struct QualitySettings {
     int antiAliasing = 0;                // multisample count, 0 = off
     float renderScale = 1.0f;            // 3D scene resolution relative to the window, 0.25..1
     int meshDetail = kFinestMeshDetail;  // how finely round meshes are cut, 0..kFinestMeshDetail
+    bool pixelLighting = true;           // light each pixel (needed for shadows), else each vertex
+    bool blendMipmaps = true;            // textures filtered between mipmap levels (trilinear)
 };
 
 // ---- one frame, as the world hands it to a device (no GL in here)
@@ -93,6 +95,15 @@ struct SpriteVertex {
 
 enum class ClearMode { Color, DepthOnly, Nothing };
 
+// The shadows of what stands still (the kept batches and merged geometry among a pass's shadow
+// draws) change only when it or the light does: a device may keep them in a map of their own
+// and draw only what moves over a copy of it.
+enum class StaticShadows {
+    Draw,   // changed since last frame: drawn with the rest
+    Keep,   // as last frame: drawn into the kept map, for the frames after
+    Reuse,  // as when they were kept: not drawn
+};
+
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -108,6 +119,7 @@ struct CameraPass {
 
     bool shadows = false;
     glm::mat4 lightViewProjection{1.0f};
+    StaticShadows staticShadows = StaticShadows::Draw;
     std::vector<InstanceData> shadowInstances;
     std::vector<ShadowBatch> shadowBatches;
     std::vector<MergedDraw> shadowMerged;
@@ -156,6 +168,7 @@ struct DeviceState {
     int samples = 0;        // multisamples of the scene target, 0: none
     glm::ivec2 sceneSize{0};
     glm::ivec2 drawableSize{0};
+    bool sceneTarget = false;  // the scene is drawn off screen and blitted (else into the window)
 };
 
 // Draws frames: the GL device in a window, the null device headless.

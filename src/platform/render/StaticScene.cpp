@@ -303,7 +303,7 @@ bool StaticScene::Moved(MeshRenderer& r) {
         Leave(id);
         Join(id);
     } else if (m.placed) {
-        Rewrite(blocks_[m.block], m);
+        Rewrite(blocks_[m.block], m, true);
     }
     return true;
 }
@@ -316,7 +316,7 @@ bool StaticScene::Restyled(MeshRenderer& r) {
         const glm::vec4 color = r.overrideColor_ ? r.color_ : (mat ? mat->color : Plain().color);
         if (color.a >= 0.999f) {
             m.instance.color = color;
-            if (m.placed) Rewrite(blocks_[m.block], m);
+            if (m.placed) Rewrite(blocks_[m.block], m, false);
             return true;
         }
     }
@@ -445,7 +445,7 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
         ++b.runs.back().live;
         m.run = static_cast<std::uint32_t>(b.runs.size() - 1);
         m.placed = true;
-        Rewrite(b, m);
+        Rewrite(b, m, true);
         if (b.merged) {
             for (std::uint32_t i = 0; i < ni; ++i)
                 b.indices[m.indexAt + i] = static_cast<std::uint16_t>(m.at + mesh.indices[i]);
@@ -461,6 +461,7 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
 void StaticScene::Collapse(Block& b, Member& m) {
     if (!m.placed) return;
     m.placed = false;
+    CasterChanged(b);
     const MeshData& mesh = MeshOf(m.mesh);
     if (b.merged) {
         const std::uint32_t ni = IndexCount(mesh, true);
@@ -482,7 +483,12 @@ void StaticScene::Collapse(Block& b, Member& m) {
     }
 }
 
-void StaticScene::Rewrite(Block& b, Member& m) {
+void StaticScene::CasterChanged(const Block& b) {
+    if (b.merged ? groups_[b.owner].key.casts : batches_[b.owner].look.casts) ++casterRevision_;
+}
+
+void StaticScene::Rewrite(Block& b, Member& m, bool placed) {
+    if (placed) CasterChanged(b);
     if (b.merged) {
         const MeshData& mesh = MeshOf(m.mesh);
         const auto n = static_cast<std::uint32_t>(mesh.vertices.size());
@@ -613,7 +619,7 @@ void StaticScene::Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left) 
                 Member& m = members_[id];
                 if (m.renderer->overrideColor_) continue;
                 m.instance.color = now.color;
-                if (m.placed) Rewrite(blocks_[m.block], m);
+                if (m.placed) Rewrite(blocks_[m.block], m, false);
             }
             continue;
         }

@@ -50,6 +50,9 @@ public:
     void AddShadowDraws(const Frustum& light, CameraPass& pass);
 
     std::size_t Count() const { return count_; }
+    // Changes whenever a shadow of what is kept may have changed (a caster placed, moved or
+    // gone); not for colours.
+    std::uint64_t CasterRevision() const { return casterRevision_; }
     // Metres along a side of a chunk.
     static constexpr float kChunkSize = 16.0f;
 
@@ -176,7 +179,9 @@ private:
     void Unplace(std::uint32_t id);
     void Append(Block& b, std::uint32_t id);
     void Collapse(Block& b, Member& m);
-    void Rewrite(Block& b, Member& m);
+    // Writes the member's instance again; `placed`: its placement changed, not its colour.
+    void Rewrite(Block& b, Member& m, bool placed);
+    void CasterChanged(const Block& b);
     void LayOut(Block& b);
     void SwitchMode(Batch& batch, bool instanced);
     void Join(std::uint32_t id);   // into its batch's block or group
@@ -207,6 +212,7 @@ private:
     std::uint64_t frame_ = 1;
     std::size_t count_ = 0;
     int detail_ = kFinestMeshDetail;  // of the primitive meshes laid out
+    std::uint64_t casterRevision_ = 1;
 };
 
 }  // namespace furrow

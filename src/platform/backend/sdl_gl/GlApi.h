@@ -84,7 +84,9 @@ namespace furrow::gl {
     X(PFNGLVIEWPORTPROC, glViewport)
 
 // Entry points some contexts lack (GLES 3.0); null there, so callers check.
-#define FURROW_GL_OPTIONAL_FUNCTIONS(X) X(PFNGLGETTEXLEVELPARAMETERIVPROC, glGetTexLevelParameteriv)
+#define FURROW_GL_OPTIONAL_FUNCTIONS(X)                          \
+    X(PFNGLGETTEXLEVELPARAMETERIVPROC, glGetTexLevelParameteriv) \
+    X(PFNGLINVALIDATEFRAMEBUFFERPROC, glInvalidateFramebuffer)
 
 #define FURROW_GL_DECLARE(type, name) extern type name;
 FURROW_GL_FUNCTIONS(FURROW_GL_DECLARE)

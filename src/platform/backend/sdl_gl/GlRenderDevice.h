@@ -13,8 +13,11 @@
 namespace furrow {
 
 // The OpenGL 3.3 core renderer (shaders kept to what GLES 3 also compiles). Each camera pass
-// draws its shadow map, then the scene into an offscreen target sized by the render scale
-// and multisampled as the quality level asks; the target is then blitted to the window.
+// draws its shadow map, then the scene: straight into the window, or, where the quality's
+// render scale or multisampling asks for one, into an offscreen target blitted to the window
+// after. What a frame leaves in depth and stencil is declared unneeded at the end of the pass,
+// so a tiled GPU never writes it out. The shadows of what stands still are kept in a map of
+// their own while they and the light stay as they are.
 class GlRenderDevice : public RenderDevice {
 public:
     // Needs the surface's context current. Null with a reason if GL lacks what we need.
@@ -46,7 +49,9 @@ private:
         std::weak_ptr<const Texture> source;
         unsigned id = 0;
         int version = -1;
+        bool point = false;  // filtered as the texture asks
     };
+    int MinFilter(bool point) const;
     struct Program {
         unsigned id = 0;
         std::unordered_map<std::string, int> uniforms;
@@ -55,7 +60,8 @@ private:
 
     explicit GlRenderDevice(GlSurface& surface) : surface_(surface) {}
     bool Init(std::string* error);
-    bool Build(Program& p, const char* vertex, const char* fragment, std::string* error);
+    bool Build(Program& p, const char* vertex, const char* fragment, std::string* error,
+               const char* defines = "");
     void CreateTargets(glm::ivec2 drawable);
     void DestroyTargets();
     void CreateShadowMap(int size);
@@ -68,7 +74,15 @@ private:
     // Sends a pass's array unless it is what the buffer holds already.
     template <class T>
     void Stream(unsigned buffer, const std::vector<T>& data, bool unchanged, FrameStats& stats);
-    void DrawShadows(const CameraPass& pass, const PassBuffers& buffers, FrameStats& stats);
+    // Into the shadow map that the scene pass then samples: `first` is the first pass with
+    // shadows, the one whose still shadows may be kept.
+    void DrawShadows(const CameraPass& pass, const PassBuffers& buffers, bool first,
+                     FrameStats& stats);
+    void DrawShadowCasters(const CameraPass& pass, const PassBuffers& buffers, bool statics,
+                           bool moving, FrameStats& stats);
+    // Tells a tiled GPU that the framebuffer's depth and stencil (and colour, with `color`)
+    // need not be kept.
+    void Discard(unsigned framebuffer, bool color);
     void DrawScene(const RenderFrame& frame, const CameraPass& pass, const PassBuffers& buffers,
                    FrameStats& stats);
     void CheckErrors(const char* where);
@@ -84,7 +98,7 @@ private:
     const MeshBuffers& MeshOf(PrimitiveMesh mesh) const {
         return meshes_[static_cast<std::size_t>(detail_)][static_cast<std::size_t>(mesh)];
     }
-    Program lit_, depth_, sprite_;
+    Program lit_, vertexLit_, depth_, sprite_;
     std::vector<PassBuffers> passes_;  // by the pass's place in the frame
     GlKeptBuffers kept_;
     unsigned spriteVao_ = 0;
@@ -98,9 +112,12 @@ private:
     int samples_ = 0;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0;
-    // Shadow map.
+    // Shadow map, and the kept map of the shadows of what stands still.
     int shadowSize_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    unsigned keptShadowFbo_ = 0, keptShadowTexture_ = 0;
+    bool keptShadowsValid_ = false;
+    unsigned sampledShadows_ = 0;  // the map the scene pass reads
     bool loggedError_ = false;
 };
 
