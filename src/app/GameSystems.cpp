@@ -22,6 +22,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NoticeOverlay.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -119,6 +120,7 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
 #endif
     if (Advertising* ads = world.GetSystem<Advertising>())
         ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
+    AddNoticeOverlay(*ui_, world);
     world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
     if (gizmos) world.AddSystem(std::make_unique<GizmoOverlay>(*graphics_));

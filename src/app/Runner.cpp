@@ -17,12 +17,14 @@
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "app/GameWindow.h"
+#include "core/PrefKeys.h"
 #include "frontend/MenuScreens.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/World.h"
@@ -255,6 +257,17 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         }
     }
 
+    // One copy of the game per data folder: a second one would overwrite the first's progress
+    // with what it read at its start. Before the window, so a refused copy opens none.
+    Preferences::Options storeOptions;
+    storeOptions.salvageCheck = PrefKeys::PlausibleSalvage;
+    auto prefs = Preferences::Open(dataDir / "prefs.sqlite3", std::move(storeOptions));
+    if (prefs->Info().otherCopy) {
+        std::cerr << "furrow: another copy of the game is using the data folder " << dataDir
+                  << "; close it first (or give this one another --data-dir)\n";
+        return fail(3);
+    }
+
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
@@ -284,7 +297,20 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
 
     s->world = std::make_unique<World>(assets);
     World& world = *s->world;
-    world.SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
+    world.SetPreferences(std::move(prefs));
+    {
+        // A failed save is told: once on screen, and in the trace each time it changes.
+        State* state = s.get();
+        World* w = &world;
+        world.Prefs().AddSaveObserver([state, w](const Preferences::SaveReport& r) {
+            if (r.saved) {
+                state->trace.Line(state->frame, "prefs saved " + std::to_string(r.writes));
+                return;
+            }
+            state->trace.Line(state->frame, "prefs not saved: " + EscapeControl(r.error));
+            w->State<Notices>().Raise(PrefKeys::SaveFailedNotice);
+        });
+    }
     if (trace.On()) {
         State* state = s.get();
         world.Prefs().SetWriteObserver([state](const std::string& key, Preferences::Value v) {
@@ -418,6 +444,18 @@ int GameRun::Finish() {
     if (logged) std::cerr << "furrow: " << error << "\n";
     if (s.failed) return *s.failed;
     if (!s.world->QuitRequested()) s.world->Quit();
+    // Nothing unsaved is reported saved: a run that ends with changes off the disk says so.
+    Preferences& prefs = s.world->Prefs();
+    if (!prefs.Retry()) {
+        const int unsaved = prefs.UnsavedChanges();
+        s.trace.Line(s.frame, "prefs unsaved " + std::to_string(unsaved));
+        s.trace.Line(s.frame, "ended");
+        std::cerr << "furrow: progress not saved: " << unsaved
+                  << " change(s) could not be written to " << (s.dataDir / "prefs.sqlite3") << " ("
+                  << prefs.LastError() << ")\n";
+        if (s.bot) std::cout << "autoplay: progress not saved\n";
+        return 4;
+    }
     s.trace.Line(s.frame, "ended");
     if (s.bot && !s.bot->Done()) {
         std::cout << "autoplay: gave up: the run ended first\n";
