@@ -129,8 +129,8 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
 
 GameSystems::~GameSystems() = default;
 
-void GameSystems::DrawInterface() {
-    if (imgui_) imgui_->Draw();
+FrameStats GameSystems::DrawInterface() {
+    return imgui_ ? imgui_->Draw() : FrameStats{};
 }
 
 }  // namespace furrow

@@ -7,6 +7,7 @@ namespace furrow {
 
 class World;
 class RenderDevice;
+struct FrameStats;
 class GlRenderDevice;
 class Graphics;
 class UiSystem;
@@ -35,8 +36,8 @@ public:
 
     Graphics& GetGraphics() const { return *graphics_; }
     UiSystem& Ui() const { return *ui_; }
-    // Draws the interface over the frame (windowed only); call after World::Step.
-    void DrawInterface();
+    // Draws the interface over the frame (windowed only); call after World::Step. What it cost.
+    FrameStats DrawInterface();
 
 private:
     Graphics* graphics_ = nullptr;

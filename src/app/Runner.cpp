@@ -401,7 +401,7 @@ bool GameRun::Frame(float realDt) {
         if (screen != s.menuScreen && !(s.menuScreen = screen).empty())
             s.trace.Line(s.frame, "screen " + screen);
     }
-    s.systems->DrawInterface();
+    const FrameStats ui = s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(*s.graphics);
     // With the bot, the picture is of the screen it finished on.
     const bool botDone = s.bot && s.bot->Done();
@@ -420,9 +420,9 @@ bool GameRun::Frame(float realDt) {
         line.frame = s.frame;
         line.stepMs = std::chrono::duration<double, std::milli>(stepEnd - stepStart).count();
         line.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-        line.drawCalls = drawn.drawCalls;
-        line.triangles = drawn.triangles;
-        line.bytesSent = drawn.bytesSent;
+        line.drawCalls = drawn.drawCalls + ui.drawCalls;
+        line.triangles = drawn.triangles + ui.triangles;
+        line.bytesSent = drawn.bytesSent + ui.bytesSent;
         if (const GameManager* gm = s.session.Get())
             if (const Slider* bar = gm->farmingProgress.Get()) line.fieldProgress = bar->Value();
         s.frameLog.Write(line);

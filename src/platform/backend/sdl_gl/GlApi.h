@@ -17,6 +17,7 @@ namespace furrow::gl {
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                       \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                               \
     X(PFNGLBLENDFUNCPROC, glBlendFunc)                                           \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                           \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                               \
     X(PFNGLBUFFERDATAPROC, glBufferData)                                         \
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                   \
@@ -40,6 +41,7 @@ namespace furrow::gl {
     X(PFNGLDISABLEPROC, glDisable)                                               \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                         \
     X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                       \
+    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                     \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                   \
     X(PFNGLENABLEPROC, glEnable)                                                 \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)               \

@@ -102,6 +102,7 @@ bool GlRenderDevice::Init(std::string* error) {
     glUniform1i(lit_.Uniform("uShadowMap"), 1);
     glUseProgram(vertexLit_.id);
     glUniform1i(vertexLit_.Uniform("uTexture"), 0);
+    if (!InitInterface(error)) return false;
 
     for (int d = 0; d < kMeshDetailCount; ++d)
         for (int m = 0; m < kPrimitiveMeshCount; ++m) {
@@ -158,6 +159,7 @@ bool GlRenderDevice::Init(std::string* error) {
 }
 
 GlRenderDevice::~GlRenderDevice() {
+    DestroyInterface();
     DestroyTargets();
     CreateShadowMap(0);
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);

@@ -9,6 +9,9 @@
 #include "platform/backend/sdl_gl/GlKeptBuffers.h"
 #include "platform/backend/sdl_gl/GlSurface.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/ui/UiUploads.h"
+
+struct ImDrawData;
 
 namespace furrow {
 
@@ -38,6 +41,14 @@ public:
     unsigned TextureName(const std::shared_ptr<const Texture>& texture) {
         return TextureFor(texture);
     }
+
+    // ---- the interface, drawn over the finished frame (GlInterface.cpp)
+    // Uploads the interface's font atlas (RGBA, 8 bits each) in place of the one before; its
+    // texture name.
+    unsigned SetInterfaceFont(const unsigned char* rgba, int width, int height);
+    // Draws the interface's lists into the window, sending only the bytes that changed since
+    // the last frame; what it cost.
+    FrameStats DrawInterface(const ImDrawData& data);
 
 private:
     struct MeshBuffers {
@@ -87,6 +98,9 @@ private:
                    FrameStats& stats);
     void CheckErrors(const char* where);
 
+    bool InitInterface(std::string* error);
+    void DestroyInterface();
+
     GlSurface& surface_;
     std::string description_;
     bool es_ = false;  // a GLES 3 context
@@ -119,6 +133,15 @@ private:
     bool keptShadowsValid_ = false;
     unsigned sampledShadows_ = 0;  // the map the scene pass reads
     bool loggedError_ = false;
+
+    // The interface: a vertex array re-pointed at each list's buffers, kept by the list's place.
+    Program ui_;
+    unsigned uiArray_ = 0, uiFont_ = 0;
+    struct UiBuffers {
+        unsigned vertices = 0, indices = 0;
+    };
+    std::vector<UiBuffers> uiBuffers_;
+    UiUploads uiUploads_;
 };
 
 }  // namespace furrow
