@@ -103,6 +103,8 @@ private:
 
     void BuildFrame();
     void SortRenderers();
+    // Notes a renderer drawn as it is this frame, where it is now, for the passes.
+    void Note(const MeshRenderer& r, const glm::mat4& model);
     bool Keep(MeshRenderer* r);
     void DrawAsItIs(MeshRenderer* r);
     void Unwatch(const MeshRenderer& r);
