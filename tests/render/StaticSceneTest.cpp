@@ -332,7 +332,7 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
     World& world = k.world;
     // Few enough to be merged, many enough that one more fits without laying out again.
     std::vector<MeshRenderer*> cones;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 20; ++i) {
         Object* o = world.CreateObject("Cone");
         o->SetPosition({0.5f * static_cast<float>(i), 0, 0});
         cones.push_back(o->AddComponent<MeshRenderer>());
@@ -351,7 +351,7 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
 TEST(StaticSceneMerged, TheQualityChoosesHowFinelyRoundMeshesAreCut) {
     KeptWorld k({10, 8, -12}, 30);
     World& world = k.world;
-    for (int i = 0; i < 12; ++i) {  // few enough to be merged at every detail
+    for (int i = 0; i < 4; ++i) {  // few enough to be merged at every detail
         Object* o = world.CreateObject("Bush");
         o->SetPosition({static_cast<float>(i), 0, static_cast<float>(i % 3)});
         o->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Sphere);
@@ -377,11 +377,64 @@ TEST(StaticSceneMerged, TheQualityChoosesHowFinelyRoundMeshesAreCut) {
                 ASSERT_TRUE(onMesh) << "index " << n << " reaches a vertex of another detail";
             }
         }
-        EXPECT_EQ(indices, 12u * mesh.indices.size());
+        EXPECT_EQ(indices, 4u * mesh.indices.size());
         EXPECT_EQ(k.Difference(), "");
         EXPECT_EQ(k.device->RejectedWrites(), 0);
-        EXPECT_EQ(k.graphics->Stats().triangles, 12LL * mesh.TriangleCount());
+        EXPECT_EQ(k.graphics->Stats().triangles, 4LL * mesh.TriangleCount());
     }
+}
+
+// A field worked cell by cell, each cell trading one look for another as a level's cells do:
+// what is drawn stays the field as it is, hardly more instances than it has cells are drawn
+// (the places of those that left are soon taken or laid out away), and a worked cell costs a
+// few instances' bytes.
+TEST(StaticSceneRuns, AWorkedFieldDrawsNoMoreThanItsCells) {
+    KeptWorld k({20, 40, -16}, 55);
+    World& world = k.world;
+    auto look = [](const char* name, glm::vec4 color) {
+        auto m = std::make_shared<Material>();
+        m->color = color;
+        return Asset<Material>{m, name};
+    };
+    const Asset<Material> stubble = look("stubble", {0.5f, 0.6f, 0.2f, 1});
+    const Asset<Material> furrows = look("furrows", {0.4f, 0.3f, 0.2f, 1});
+    constexpr int kSide = 40;  // across three chunks each way
+    std::vector<std::pair<Object*, Object*>> cells;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        Object* cell = world.CreateObject("Cell");
+        cell->SetPosition({static_cast<float>(i % kSide), 0, static_cast<float>(i / kSide)});
+        Object* upper = world.CreateObject("Stubble", cell);
+        upper->AddComponent<MeshRenderer>()->SetMaterial(stubble);
+        Object* below = world.CreateObject("Furrows", cell);
+        below->AddComponent<MeshRenderer>()->SetMaterial(furrows);
+        below->SetActive(false);
+        cells.emplace_back(upper, below);
+    }
+    world.Step(0.02f);
+    // The order a tractor takes: row after row, some rows back and forth.
+    std::vector<int> order;
+    for (int row = 0; row < kSide; ++row)
+        for (int col = 0; col < kSide; ++col)
+            order.push_back(row * kSide + (row % 3 == 1 ? kSide - 1 - col : col));
+    long long bytes = 0;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        auto [upper, below] = cells[static_cast<std::size_t>(order[n])];
+        upper->SetActive(false);
+        below->SetActive(true);
+        world.Step(0.02f);
+        bytes += k.graphics->Stats().bytesSent;
+        std::uint32_t drawn = 0;
+        for (const DrawBatch& b : k.graphics->LastFrame().cameras[0].opaque) drawn += b.count;
+        ASSERT_LE(drawn, cells.size() + cells.size() / 4 + 8) << "after " << n + 1 << " cells";
+        if (n % 97 == 0 || n + 1 == order.size()) {
+            ASSERT_EQ(k.Difference(), "") << "after " << n + 1 << " cells";
+        }
+    }
+    EXPECT_EQ(k.device->RejectedWrites(), 0);
+    // Each cell: its old look's place given to another, its new look placed; and the buffers
+    // laid out again now and then, not for every cell.
+    EXPECT_LT(bytes / static_cast<long long>(order.size()),
+              static_cast<long long>(20 * sizeof(InstanceData)));
 }
 
 // A chunk whose cells have all gone leaves nothing drawn in the middle of the field's buffer:

@@ -97,12 +97,20 @@ private:
         glm::vec3 min{0.0f}, max{0.0f};
         bool empty = true;
     };
-    // Elements (instances, or indices of merged geometry) of one chunk, one after another.
+    // Elements (instances, or indices of merged geometry) of one chunk, one after another. An
+    // instanced run keeps its live members at its front: one that leaves gives its place to
+    // the run's last, and one that joins takes the first place behind them; only the live
+    // ones are drawn.
     struct Run {
         std::uint32_t chunk = 0;
         std::uint32_t first = 0;
         std::uint32_t count = 0;
         std::uint32_t live = 0;  // members not collapsed
+    };
+    // Stretches of a kept buffer to send in a frame: few, and apart (near ones join).
+    struct Spans {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> list;  // [first, end), elements
+        void Add(std::uint32_t first, std::uint32_t end);
     };
     // One kept buffer: a batch's instances, or a page of merged geometry and its indices.
     struct Block {
@@ -114,15 +122,16 @@ private:
         std::vector<std::uint16_t> indices;
         std::uint32_t capacity = 0, indexCapacity = 0;  // elements the kept buffers hold
         std::vector<Run> runs;
+        std::vector<std::uint32_t> slots;         // instanced: the member at each instance
         std::vector<std::uint32_t> members;       // placed or waiting for the layout
         std::uint32_t live = 0, liveIndices = 0;  // elements of the members
         std::uint32_t dead = 0;                   // elements of members that left
         bool layout = false;                      // to be laid out again before the frame
         bool resized = false;                     // laid out to a new capacity
         bool queued = false;                      // in dirtyBlocks_
-        std::uint32_t dirtyFirst = UINT32_MAX, dirtyEnd = 0;  // instances or vertices
-        std::uint32_t indexDirtyFirst = UINT32_MAX, indexDirtyEnd = 0;
-        std::uint32_t owner = 0;  // batch (instances) or merge group (pages)
+        Spans dirty;                              // instances or vertices
+        Spans indexDirty;                         // indices
+        std::uint32_t owner = 0;                  // batch (instances) or merge group (pages)
     };
     struct Batch {
         bool inUse = false;
