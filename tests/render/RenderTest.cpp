@@ -74,6 +74,9 @@ TEST_F(RenderTest, ProceduralTexturesHoldTheirPattern) {
         // 4 stripes across 8 pixels: two pixels each, alternating, the same on every row.
         {R"("kind": "Stripes", "width": 8, "height": 2, "scale": 4)",
          {{{0, 0}, a}, {{1, 1}, a}, {{2, 0}, b}, {{3, 1}, b}, {{4, 0}, a}, {{7, 1}, b}}},
+        // The first colour on three of each four pixels: a soil with a ridge.
+        {R"("kind": "Stripes", "width": 8, "height": 1, "scale": 4, "share": 0.75)",
+         {{{0, 0}, a}, {{2, 0}, a}, {{3, 0}, b}, {{4, 0}, a}, {{6, 0}, a}, {{7, 0}, b}}},
         // 2 x 2 squares of 2 pixels.
         {R"("kind": "Checker", "width": 4, "height": 4, "scale": 2)",
          {{{0, 0}, a}, {{1, 1}, a}, {{2, 0}, b}, {{0, 2}, b}, {{3, 3}, a}, {{2, 3}, a}}},
