@@ -32,7 +32,7 @@ struct MeshData {
 };
 
 // How finely the round meshes (sphere, capsule, cylinder, cone) are cut, by quality level:
-// 0 is a phone's fast level (a sphere of 100 triangles), 2 the finest (720). Boxes and planes
+// 0 is a phone's fast level (a sphere of 80 triangles), 2 the finest (720). Boxes and planes
 // are the same at every detail; the shapes keep their size (vertices lie on the true surface).
 constexpr int kMeshDetailCount = 3;
 constexpr int kFinestMeshDetail = kMeshDetailCount - 1;
