@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -381,6 +382,34 @@ TEST(StaticSceneMerged, TheQualityChoosesHowFinelyRoundMeshesAreCut) {
         EXPECT_EQ(k.Difference(), "");
         EXPECT_EQ(k.device->RejectedWrites(), 0);
         EXPECT_EQ(k.graphics->Stats().triangles, 4LL * mesh.TriangleCount());
+    }
+}
+
+// Round meshes kept in chunks far from the eye are drawn coarser than those near it.
+TEST(StaticSceneMerged, FarRoundMeshesAreCutCoarser) {
+    KeptWorld k({0, 5, -5}, 5);
+    World& world = k.world;
+    for (int i = 0; i < 120; ++i) {  // enough to be instanced; half near, half 100 m off
+        Object* o = world.CreateObject("Tree");
+        const float z = i < 60 ? 10.0f : 110.0f;
+        o->SetPosition({static_cast<float>(i % 60) * 0.5f - 15.0f, 0, z});
+        o->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Sphere);
+    }
+    for (int level : {0, 2}) {
+        SCOPED_TRACE("quality " + std::to_string(level));
+        k.graphics->SetQualityLevel(level);
+        world.Step(0.02f);
+        const RenderFrame& frame = k.graphics->LastFrame();
+        const int far = std::max(frame.meshDetail - kFarMeshDetailStep, 0);
+        std::map<int, std::uint32_t> byDetail;
+        for (const DrawBatch& b : frame.cameras[0].opaque) byDetail[b.detail] += b.count;
+        EXPECT_EQ(byDetail[-1], 60u) << "near, at the quality's detail";
+        EXPECT_EQ(byDetail[far], 60u) << "far, coarser";
+        EXPECT_EQ(k.Difference(), "");
+        EXPECT_EQ(
+            k.graphics->Stats().triangles,
+            60LL * PrimitiveMeshData(PrimitiveMesh::Sphere, frame.meshDetail).TriangleCount() +
+                60LL * PrimitiveMeshData(PrimitiveMesh::Sphere, far).TriangleCount());
     }
 }
 

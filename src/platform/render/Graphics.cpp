@@ -23,9 +23,9 @@ namespace furrow {
 namespace {
 
 const std::array<QualitySettings, Graphics::kQualityLevelCount> kLevels = {{
-    {"Low", false, 0, 0.0f, 0, 0.75f, 0, false, false},
-    {"Medium", true, 1024, 60.0f, 0, 1.0f, 1, true, true},
-    {"High", true, 2048, 80.0f, 4, 1.0f, 2, true, true},
+    {"Low", false, 0, 0.0f, 0, 0.75f, 1, false, false},
+    {"Medium", true, 1024, 60.0f, 0, 1.0f, 2, true, true},
+    {"High", true, 2048, 80.0f, 4, 1.0f, 3, true, true},
 }};
 
 // Batches share a mesh and a material (and whether they blend and receive shadows).
@@ -105,19 +105,18 @@ FrameStats CountFrame(const RenderFrame& frame) {
     for (const KeptBufferWrite& w : frame.writes) s.bytesSent += w.length;
     for (std::size_t c = 0; c < frame.cameraCount; ++c) {
         const CameraPass& pass = frame.cameras[c];
-        auto add = [&](PrimitiveMesh mesh, std::uint32_t count) {
+        auto add = [&](PrimitiveMesh mesh, std::uint32_t count, int detail = -1) {
             ++s.drawCalls;
-            s.triangles +=
-                static_cast<long long>(PrimitiveMeshData(mesh, frame.meshDetail).TriangleCount()) *
-                count;
+            const MeshData& m = PrimitiveMeshData(mesh, detail < 0 ? frame.meshDetail : detail);
+            s.triangles += static_cast<long long>(m.TriangleCount()) * count;
         };
         auto merged = [&](const MergedDraw& d) {
             ++s.drawCalls;
             s.triangles += d.count / 3;
         };
-        for (const auto& b : pass.opaque) add(b.mesh, b.count);
+        for (const auto& b : pass.opaque) add(b.mesh, b.count, b.detail);
         for (const auto& d : pass.merged) merged(d);
-        for (const auto& b : pass.transparent) add(b.mesh, b.count);
+        for (const auto& b : pass.transparent) add(b.mesh, b.count, b.detail);
         if (pass.shadows) {
             const bool statics = pass.staticShadows != StaticShadows::Reuse;
             for (const auto& b : pass.shadowBatches)
@@ -567,7 +566,7 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     }
     for (std::size_t i = 0; i < sc.batches.size(); ++i)
         (sc.transparent[i] ? pass.transparent : pass.opaque).push_back(sc.batches[i]);
-    statics_.AddDraws(frustum, pass);
+    statics_.AddDraws(frustum, pass.position, pass);
     auto distance = [&](const DrawBatch& b) {
         return glm::length(glm::vec3(pass.instances[b.first].model[3]) - pass.position);
     };

@@ -15,7 +15,7 @@ struct Cuts {
     int segments;
     int rings;
 };
-constexpr Cuts kCuts[kMeshDetailCount] = {{8, 6}, {16, 10}, {24, 16}};
+constexpr Cuts kCuts[kMeshDetailCount] = {{6, 4}, {8, 6}, {16, 10}, {24, 16}};
 
 struct Builder {
     MeshData mesh;

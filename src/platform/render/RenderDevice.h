@@ -63,6 +63,7 @@ struct DrawBatch {
     KeptBuffer buffer = 0;    // 0: the pass's instances
     std::uint32_t first = 0;  // range of CameraPass::instances or of the kept buffer
     std::uint32_t count = 0;
+    int detail = -1;  // the mesh's detail; < 0: the frame's
 };
 
 // Merged static geometry of one look: one plain draw of a range of a kept index buffer over a

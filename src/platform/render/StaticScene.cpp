@@ -715,14 +715,20 @@ constexpr std::uint64_t kDrawCallVertices = 4096;
 // apart too (what lies between is out of view, or its members have left and draw nothing).
 // `weight` is the vertices an element costs.
 // `packed`: an instanced block, whose runs draw only their live members at their front.
+// `taken`: chunks another draw of the same block draws (by null: none), never drawn through.
 template <class Emit>
-void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, std::uint64_t weight,
-                bool packed, Emit&& emit) {
+void SeenRanges(const std::vector<std::uint8_t>& visible, const std::vector<std::uint8_t>* taken,
+                const auto& runs, std::uint64_t weight, bool packed, Emit&& emit) {
     std::uint32_t first = 0, end = 0;
+    bool blocked = false;  // a run drawn by the other draw lies since the range's end
     for (const auto& run : runs) {
-        if (!run.live || !visible[run.chunk]) continue;
+        if (!run.live) continue;
+        if (!visible[run.chunk]) {
+            blocked = blocked || (taken && (*taken)[run.chunk]);
+            continue;
+        }
         const std::uint32_t runEnd = run.first + (packed ? run.live : run.count);
-        if (end > first && run.first >= end &&
+        if (end > first && !blocked && run.first >= end &&
             static_cast<std::uint64_t>(run.first - end) * weight <= kDrawCallVertices) {
             end = runEnd;
             continue;
@@ -730,52 +736,77 @@ void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, std:
         if (end > first) emit(first, end - first);
         first = run.first;
         end = runEnd;
+        blocked = false;
     }
     if (end > first) emit(first, end - first);
 }
 
 }  // namespace
 
-void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
-    Draws(view, pass, false);
+void StaticScene::AddDraws(const Frustum& view, const glm::vec3& eye, CameraPass& pass) {
+    Draws(view, &eye, pass);
 }
 
 void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
-    Draws(light, pass, true);
+    Draws(light, nullptr, pass);
 }
 
-void StaticScene::Draws(const Frustum& frustum, CameraPass& pass, bool shadows) {
+void StaticScene::Draws(const Frustum& frustum, const glm::vec3* eye, CameraPass& pass) {
+    const bool shadows = eye == nullptr;
     See(frustum);
+    // Round meshes in chunks far from the eye are drawn coarser: a draw for each side.
+    near_.assign(visible_.begin(), visible_.end());
+    far_.assign(visible_.size(), 0);
+    if (eye)
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const glm::vec3 nearest = glm::clamp(*eye, chunks_[i].min, chunks_[i].max);
+            if (visible_[i] && glm::length(nearest - *eye) > kFarDistance) {
+                near_[i] = 0;
+                far_[i] = 1;
+            }
+        }
+    const int farDetail = std::max(detail_ - kFarMeshDetailStep, 0);
     for (const Batch& b : batches_) {
         if (!b.inUse || !b.instanced || (shadows && !b.look.casts)) continue;
         const Block& block = blocks_[b.block];
         const std::uint64_t weight = MeshOf(b.look.mesh).vertices.size();
-        SeenRanges(visible_, block.runs, weight, true,
-                   [&](std::uint32_t first, std::uint32_t count) {
-                       if (shadows) {
-                           pass.shadowBatches.push_back({.mesh = b.look.mesh,
-                                                         .buffer = block.buffer,
-                                                         .first = first,
-                                                         .count = count});
-                           return;
-                       }
-                       DrawBatch d;
-                       d.mesh = b.look.mesh;
-                       d.texture = b.texture;
-                       d.tiling = b.state.tiling;
-                       d.unlit = b.state.unlit;
-                       d.receiveShadows = b.look.receive;
-                       d.buffer = block.buffer;
-                       d.first = first;
-                       d.count = count;
-                       pass.opaque.push_back(std::move(d));
-                   });
+        const bool round = b.look.mesh != PrimitiveMesh::Box && b.look.mesh != PrimitiveMesh::Plane;
+        auto emit = [&](const std::vector<std::uint8_t>& seen,
+                        const std::vector<std::uint8_t>* other, int detail) {
+            SeenRanges(seen, other, block.runs, weight, true,
+                       [&](std::uint32_t first, std::uint32_t count) {
+                           if (shadows) {
+                               pass.shadowBatches.push_back({.mesh = b.look.mesh,
+                                                             .buffer = block.buffer,
+                                                             .first = first,
+                                                             .count = count});
+                               return;
+                           }
+                           DrawBatch d;
+                           d.mesh = b.look.mesh;
+                           d.texture = b.texture;
+                           d.tiling = b.state.tiling;
+                           d.unlit = b.state.unlit;
+                           d.receiveShadows = b.look.receive;
+                           d.buffer = block.buffer;
+                           d.first = first;
+                           d.count = count;
+                           d.detail = detail;
+                           pass.opaque.push_back(std::move(d));
+                       });
+        };
+        if (round && eye && farDetail != detail_) {
+            emit(near_, &far_, -1);
+            emit(far_, &near_, farDetail);
+        } else {
+            emit(visible_, nullptr, -1);
+        }
     }
     for (const Group& g : groups_) {
         if (shadows && !g.key.casts) continue;
         for (std::uint32_t page : g.pages) {  // none in a free group
             const Block& block = blocks_[page];
-            SeenRanges(visible_, block.runs, 1, false,
+            SeenRanges(visible_, nullptr, block.runs, 1, false,
                        [&](std::uint32_t first, std::uint32_t count) {
                            MergedDraw d;
                            d.vertices = block.buffer;

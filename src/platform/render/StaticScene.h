@@ -21,6 +21,7 @@ struct Material;
 // - renderers of one mesh and material that are many (a field's cells) keep their instances
 //   in one buffer, chunk by chunk, so a view of the whole field is one draw; the few of a kind
 //   (decoration) are merged into pages of pre-placed geometry, one draw per texture;
+// - instanced round meshes in chunks far from the eye are drawn with a coarser cut;
 // - only what changed is sent: a renderer that moves, changes its look or leaves rewrites its
 //   own bytes (a leaving one is collapsed to a point); a buffer is laid out again only when it
 //   has filled up or is half empty.
@@ -45,8 +46,9 @@ public:
     // Once a frame before the passes: picks up changed materials (renderers that cannot be
     // kept any more land in `left`), lays out what must be, and queues the bytes to send.
     void Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left);
-    // Draws of everything in the frustum of a camera, or of the sun for the shadows.
-    void AddDraws(const Frustum& view, CameraPass& pass);
+    // Draws of everything in the frustum of a camera at `eye` (round meshes far from it coarser),
+    // or of the sun for the shadows.
+    void AddDraws(const Frustum& view, const glm::vec3& eye, CameraPass& pass);
     void AddShadowDraws(const Frustum& light, CameraPass& pass);
 
     std::size_t Count() const { return count_; }
@@ -55,6 +57,8 @@ public:
     std::uint64_t CasterRevision() const { return casterRevision_; }
     // Metres along a side of a chunk.
     static constexpr float kChunkSize = 16.0f;
+    // Metres from the eye to a chunk beyond which its round meshes are drawn coarser.
+    static constexpr float kFarDistance = 50.0f;
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -199,7 +203,7 @@ private:
     static void DirtyIndices(Block& b, std::uint32_t first, std::uint32_t end);
     void QueueWrites(Block& b, RenderFrame& frame);
     void See(const Frustum& frustum);
-    void Draws(const Frustum& frustum, CameraPass& pass, bool shadows);
+    void Draws(const Frustum& frustum, const glm::vec3* eye, CameraPass& pass);
 
     std::vector<Member> members_;
     std::vector<std::uint32_t> freeMembers_;
@@ -215,7 +219,8 @@ private:
     KeptBuffer nextBuffer_ = 1;
     std::vector<Chunk> chunks_;
     std::unordered_map<std::uint64_t, std::uint32_t> chunkOf_;
-    std::vector<std::uint8_t> visible_;  // by chunk, for the pass being built
+    std::vector<std::uint8_t> visible_;     // by chunk, for the pass being built
+    std::vector<std::uint8_t> near_, far_;  // the seen chunks by distance from the eye
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // layout scratch
     std::vector<std::uint32_t> scratch_;
     std::uint64_t frame_ = 1;

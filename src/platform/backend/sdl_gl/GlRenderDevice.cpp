@@ -502,7 +502,7 @@ void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
         glUniform1i(lit.Uniform("uShadows"), shadows && receive ? 1 : 0);
     };
     auto draw = [&](const DrawBatch& b) {
-        const MeshBuffers& mesh = MeshOf(b.mesh);
+        const MeshBuffers& mesh = MeshOf(b.mesh, b.detail);
         const unsigned source = b.buffer ? kept_.Name(b.buffer) : buffers.instances;
         if (!source) return;
         look(b.texture, b.tiling, b.unlit, b.receiveShadows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -109,8 +110,9 @@ private:
     // Every primitive at every detail; the frame says which detail it draws.
     std::array<std::array<MeshBuffers, kPrimitiveMeshCount>, kMeshDetailCount> meshes_{};
     int detail_ = kFinestMeshDetail;
-    const MeshBuffers& MeshOf(PrimitiveMesh mesh) const {
-        return meshes_[static_cast<std::size_t>(detail_)][static_cast<std::size_t>(mesh)];
+    const MeshBuffers& MeshOf(PrimitiveMesh mesh, int detail = -1) const {
+        const int d = detail < 0 ? detail_ : std::min(detail, kFinestMeshDetail);
+        return meshes_[static_cast<std::size_t>(d)][static_cast<std::size_t>(mesh)];
     }
     Program lit_, vertexLit_, depth_, sprite_;
     std::vector<PassBuffers> passes_;  // by the pass's place in the frame
