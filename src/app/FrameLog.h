@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
+
+#include "platform/engine/Files.h"
 
 namespace furrow {
 
@@ -19,22 +19,13 @@ struct FrameLogLine {
     float fieldProgress = -1.0f;  // the level's progress bar, 0..1; < 0: no field
 };
 
-// `--frame-log FILE`: one CSV line a frame, for measuring a run from outside. The lines go to a
-// temporary file beside FILE, renamed to FILE when the run ends (a killed run leaves only the
-// temporary one); FILE is never one of the run's inputs or its store, and never written
-// through a link.
+// `--frame-log FILE`: one CSV line a frame, for measuring a run from outside. Written under a
+// fresh name and given FILE's when the run ends (a killed run leaves only the temporary file);
+// the run refuses a FILE that is one of its inputs or its store before it opens it.
 class FrameLog {
 public:
-    FrameLog() = default;
-    ~FrameLog();
-    FrameLog(const FrameLog&) = delete;
-    FrameLog& operator=(const FrameLog&) = delete;
-
-    // False with the reason when FILE is one of `forbidden` (compared as resolved paths), a
-    // folder, or cannot be written.
-    bool Open(const std::filesystem::path& file,
-              const std::vector<std::filesystem::path>& forbidden, std::string* error);
-    bool IsOpen() const { return out_ != nullptr; }
+    bool Open(const std::filesystem::path& file, std::string* error);
+    bool IsOpen() const { return file_.IsOpen(); }
     void Write(const FrameLogLine& line);
     // Finishes the file and gives it its name; false with the reason when a write failed.
     bool Close(std::string* error);
@@ -42,11 +33,11 @@ public:
     static const char* Header();
 
 private:
-    void Abandon();
+    void Flush();
 
-    std::FILE* out_ = nullptr;
-    std::filesystem::path file_, partial_;
-    bool failed_ = false;
+    ReplacingFile file_;
+    std::string pending_;
+    std::string error_;
 };
 
 }  // namespace furrow

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/FrameLog.h"
 #include "app/Runner.h"
 #include "platform/engine/Log.h"
 
@@ -99,46 +98,63 @@ TEST_F(FrameLogTest, ALevelLogsItsFieldProgress) {
     EXPECT_EQ(rows[3][7], "0.0000");
 }
 
-TEST_F(FrameLogTest, NoInputStoreFolderOrLinkIsWrittenOver) {
-    const fs::path assets = dir / "assets", data = dir / "data";
-    fs::create_directories(assets / "scenes");
-    fs::create_directories(data);
-    std::ofstream(assets / "scenes" / "a.scene.json") << "{}";
-    std::ofstream(data / "prefs.sqlite3") << "store";
+TEST_F(FrameLogTest, NoInputOrStoreIsWrittenOverNorALinkWrittenThrough) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "x");
+    const fs::path script = dir / "taps.txt";
+    std::ofstream(script) << "tap 0:10,10\n";
     std::ofstream(dir / "victim.txt") << "kept";
     fs::create_symlink(dir / "victim.txt", dir / "link.csv");
-    const std::vector<fs::path> forbidden = {assets, data / "prefs.sqlite3"};
+    const std::string assets = std::string(FURROW_SOURCE_DIR) + "/assets";
+    auto start = [&](const fs::path& log, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {
+            "--headless",   "--frames",     "3",
+            "--data-dir",   data.string(),  "--assets",
+            assets,         "--scene-file", "scenes/sandbox.scene.json",
+            "--frame-log",  log.string(),   "--input",
+            script.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string error;
+        auto options = ParseArgs(args, &error);
+        EXPECT_TRUE(options) << error;
+        int code = 0;
+        testing::internal::CaptureStderr();
+        auto run = options ? GameRun::Start(*options, "furrow", nullptr, &code) : nullptr;
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (run) {
+            while (run->Frame(0.02f)) {
+            }
+            code = run->Finish();
+        }
+        return std::pair(code, said);
+    };
     struct Case {
-        fs::path file;
-        const char* why;
+        fs::path log;
+        std::vector<std::string> extra;
+        const char* said;
     } cases[] = {
-        {assets / "scenes" / "a.scene.json", "is an input or the store"},
-        {assets / "new.csv", "is an input or the store"},
-        {data / "x" / ".." / "prefs.sqlite3", "is an input or the store"},
-        {dir / "link.csv", "is a link"},
-        {data, "is a folder"},
-        {dir / "missing" / "f.csv", "cannot be written"},
+        {data / "prefs.sqlite3", {}, "is the preference store"},
+        {data / "x" / ".." / "furrow.log", {}, "is the log"},
+        {script, {}, "is an input script"},
+        {fs::path(assets) / "new.csv", {}, "inside the assets folder"},
+        {dir / "t.txt", {"--trace", (dir / "t.txt").string()}, "name the same file"},
+        {dir / "missing" / "f.csv", {}, "cannot write the frame log"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file.string());
-        FrameLog log;
-        std::string error;
-        EXPECT_FALSE(log.Open(c.file, forbidden, &error));
-        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        SCOPED_TRACE(c.log.string());
+        const auto [code, said] = start(c.log, c.extra);
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
+    std::ifstream in(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "tap 0:10,10\n");
+
+    // A link is replaced by the log, never written through.
+    EXPECT_EQ(start(dir / "link.csv").first, 0);
     std::ifstream victim(dir / "victim.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "kept");
-    std::ifstream store(data / "prefs.sqlite3");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(store), {}), "store");
-
-    // A file that is there already is replaced whole when the log is done.
-    std::ofstream(dir / "old.csv") << "old lines\n";
-    FrameLog log;
-    std::string error;
-    ASSERT_TRUE(log.Open(dir / "old.csv", forbidden, &error)) << error;
-    log.Write({});
-    ASSERT_TRUE(log.Close(&error)) << error;
-    EXPECT_EQ(Rows(dir / "old.csv").size(), 2u);
+    EXPECT_FALSE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_EQ(Rows(dir / "link.csv").size(), 4u);
 }
 
 }  // namespace

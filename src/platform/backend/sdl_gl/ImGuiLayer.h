@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/render/RenderDevice.h"
 
 namespace furrow {
@@ -19,6 +21,9 @@ public:
 
     // What drawing the interface cost.
     FrameStats Draw();
+    // A fingerprint of what Draw would draw now (vertices, indices, clips, textures): equal
+    // fingerprints draw the same picture.
+    std::uint64_t Digest() const;
 
 private:
     UiSystem& ui_;
