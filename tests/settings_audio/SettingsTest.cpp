@@ -191,7 +191,10 @@ TEST(SettingsPanel, TheFirstRunsAntiAliasingHoldsInEverySession) {
         for (const auto& [key, value] : kept) rig.Prefs().SetInt(key, value);
         Panel p(rig, memoryMb);
         p.Start();
-        if (pick >= 0) p.settings->OnChangeQualitySetting(pick);
+        if (pick >= 0) {
+            p.settings->OnChangeQualitySetting(pick);
+            rig.Frames(1);  // a level chosen takes effect in the next frame
+        }
         kept.clear();
         for (const char* key : {"Setup", "QualitySetting", "AntiAliasing"})
             if (rig.Prefs().HasKey(key)) kept.emplace_back(key, rig.Prefs().GetInt(key, -1));
