@@ -463,10 +463,15 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
         if (traceNow)
             if (auto* rv = rival->GetComponent<VehicleController>())
                 std::fprintf(
-                    stderr, "autoplay trace: rival speed %.1f throttle %.2f engine %d me %.1f\n",
-                    rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed());
+                    stderr,
+                    "autoplay trace: rival speed %.1f throttle %.2f engine %d me %.1f spin %.2f\n",
+                    rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed(),
+                    std::max(v.WheelSpin(2), v.WheelSpin(3)));
         const float off = autoplay::AngleDelta(tugHeading, autoplay::HeadingDegrees(body));
-        driver.Pull(std::clamp(off / 12.0f, -1.0f, 1.0f));
+        // The match says when the wheels spin: ease off until they grip again.
+        const Object* line = eyes.Shown("Status");
+        const bool spinning = line && eyes.TextOf(*line).rfind("Wheelspin", 0) == 0;
+        driver.Pull(std::clamp(off / 12.0f, -1.0f, 1.0f), !spinning);
         return;
     }
 

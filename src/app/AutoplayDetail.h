@@ -96,8 +96,8 @@ public:
 
     // steer -1..1 (right positive), speed km/h wanted (negative: backwards).
     void Drive(const VehicleController& v, float steer, float speed);
-    // Full throttle and nothing else, steering as asked: a tug of war's pull.
-    void Pull(float steer);
+    // Full throttle (or none) and nothing else, steering as asked: a tug of war's pull.
+    void Pull(float steer, bool gas = true);
     void Stop(const VehicleController& v);
     void LetGo();
 

@@ -183,10 +183,10 @@ void Driver::Drive(const VehicleController& v, float steer, float speed) {
     Pedals(v, speed);
 }
 
-void Driver::Pull(float steer) {
+void Driver::Pull(float steer, bool wantGas) {
     Steer(steer);
     Object* gas = eyes_.Shown("Gas Pedal");
-    if (gas && eyes_.Reachable(*gas))
+    if (wantGas && gas && eyes_.Reachable(*gas))
         f_.Hold(Fingers::Gas, eyes_.Centre(*gas));
     else
         f_.Lift(Fingers::Gas);

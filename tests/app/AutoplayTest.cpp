@@ -1,65 +1,16 @@
 // The autoplay bot in the real game: from the boot scene on a fresh data folder, through the
 // menus, to the win screen of the first farming level, and what the win leaves in the store.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <sstream>
 
-#include "app/Autoplay.h"
-#include "app/GameSystems.h"
-#include "app/GameTypes.h"
+#include "app/RealGame.h"
 #include "platform/animation/Animation.h"
-#include "platform/backend/headless/NullRenderDevice.h"
-#include "platform/engine/Assets.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Preferences.h"
-#include "platform/engine/World.h"
-#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
 
 constexpr float kDt = 1.0f / 30.0f;
-
-struct Game {
-    explicit Game(const std::string& tag)
-        : dataDir(std::filesystem::temp_directory_path() /
-                  ("furrow-autoplay-" + tag + "-" + std::to_string(::getpid()))) {
-        Log::SetEchoToStderr(false);
-        RegisterOnce({&RegisterAllTypes});
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterAllAssetLoaders(*assets);
-        world = std::make_unique<World>(assets);
-        world->SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
-        systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
-                                                std::make_unique<NullRenderDevice>(), 0);
-        std::string error;
-        auto list = assets->ReadBuildList(&error);
-        EXPECT_TRUE(list) << error;
-        if (list) world->SetBuildList(*list);
-        EXPECT_TRUE(world->LoadSceneNow(0)) << world->LastLoadError();
-    }
-    ~Game() {
-        systems.reset();
-        world.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-    // Plays until the bot is done; false if it ran out of frames.
-    bool Play(Autoplay& bot, int maxFrames) {
-        for (int i = 0; i < maxFrames && !bot.Done(); ++i) {
-            bot.BeforeFrame();
-            world->Step(kDt);
-        }
-        return bot.Done();
-    }
-
-    std::filesystem::path dataDir;
-    std::unique_ptr<World> world;
-    std::unique_ptr<GameSystems> systems;
-};
 
 TEST(Autoplay, WinsTheFirstFarmingLevelFromTheBootSceneAndTheStoreHoldsTheWin) {
     Game game("farm1");
