@@ -25,7 +25,7 @@ class Level:
     """One farming level as a designer describes it."""
 
     def __init__(self, index, name, tool, cells, origin, yaw, dialogue, timer=None,
-                 cutscene=None, delivery=None, step=None, torque=(200, 1600), camera=(10, 4.2)):
+                 cutscene=None, delivery=None, step=None, torque=(200, 1600), camera=(12, 6.5)):
         self.index = index
         self.name = name
         self.tool = tool          # plough, seeder, baler, harvester, trailer
@@ -69,14 +69,14 @@ FARMING = [
         "Start the engine and hitch the harvester.",
         "Harvester on. Off to the wheat field.",
         "Cut all the wheat and watch the trailer fill up!",
-        ""), torque=(240, 1600), camera=(12, 5)),
+        ""), torque=(240, 1600), camera=(14, 7.5)),
     Level(4, "Deliver the Load", "trailer", None, (34, -34), 270, (
         "The trailer is full of bales. The barn is waiting for them.",
         "Start the engine and hitch the trailer.",
         "Trailer hitched. Follow the line to the barn.",
         "",
         "Drive the trailer into the barn doorway."), delivery=(-16, 12),
-        cutscene=("To the Barn", 5.0), torque=(240, 1600), camera=(12, 5)),
+        cutscene=("To the Barn", 5.0), torque=(240, 1600), camera=(14, 7.5)),
     Level(5, "Beat the Rain", "plough", "plough", (48, -50), 180, (
         "Rain is coming! Plough the field before the clock runs out.",
         "Quick, start the engine!",
@@ -305,14 +305,14 @@ def vehicle(model, index):
         ctl = {"maxEngineTorque": 170, "maxSpeed": 13, "wheelRadius": 0.45, "rearWheelRadius": 0.75,
                "wheelDrive": "Rear", "gearRatios": [6.0, 4.2, 3.0], "finalDriveRatio": 4.0,
                "frictionSlip": 1.6, "steerAngle": 38, "highSpeedSteerAngle": 20,
-               "tpsDistance": 9, "tpsHeight": 3.8, "engineMaxPitch": 1.5}
+               "tpsDistance": 10, "tpsHeight": 5, "engineMaxPitch": 1.5}
         mass, com = 2500, [0, 0.15, 0.0]
     else:
         parts, wheels = m.tractor_b(ids=tag)
         body = {"size": [2.0, 1.2, 4.2], "center": [0, 0.65, 0.3]}
         ctl = {"maxEngineTorque": 160, "maxSpeed": 14, "wheelRadius": 0.62, "wheelDrive": "All",
                "gearRatios": [6.5, 4.5, 3.2], "finalDriveRatio": 4.0, "frictionSlip": 1.7,
-               "steerAngle": 34, "highSpeedSteerAngle": 18, "tpsDistance": 10, "tpsHeight": 4.2,
+               "steerAngle": 34, "highSpeedSteerAngle": 18, "tpsDistance": 11, "tpsHeight": 5.5,
                "engineMinPitch": 0.6, "engineMaxPitch": 1.35}
         mass, com = 3200, [0, 0.2, 0.1]
     ctl.update({"runEngineAtStart": False, "frontLeftWheel": tag + "wFL", "frontRightWheel": tag + "wFR",
@@ -672,8 +672,8 @@ def farmer():
 def cameras():
     return [
         obj("Vehicle Camera", id="vcam", comps=[comp("VehicleCamera", {
-            "tpsDistance": 9, "tpsHeight": 3.8, "tpsLookHeight": 1.2, "tpsLockY": False,
-            "tpsYawDamping": 3.5, "orbitResetDelay": 1.5})], children=[
+            "tpsDistance": 10, "tpsHeight": 5, "tpsLookHeight": 1.2, "tpsLockY": False,
+            "tpsYawDamping": 1.6, "orbitResetDelay": 1.5})], children=[
             obj("Main Camera", id="vmain", comps=[
                 comp("Camera", {"fieldOfView": 60, "nearClip": 0.3, "farClip": 500,
                                 "clearColor": rgb("sky", 1)}, enabled=False),
