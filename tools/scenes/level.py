@@ -564,7 +564,8 @@ def tug_level(t):
 def tug_hud(p):
     """What the player reads during a match, under the level's own screens: who is winning (the
     knob is the rope's flag: it moves towards the side that is pulling it over), the countdown
-    and wheelspin warnings, and which tractor is theirs."""
+    and wheelspin warnings (low in the middle, clear of the objective box and near the player's
+    tractor), and which tractor is theirs."""
     you_colour, rival_colour = rgb("go", 1), rgb("stop", 1)
     meter = obj("Pull Meter", comps=[
         rect((0.5, 1), pos=(0, -125), size=(900, 96), pivot=(0.5, 1)),
@@ -586,9 +587,9 @@ def tug_hud(p):
                 obj("Knob", id=p + "MeterKnob", comps=[comp("RectTransform", {"sizeDelta": [44, 70]}),
                                                         image(rgb("goldLight", 1), radius=14, raycast=False)])])]),
     ])
-    status = panel("Status", rect((0.5, 1), pos=(0, -235), size=(640, 110), pivot=(0.5, 1)),
+    status = panel("Status", rect((0.5, 0), pos=(0, 80), size=(760, 120), pivot=(0.5, 0)),
                    color=rgb("panel", 0.82), radius=50, id=p + "StatusPanel", active=False, children=[
-        obj("Text", comps=[fill(), text("", 64, color=rgb("goldLight", 1), id=p + "Status")])])
+        obj("Text", comps=[fill(), text("", 60, color=rgb("goldLight", 1), id=p + "Status")])])
     you = obj("You Marker", id=p + "YouObj", active=False, comps=[
         comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0],
                                "sizeDelta": [150, 110]}, id=p + "You")], children=[
