@@ -34,12 +34,15 @@ bool MakeStoreFolder(benchmark::State& state, fs::path* dir) {
     return true;
 }
 
-// One SetInt as the game does it, synced to the disk or relaxed, on a store beside the game's.
+// One SetInt committed, synced to the disk or relaxed, on a store beside the game's: what the
+// writer pays for a commit (inline, so that every write is its own commit).
 void SetIntCommit(benchmark::State& state, bool durable) {
     fs::path dir;
     if (!MakeStoreFolder(state, &dir)) return;
     {
-        auto prefs = Preferences::Open(dir / "prefs.sqlite3");
+        Preferences::Options inline_;
+        inline_.writerThread = false;
+        auto prefs = Preferences::Open(dir / "prefs.sqlite3", inline_);
         if (!prefs->Info().persistent) {
             state.SkipWithError("the store is not persistent");
         } else {
@@ -75,9 +78,40 @@ void OpenStore(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 
+// What the frame in which a level is won pays for saving it: the win's coins and progress in
+// one batch, durable. On the writer thread (as on the desktop) or inline (a page without
+// threads, and how every build saved before the writer). The commit itself is waited for
+// outside the timing, so that each iteration is one real, synced commit.
+void WinSaveInFrame(benchmark::State& state, bool writerThread) {
+    fs::path dir;
+    if (!MakeStoreFolder(state, &dir)) return;
+    {
+        Preferences::Options options;
+        options.writerThread = writerThread;
+        auto prefs = Preferences::Open(dir / "prefs.sqlite3", options);
+        int coins = 0;
+        for (auto _ : state) {
+            {
+                Preferences::Batch win(*prefs);
+                prefs->SetInt("TotalCoins", coins += 1000);
+                prefs->SetInt("FarmingLevelsUnlocked", coins / 1000);
+            }
+            state.PauseTiming();
+            if (!prefs->Sync()) state.SkipWithError("a write failed");
+            state.ResumeTiming();
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 BENCHMARK(OpenStore)->Arg(40)->Arg(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SetIntCommit, durable, true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SetIntCommit, relaxed, false)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WinSaveInFrame, inline, false)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WinSaveInFrame, writer_thread, true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace furrow

@@ -22,6 +22,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NoticeOverlay.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -109,6 +110,22 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
             }
             ui->InjectPointer(s);
         }
+        // The wheel over a list scrolls it; Tab, the arrows and Enter work the keyboard focus
+        // where a screen allows it (the interface ignores them elsewhere).
+        if (const float notches = input.MouseScrollNotches(); notches != 0.0f) {
+            const glm::vec2 at = input.MousePosition();
+            ui->InjectScroll({at.x, static_cast<float>(screen->Height()) - at.y}, notches);
+        }
+        using Nav = UiSystem::NavCommand;
+        const bool shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+        const std::pair<Key, Nav> keys[] = {{Key::Tab, shift ? Nav::Previous : Nav::Next},
+                                            {Key::Left, Nav::Left},
+                                            {Key::Right, Nav::Right},
+                                            {Key::Up, Nav::Up},
+                                            {Key::Down, Nav::Down},
+                                            {Key::Enter, Nav::Submit}};
+        for (const auto& [key, command] : keys)
+            if (input.GetKeyDown(key)) ui->Navigate(command);
     });
     world.AddSystem(std::make_unique<PhysicsWorld>());
     world.AddSystem(std::make_unique<AnimationSystem>());
@@ -119,6 +136,7 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
 #endif
     if (Advertising* ads = world.GetSystem<Advertising>())
         ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
+    AddNoticeOverlay(*ui_, world);
     world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
     if (gizmos) world.AddSystem(std::make_unique<GizmoOverlay>(*graphics_));

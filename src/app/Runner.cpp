@@ -16,18 +16,22 @@
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "app/GameWindow.h"
+#include "core/PrefKeys.h"
 #include "frontend/MenuScreens.h"
 #include "gameplay/GameManager.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/ProfileReader.h"
 
 namespace furrow {
@@ -158,6 +162,7 @@ struct GameRun::State {
     bool hadSession = false, hadMenu = false;
     GameplayScreens sessionState = GameplayScreens::None;
     std::string menuScreen;
+    Ref<Selectable> focus;  // the keyboard focus last traced
 
     // The world has logged the loader's message (stderr and the log file); say it only once.
     int LoadFailed(const std::string& what) const {
@@ -218,6 +223,17 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
     auto assets = s->assets = std::make_shared<Assets>(assetsDir);
     RegisterAllAssetLoaders(*assets);
 
+    // One copy of the game per data folder: a second one would overwrite the first's progress
+    // with what it read at its start. Before the window, so a refused copy opens none.
+    Preferences::Options storeOptions;
+    storeOptions.salvageCheck = PrefKeys::PlausibleSalvage;
+    auto prefs = Preferences::Open(dataDir / "prefs.sqlite3", std::move(storeOptions));
+    if (prefs->Info().otherCopy) {
+        std::cerr << "furrow: another copy of the game is using the data folder " << dataDir
+                  << "; close it first (or give this one another --data-dir)\n";
+        return fail(3);
+    }
+
     // The window comes first: the world's systems draw into its context.
     std::unique_ptr<RenderDevice> device;
     if (!options.headless) {
@@ -247,7 +263,20 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
 
     s->world = std::make_unique<World>(assets);
     World& world = *s->world;
-    world.SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
+    world.SetPreferences(std::move(prefs));
+    {
+        // A failed save is told: once on screen, and in the trace each time it changes.
+        State* state = s.get();
+        World* w = &world;
+        world.Prefs().AddSaveObserver([state, w](const Preferences::SaveReport& r) {
+            if (r.saved) {
+                state->trace.Line(state->frame, "prefs saved " + std::to_string(r.writes));
+                return;
+            }
+            state->trace.Line(state->frame, "prefs not saved: " + EscapeControl(r.error));
+            w->State<Notices>().Raise(PrefKeys::SaveFailedNotice);
+        });
+    }
     if (trace.On()) {
         State* state = s.get();
         world.Prefs().SetWriteObserver([state](const std::string& key, Preferences::Value v) {
@@ -345,6 +374,11 @@ bool GameRun::Frame(float realDt) {
         const std::string screen = shown ? EnumName(shown->screenType) : "";
         if (screen != s.menuScreen && !(s.menuScreen = screen).empty())
             s.trace.Line(s.frame, "screen " + screen);
+        // Where the keyboard's focus is shown: what a script pressing keys waits for.
+        const UiSystem* ui = world.GetSystem<UiSystem>();
+        Selectable* focus = ui ? ui->Focused() : nullptr;
+        if (focus != s.focus.Get() && (s.focus = focus))
+            s.trace.Line(s.frame, "focus " + focus->GetObject().Name());
     }
     s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(*s.graphics);
@@ -372,6 +406,18 @@ int GameRun::Finish() {
     State& s = *s_;
     if (s.failed) return *s.failed;
     if (!s.world->QuitRequested()) s.world->Quit();
+    // Nothing unsaved is reported saved: a run that ends with changes off the disk says so.
+    Preferences& prefs = s.world->Prefs();
+    if (!prefs.Retry()) {
+        const int unsaved = prefs.UnsavedChanges();
+        s.trace.Line(s.frame, "prefs unsaved " + std::to_string(unsaved));
+        s.trace.Line(s.frame, "ended");
+        std::cerr << "furrow: progress not saved: " << unsaved
+                  << " change(s) could not be written to " << (s.dataDir / "prefs.sqlite3") << " ("
+                  << prefs.LastError() << ")\n";
+        if (s.bot) std::cout << "autoplay: progress not saved\n";
+        return 4;
+    }
     s.trace.Line(s.frame, "ended");
     if (s.bot && !s.bot->Done()) {
         std::cout << "autoplay: gave up: the run ended first\n";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoplayDetail.h"
+#include "AutoplayDetail.h"
 #include "app/Runner.h"
 #include "platform/backend/web/WebStorage.h"
 #include "platform/engine/Log.h"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/engine/Preferences.h"
+
 // The preference store's keys. Every reader and writer uses these texts; the store is
 // case-sensitive and each key holds either an int or a float.
 namespace furrow::PrefKeys {
@@ -18,8 +20,17 @@ inline constexpr const char* QualitySetting = "QualitySetting";  // int, graphic
 inline constexpr const char* CameraFar = "CameraFar";            // float, camera far distance
 inline constexpr const char* Setup = "Setup";              // int, 1 once first-run defaults exist
 inline constexpr const char* DefaultTipsKey = "TipShown";  // int, loading tips counter
+// int, 1 once the player answered the in-level offer of the joystick to a mouse
+inline constexpr const char* JoystickOffer = "JoystickOffer";
 
 // "Vehicles" followed by the index in plain decimal: vehicle 12 is "Vehicles12".
 std::string VehicleOwned(int vehicleIndex);
+
+// Whether a value read back from a damaged store can be one the game wrote: coins, counts and
+// progress not negative, flags 0 or 1, schemes and levels in their range, volumes 0..1.
+bool PlausibleSalvage(const std::string& key, Preferences::Value value);
+
+// What the player is told, once a run, when progress cannot reach the disk.
+inline constexpr const char* SaveFailedNotice = "Progress could not be saved: free some space";
 
 }  // namespace furrow::PrefKeys

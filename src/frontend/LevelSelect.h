@@ -10,6 +10,7 @@
 
 namespace furrow {
 
+class NavigationScope;
 class RectTransform;
 class ScrollView;
 
@@ -40,6 +41,8 @@ class LevelSelect : public Component {
 public:
     std::vector<LevelDetails> modeLevels;  // by mode index
     Asset<SetupSO> setupScriptable;        // the menu manager's, taken on each build
+    // Optional: the level screen's keyboard scope, whose focus starts on the level to play.
+    Ref<NavigationScope> navigation;
 
     void SelectLevel(int _index);
     void ScrollRectSound();
@@ -58,6 +61,7 @@ private:
     void TogglePlayedStatusScale(LevelDetails& mode, int i);
     void TogglePlayStatus(LevelDetails& mode, int i, bool current);
     void SetChild(Object& button, bool has, int child, bool active);
+    void ShowLevelToPlay(LevelDetails& mode, int totalLevels);
     void Report(const std::string& line);
 
     std::unordered_set<std::string> reported_;

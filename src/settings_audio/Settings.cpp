@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Reflection.h"
+#include "platform/input/Input.h"
 #include "platform/render/Graphics.h"
 #include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -18,9 +19,10 @@ void Show(const Ref<Object>& o, bool shown) {
     if (Object* p = o.Get()) p->SetActive(shown);
 }
 
-// One choice of three: the chosen button's selected look and the others' unselected ones.
-void Choose(int chosen, const Ref<Object>* selected[3], const Ref<Object>* unselected[3]) {
-    for (int i = 0; i < 3; ++i) {
+// One choice of several: the chosen button's selected look and the others' unselected ones.
+template <std::size_t N>
+void Choose(int chosen, const Ref<Object>* (&selected)[N], const Ref<Object>* (&unselected)[N]) {
+    for (int i = 0; i < static_cast<int>(N); ++i) {
         Show(*selected[i], i == chosen);
         Show(*unselected[i], i != chosen);
     }
@@ -66,6 +68,9 @@ void Settings::Start(bool withSound) {
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::BGVolume, 0.0f));
         if (Slider* s = sfxSlider.Get())
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::SFXVolume, 0.0f));
+        // The distance too, or the slider shows its scene value over what the store holds.
+        if (Slider* s = cameraFarSlider.Get(); s && prefs.HasKey(PrefKeys::CameraFar))
+            s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, s->Value()));
         if (withSound)
             OnToggleControls(prefs.GetInt(PrefKeys::Controls, 0));
         else
@@ -208,25 +213,49 @@ void Settings::OnToggleControls(int scheme) {
 }
 
 // The game's scheme numbers against the vehicle package's: arrows are its touch-screen
-// controller, the wheel its steering wheel, tilt its gyro.
+// controller, the wheel its steering wheel, tilt its gyro, the joystick its joystick.
 void Settings::CheckControls() {
     const int scheme = GetWorld().Prefs().GetInt(PrefKeys::Controls, 0);
     static constexpr MobileController kPackage[] = {
-        MobileController::TouchScreen, MobileController::SteeringWheel, MobileController::Gyro};
-    if (scheme < 0 || scheme > 2) return;
+        MobileController::TouchScreen, MobileController::SteeringWheel, MobileController::Gyro,
+        MobileController::Joystick};
+    const bool offersJoystick = s_Joystick || us_Joystick;
+    ShowJoystickChoice();
+    if (scheme < 0 || scheme > (offersJoystick ? 3 : 2)) return;
     VehicleSettings::Of(GetWorld()).SetMobileController(kPackage[scheme]);
-    const Ref<Object>* selected[3] = {&s_Arrow, &s_Steering, &s_Tilt};
-    const Ref<Object>* unselected[3] = {&us_Arrow, &us_Steering, &us_Tilt};
+    const Ref<Object>* selected[4] = {&s_Arrow, &s_Steering, &s_Tilt, &s_Joystick};
+    const Ref<Object>* unselected[4] = {&us_Arrow, &us_Steering, &us_Tilt, &us_Joystick};
     Choose(scheme, selected, unselected);
+}
+
+void Settings::ShowJoystickChoice() {
+    if (!joystickChoice) return;
+    const Input* input = GetWorld().GetSystem<Input>();
+    const bool mouseOnly = input && input->MouseIsTheOnlyPointer();
+    Show(joystickChoice, mouseOnly || GetWorld().Prefs().GetInt(PrefKeys::Controls, 0) == 3);
 }
 
 // ---------------------------------------------------------------- graphics
 
+// A new level has the renderer make new targets (HD: a 4x multisampled one and a larger shadow
+// map) and the driver its shaders for them, in the frame that applies it: a slow frame. The
+// choice shows first, in a frame of its own, and the level follows in the next.
 void Settings::OnChangeQualitySetting(int level) {
     ButtonSound();
     GetWorld().Prefs().SetInt(PrefKeys::QualitySetting, level);
-    SetQuality(level);
     CheckSelectedUI();
+    if (applyQuality_) StopSequence(applyQuality_);
+    applyQuality_ = 0;
+    if (IsActiveAndEnabled())
+        applyQuality_ = StartSequence(ApplyQualityNextFrame(level));
+    else
+        SetQuality(level);
+}
+
+Sequence Settings::ApplyQualityNextFrame(int level) {
+    co_await NextFrame();
+    applyQuality_ = 0;
+    SetQuality(level);
 }
 
 void Settings::CheckSelectedUI() {
@@ -253,6 +282,7 @@ void Settings::OnCameraFarSlider() {
 void Settings::OnSettingTypeButton(int tab) {
     ButtonSound();
     if (tab < 0 || tab > 2) return;
+    ShowJoystickChoice();  // a browser learns of its mouse when it first moves
     const Ref<Object>* pages[3] = {&volumePanel, &controlPanel, &graphicsPanel};
     for (int i = 0; i < 3; ++i) Show(*pages[i], i == tab);
     const Ref<Object>* selected[3] = {&s_Volume, &s_Control, &s_Graphic};
@@ -298,6 +328,9 @@ void RegisterSettingsTypes() {
         .Field("us_Control", &S::us_Control)
         .Field("s_Graphic", &S::s_Graphic)
         .Field("us_Graphic", &S::us_Graphic)
+        .Field("s_Joystick", &S::s_Joystick)
+        .Field("us_Joystick", &S::us_Joystick)
+        .Field("joystickChoice", &S::joystickChoice)
         .Op("OnMusicSlider", &S::OnMusicSlider)
         .Op("OnSFXSlider", &S::OnSFXSlider)
         .Op("OnMusicMute", &S::OnMusicMute)

@@ -26,6 +26,11 @@ public:
     int deviceMem = 0;            // the device's memory in MB, read when the panel starts
     Ref<Object> volumePanel, controlPanel, graphicsPanel;
     Ref<Object> s_Volume, us_Volume, s_Control, us_Control, s_Graphic, us_Graphic;
+    // Optional: the joystick as a fourth scheme, offered where a mouse is the only pointer
+    // (one finger's worth: only the joystick drives and steers at once). joystickChoice is
+    // shown there, or while the joystick is the scheme; a scene without these looks leaves a
+    // stored joystick alone.
+    Ref<Object> s_Joystick, us_Joystick, joystickChoice;
 
     void OnMusicSlider();
     void OnSFXSlider();
@@ -33,8 +38,9 @@ public:
     void OnSFXMute();
     void OnSetAudio(int value);  // 1 mutes both sources, 0 unmutes them
     void SetGameAudio();
-    void OnToggleControls(int scheme);       // 0 arrows, 1 steering wheel, 2 tilt
-    void OnChangeQualitySetting(int level);  // 0 smooth, 1 balance, 2 high definition
+    void OnToggleControls(int scheme);  // 0 arrows, 1 steering wheel, 2 tilt
+    // 0 smooth, 1 balance, 2 high definition; the engine takes it a frame after the looks.
+    void OnChangeQualitySetting(int level);
     void OnCameraFarSlider();
     void OnSettingTypeButton(int tab);  // 0 volume, 1 controls, 2 graphics
     void OnOKButton() { OnSettingTypeButton(0); }
@@ -56,6 +62,7 @@ private:
     void FirstRun(bool withSound);
     void AutoDetectGraphics();
     void CheckControls();
+    void ShowJoystickChoice();
     void SetQuality(int level);
     void VolumeSlider(AudioSource* source, Slider* slider, const char* key);
     void ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,
@@ -65,6 +72,9 @@ private:
     AudioSource* Music() const;
     AudioSource* Effects() const;
     void ReadDeviceMemory();
+    Sequence ApplyQualityNextFrame(int level);
+
+    SequenceId applyQuality_ = 0;
 };
 
 void RegisterSettingsTypes();

@@ -64,6 +64,47 @@ case "$3" in
     "$furrow" --frames --headless 2>"$dir/err" && fail "a missing value is accepted"
     grep -q "needs N (got the option --headless)" "$dir/err" || fail "$(cat "$dir/err")"
     ;;
+  quiet-audio)
+    # In a window (the sound card is tried): the sound libraries keep their own complaints to
+    # themselves; the game's one line says how it plays.
+    "$furrow" --frames 10 --fixed-dt 0.05 --data-dir "$dir" >"$dir/out" 2>&1 ||
+      fail "exit code $?: $(cat "$dir/out")"
+    if grep -q "ALSA lib\|AL lib:" "$dir/out"; then fail "library noise: $(cat "$dir/out")"; fi
+    grep -q "^Audio: " "$dir/out" || grep -q "Audio" "$dir/furrow.log" ||
+      fail "no line of the game's about its sound: $(cat "$dir/out")"
+    ;;
+  second-copy)
+    # Two copies on one folder at once: the second is refused and touches nothing.
+    "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 --scene 1 >"$dir/out" 2>&1 &
+    pid=$!
+    i=0
+    while [ ! -e "$dir/prefs.sqlite3-wal" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+    "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 --frames 5 2>"$dir/err"
+    rc=$?
+    kill -TERM $pid
+    wait $pid || fail "the first copy failed (rc $?)"
+    [ $rc -eq 3 ] || fail "the second copy exited $rc"
+    grep -q "another copy of the game is using the data folder" "$dir/err" || fail "$(cat "$dir/err")"
+    # The first copy's lock went with it.
+    "$furrow" --headless --data-dir "$dir" --fixed-dt 0.02 --frames 5 || fail "no start after"
+    ;;
+  full-disk)
+    # A win on a full disk is not reported saved: the bot exits non-zero, says so, and the
+    # trace says what failed. Needs a private mount namespace for a small disk of its own.
+    unshare -m true 2>/dev/null || { echo "ok: $3 (skipped: no private mount namespace)"; exit 0; }
+    mkdir -p "$dir/data"
+    unshare -m sh -c '
+      mount -t tmpfs -o size=512k tmpfs "$2" || exit 9
+      "$1" --headless --data-dir "$2" --fixed-dt 0.02 --scene 1 --frames 20 >/dev/null 2>&1 || exit 8
+      dd if=/dev/zero of="$2/filler" bs=4k 2>/dev/null
+      "$1" --headless --data-dir "$2" --fixed-dt 0.05 --autoplay --trace "$3/trace" >"$3/out" 2>"$3/err"
+      echo $? >"$3/rc"
+    ' sh "$furrow" "$dir/data" "$dir" || fail "the namespace run failed (rc $?)"
+    [ "$(cat "$dir/rc")" = 4 ] || fail "the bot exited $(cat "$dir/rc") on a full disk: $(cat "$dir/err")"
+    grep -q "progress not saved" "$dir/err" || fail "no message: $(cat "$dir/err")"
+    grep -q "prefs not saved" "$dir/trace" || fail "the trace does not say what failed"
+    grep -q "prefs unsaved" "$dir/trace" || fail "the trace does not end unsaved"
+    ;;
   *) fail "unknown case $3" ;;
 esac
 echo "ok: $3"

@@ -116,6 +116,7 @@ const KillCase kCases[] = {
          if (pid == 0) {
              auto p = Preferences::Open(file);
              p->SetInt("TotalCoins", 1000);
+             p->Sync();
              ::kill(::getpid(), SIGKILL);
          }
          waitpid(pid, nullptr, 0);

@@ -82,7 +82,7 @@ void KillAfter(const fs::path& file, const std::function<void(Preferences&)>& wr
         try {
             prefs = Preferences::Open(file);
             writes(*prefs);
-            if (prefs->Info().persistent && prefs->UnsavedChanges() == 0) ok = 'y';
+            if (prefs->Info().persistent && prefs->Sync()) ok = 'y';
         } catch (...) {
         }
         if (write(fds[1], &ok, 1) != 1) _exit(1);
@@ -245,7 +245,7 @@ TEST_P(PreferencesBasics, LiveAndAfterReopen) {
     ASSERT_TRUE(prefs->Info().persistent);
     EXPECT_TRUE(prefs->Info().wal);
     GetParam().write(*prefs);
-    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    EXPECT_TRUE(prefs->Sync());
     {
         SCOPED_TRACE("live");
         GetParam().check(*prefs);
@@ -474,6 +474,67 @@ const DamageCase kDamageCases[] = {
                            EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
                        }};
      }},
+    // Damage inside a row that keeps the page well formed: 16 bytes of 0xFF over the coins'
+    // value. The value must not come back as a balance (it read -1).
+    {"ValueDamagedInItsRow",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);
+             prefs->SetInt("Controls", 2);
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("TotalCoins", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         Overwrite(file, at + 10, 16, '\xff');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), -1);
+                           EXPECT_GE(p.GetInt("TotalCoins", 0), 0);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
+    // A flipped key byte makes one row claim another's key: the sound row keeps its value,
+    // and the damaged one comes back under its own key from the key index.
+    {"KeyDamagedIntoAnother",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles2", 1);
+             prefs->SetInt("Vehicles3", 0);
+             prefs->SetInt("TotalCoins", 50);
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("Vehicles3", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         Overwrite(file, at + 8, 1, '2');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("Vehicles2", -1), 1);
+                           EXPECT_EQ(p.GetInt("Vehicles3", -1), 0);
+                           EXPECT_EQ(p.GetInt("TotalCoins", 0), 50);
+                       }};
+     }},
+    // 64 damaged bytes early in the log: SQLite replays the frames before them and silently
+    // drops every commit after. The damage must be noticed, the log kept as found, and the
+    // later commits salvaged from its frames.
+    {"DamagedWalFrame",
+     [](const fs::path& file) {
+         WriteKeys(file, 3);
+         KillAfter(file, [](Preferences& p) {
+             for (int i = 0; i < 80; ++i) {
+                 p.SetInt("Late", i);
+                 p.Sync();  // a commit each
+             }
+         });
+         const fs::path wal = WithSuffix(file, "-wal");
+         const std::size_t frame = 24 + PageSize(ReadBytes(file));
+         EXPECT_GT(fs::file_size(wal), 32 + 40 * frame);
+         Overwrite(wal, 32 + 5 * frame + 24 + 1000, 64, '\x5a');
+         return Damage{-1, {"-wal", "-shm"}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("Late", -1), 79);
+                           for (int i = 0; i < 3; ++i) EXPECT_EQ(p.GetInt(ManyKey(i), -1), 7 * i);
+                       }};
+     }},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -513,7 +574,7 @@ TEST_P(PreferencesDamage, MovedAsideAndSalvaged) {
 
     // The new store works, and the salvage was committed to it.
     prefs->SetInt("Fresh", 5);
-    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    EXPECT_TRUE(prefs->Sync());
     prefs.reset();
     log.Clear();
     prefs = Preferences::Open(file_);
@@ -603,18 +664,28 @@ private:
 TEST_F(PreferencesTest, FailedWriteKeepsValueAndIsRetried) {
     auto prefs = Preferences::Open(file_);
     prefs->SetInt("Before", 1);
+    ASSERT_TRUE(prefs->Sync());
+    std::vector<Preferences::SaveReport> reports;
+    prefs->AddSaveObserver([&](const Preferences::SaveReport& r) { reports.push_back(r); });
     LogCapture log;
     {
         NoRoomToWrite full;
         prefs->SetInt("Coins", 2);
+        EXPECT_FALSE(prefs->Sync());
     }
     EXPECT_EQ(prefs->GetInt("Coins", 0), 2);
     EXPECT_EQ(prefs->UnsavedChanges(), 1);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.Contains("could not save \"Coins\"")) << log.Lines()[0];
+    EXPECT_TRUE(log.Contains("could not save")) << log.Lines()[0];
+    EXPECT_FALSE(prefs->LastError().empty());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_FALSE(reports.back().saved);
 
     prefs->SetInt("After", 3);  // room again: the lost write goes in with this one
-    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    EXPECT_TRUE(prefs->Sync());
+    EXPECT_TRUE(reports.back().saved);
+    EXPECT_EQ(reports.back().writes, 3);
+    EXPECT_TRUE(prefs->LastError().empty());
     prefs.reset();
     prefs = Preferences::Open(file_);
     EXPECT_EQ(prefs->GetInt("Before", 0), 1);
@@ -626,18 +697,30 @@ TEST_F(PreferencesTest, FailedWriteKeepsValueAndIsRetried) {
         NoRoomToWrite full;
         prefs->DeleteAll();
         prefs->SetFloat("Volume", 0.5f);
+        EXPECT_FALSE(prefs->Sync());
     }
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines().size(), 1u);  // one line for the failure, not one per write
     EXPECT_FALSE(prefs->HasKey("Coins"));
     EXPECT_EQ(prefs->UnsavedChanges(), 2);
-    prefs->SetInt("Last", 4);
-    EXPECT_EQ(prefs->UnsavedChanges(), 0);
+    EXPECT_TRUE(prefs->Retry());  // a scene change: room again, nothing new to write
     prefs.reset();
     prefs = Preferences::Open(file_);
     EXPECT_FALSE(prefs->HasKey("Before"));
     EXPECT_FALSE(prefs->HasKey("Coins"));
     EXPECT_EQ(prefs->GetFloat("Volume", 0.0f), 0.5f);
-    EXPECT_EQ(prefs->GetInt("Last", 0), 4);
+}
+
+// A write that fails is saved by the close, when there is room by then.
+TEST_F(PreferencesTest, TheCloseSavesWhatAFailedWriteLeft) {
+    {
+        auto prefs = Preferences::Open(file_);
+        {
+            NoRoomToWrite full;
+            prefs->SetInt("TotalCoins", 1200);
+            EXPECT_FALSE(prefs->Sync());
+        }
+    }
+    EXPECT_EQ(Preferences::Open(file_)->GetInt("TotalCoins", 0), 1200);
 }
 
 struct UnusableCase {
@@ -678,9 +761,11 @@ TEST_P(PreferencesUnusable, FallsBackToMemory) {
     prefs->SetFloat("Volume", 0.5f);
     EXPECT_EQ(prefs->GetInt("Coins", 0), 3);
     EXPECT_EQ(prefs->GetFloat("Volume", 0.0f), 0.5f);
+    EXPECT_FALSE(prefs->Sync()) << "a write that reached no file is not saved";
     prefs->DeleteAll();
     EXPECT_FALSE(prefs->HasKey("Coins"));
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(prefs->UnsavedChanges(), 1);  // the clear replaces the writes before it
+    EXPECT_EQ(log.Lines().size(), 2u);      // the open, and the first failed write
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
 }
 

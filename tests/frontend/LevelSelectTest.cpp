@@ -190,6 +190,37 @@ TEST_F(LevelList, AnInactiveListIsNotRebuiltAndAModeOutsideTheListChangesNothing
     EXPECT_TRUE(log.Contains("mode 5 has no level list"));
 }
 
+// A player with progress opens the list on the level to play, in view, with the keyboard's
+// focus to start there.
+TEST_F(LevelList, TheListOpensOnTheLevelToPlay) {
+    assets[0]->ContentRight = -1400.0f;
+    for (int i = 0; i < 10; ++i) {
+        auto* rt = lists[0].buttons[static_cast<std::size_t>(i)]->GetComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0.0f, 0.5f};
+        rt->anchoredPosition = {40.0f + 150.0f * static_cast<float>(i), 0.0f};
+        rt->sizeDelta = {120.0f, 120.0f};
+    }
+    auto* scope = rig.world.CreateObject("Keys")->AddComponent<NavigationScope>();
+    levels->navigation = scope;
+    auto inView = [&](int i) {
+        const UiRect v = lists[0].scroll->GetComponent<RectTransform>()->ScreenRect();
+        const UiRect b = lists[0]
+                             .buttons[static_cast<std::size_t>(i)]
+                             ->GetComponent<RectTransform>()
+                             ->ScreenRect();
+        return b.min.x >= v.min.x && b.max.x <= v.max.x;
+    };
+    rig.Prefs().SetInt("FarmingProgress", 7);
+    modeButton->OnModeSelect(0);
+    EXPECT_TRUE(inView(7));
+    ASSERT_EQ(scope->firstSelected.size(), 1u);
+    EXPECT_EQ(&scope->firstSelected[0]->GetObject(), lists[0].buttons[7]);
+    rig.Prefs().SetInt("FarmingProgress", 0);
+    modeButton->OnModeSelect(0);
+    EXPECT_TRUE(inView(0)) << "a new build starts again";
+    EXPECT_EQ(&scope->firstSelected[0]->GetObject(), lists[0].buttons[0]);
+}
+
 TEST_F(LevelList, ScrollingTicksOncePerStepOfTravelInEitherDirection) {
     assets[0]->ContentRight = -1400.0f;  // the content reaches past the view's right edge
     modeButton->OnModeSelect(0);

@@ -51,6 +51,7 @@ void MaybeMakeSeeds() {
             for (int i = 0; i < keys; ++i) p->SetInt("Vehicles" + std::to_string(i), i % 2);
             p->SetInt("TotalCoins", 1000);
             p->SetFloat("BGVolume", 0.5f);
+            p->Sync();
             if (kill) ::kill(::getpid(), SIGKILL);
             p.reset();
             _exit(0);
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path moved = prefs->Info().movedAside;
         if (!moved.empty() && Read(moved) != main) Fail("the damaged file was changed");
         prefs->SetInt("TotalCoins", 7);
-        if (prefs->UnsavedChanges() != 0) Fail("a write to the recovered store failed");
+        if (!prefs->Sync()) Fail("a write to the recovered store failed");
     }
     {
         auto again = Preferences::Open(file);

@@ -177,7 +177,7 @@ TEST_F(Screens, TheGarageShowsTheSpecsTheTractorAndTheDriveButton) {
     EXPECT_GT(red, 100) << "the tractor's red paint";
 }
 
-TEST_F(Screens, ALevelShowsItsWorldAndControlsAndItsWinScreenTheCoins) {
+TEST_F(Screens, ALevelShowsItsWorldAndControls) {
     const Layout level(2);
     // The first farming level as it opens: the farmer beside his tractor, the stick to walk.
     auto start = Run("level", "--scene 2 --frames 120 --fixed-dt 0.0166");
@@ -195,7 +195,11 @@ TEST_F(Screens, ALevelShowsItsWorldAndControlsAndItsWinScreenTheCoins) {
         Near(*start, level.At("In-game Screen/Pause Button", {0.1f, 0.6f}), {52, 63, 80}, 30));
     EXPECT_TRUE(Near(*start, level.At("Walk Stick", {0.5f, 0.93f}), {95, 110, 85}, 60))
         << "the stick's dark ring over the grass";
+}
 
+// Apart from the level's first look, so that the two whole runs go side by side.
+TEST_F(Screens, TheWinScreenShowsTheCoinsOverTheFarm) {
+    const Layout level(2);
     // The bot pulls the first tug of war to its win: the win screen with the coins.
     auto win = Run("win", "--fixed-dt 0.033 --autoplay-level 1:0");
     ASSERT_TRUE(win);

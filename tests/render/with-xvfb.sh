@@ -6,10 +6,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Sanitizer builds: the window's system libraries leak a little on purpose (see lsan.supp).
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 export LSAN_OPTIONS
+# The leak checker stops every thread to scan them, and Mesa's software renderer runs threads
+# of its own that it cannot always stop: on a loaded machine its tracer died (signal 11) and
+# failed a window test that had done nothing wrong. Windowed runs keep the address and
+# undefined-behaviour checks; leaks are checked by every headless test, which runs the same code.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 # Mesa writes its shader cache from a thread of its own, still at it as a short test ends; the
 # leak checker's stop of every thread trips over it. Tests gain nothing from the cache.
 MESA_SHADER_CACHE_DISABLE=true
 export MESA_SHADER_CACHE_DISABLE
+# Mesa's software renderer starts a thread per core for every window; with ctest running a test
+# per core beside it, that oversubscribes the machine many times over and the window tests crawl.
+LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+export LP_NUM_THREADS
 dir=$(mktemp -d)
 xvfb=""
 child=""

@@ -181,6 +181,32 @@ TEST(MobileControls, TiltLagsAlikeAtEveryFrameRate) {
     EXPECT_NEAR(after[2], after[0], 0.01f);
 }
 
+// The stick steers and drives at once (up: throttle, down: brake): what one finger, or a
+// mouse, can do; hidden in another scheme, it gives nothing.
+TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
+    FrontendRig rig;
+    Controls k(rig, 3);
+    rig.Frames(2);
+    Joystick& stick = *k.c->joystick;
+    auto push = [&](glm::vec2 by) {
+        const PointerEvent e{1, by, by, glm::vec2(0.0f)};
+        stick.OnPointerDown(e);
+        stick.OnBeginDrag(e);
+        stick.OnDrag(e);
+        rig.Frames(1);
+    };
+    push({0.0f, 1000.0f});
+    EXPECT_EQ(k.Record(), Record(1, 0, 0, 0, 0));
+    push({1000.0f, -1000.0f});
+    const VehicleInputs r = k.Record();
+    EXPECT_FLOAT_EQ(r.throttle, 0.0f);
+    EXPECT_NEAR(r.brake, 0.7071f, 1e-3f);
+    EXPECT_NEAR(r.steer, 0.7071f, 1e-3f);
+    k.c->OnChangeControlButton(1);
+    push({0.0f, 1000.0f});
+    EXPECT_EQ(k.Record(), Record(0, 0, 0, 0, 0));
+}
+
 // The level starts in tilt, which moves the brake before the first frame; leaving tilt still
 // brings it back to its own place.
 TEST(MobileControls, TheWheelSteersAndLeavingTiltClearsItAndBringsTheBrakeBack) {
@@ -272,6 +298,50 @@ TEST(MobileControls, ACycleWithNoOtherAllowedSchemeKeepsTheCurrentOne) {
     EXPECT_EQ(k.Scheme(), MobileController::TouchScreen);
     EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 0);
     EXPECT_EQ(k.c->MobileControlIndex(), 0);
+}
+
+// Where a mouse is the only pointer, a scheme other than the joystick gets the joystick
+// offered until the player answers; a touch screen never sees the offer.
+TEST(MobileControls, AMouseAloneIsOfferedTheJoystickUntilItAnswers) {
+    struct Case {
+        const char* name;
+        bool touch;
+        int stored;
+        bool accept;  // else dismiss
+    } cases[] = {
+        {"accepted", false, 1, true},
+        {"dismissed", false, 0, false},
+        {"touch screen", true, 1, true},
+        {"on the joystick", false, 3, true},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        FrontendRig rig;
+        rig.input->SetMouseSupported(true);
+        rig.input->SetTouchSupported(t.touch);
+        Controls k(rig, t.stored);
+        Object* offer = rig.world.CreateObject("Offer", k.canvas);
+        k.c->joystickOffer = offer;
+        rig.Frames(1);
+        const bool offered = !t.touch && t.stored != 3;
+        EXPECT_EQ(offer->ActiveSelf(), offered);
+        if (!offered) continue;
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), t.stored) << "nothing changed unasked";
+        if (t.accept)
+            k.c->AcceptJoystickOffer();
+        else
+            k.c->DismissJoystickOffer();
+        rig.Frames(1);
+        EXPECT_FALSE(offer->ActiveSelf());
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), t.accept ? 3 : t.stored);
+        EXPECT_EQ(k.Scheme(),
+                  t.accept ? MobileController::Joystick : MobileController::TouchScreen);
+        EXPECT_EQ(k.Layout(), t.accept ? "010000" : "001100");
+        // The next level, on another scheme: answered once is answered.
+        k.c->OnChangeControlButton(1);
+        rig.Frames(1);
+        EXPECT_FALSE(offer->ActiveSelf());
+    }
 }
 
 }  // namespace

@@ -124,13 +124,15 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     }
     rig.Prefs().SetFloat("BGVolume", 0.3f);
     rig.Prefs().SetInt("Controls", 3);
+    rig.Prefs().SetFloat("CameraFar", 60.0f);
     VehicleSettings::Of(rig.world).SetMobileController(MobileController::Joystick);
     rig.Frames(1);
     Panel later(rig, 8192);
     later.settings->musicSlider->SetValueWithoutNotify(1.0f);
     later.Start();
     EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 0);
-    EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 100.0f);
+    EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 60.0f);
+    EXPECT_EQ(later.settings->cameraFarSlider->Value(), 60.0f) << "the stored distance shows";
     EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 3);
     EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
     EXPECT_EQ(later.Schemes(), "111111") << "as the scene left them";
@@ -207,9 +209,13 @@ TEST(SettingsPanel, SchemesQualityDistanceAndTabs) {
         EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, c.package);
         EXPECT_EQ(p.Schemes(), c.looks);
     }
+    const int was = rig.graphics->QualityLevel();
     p.settings->OnChangeQualitySetting(2);
-    EXPECT_EQ(rig.graphics->QualityLevel(), 2);
     EXPECT_EQ(p.Quality(), "010110");
+    EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 2);
+    EXPECT_EQ(rig.graphics->QualityLevel(), was) << "the choice shows in a frame of its own";
+    rig.Frames(1);
+    EXPECT_EQ(rig.graphics->QualityLevel(), 2);
     p.settings->cameraFarSlider->SetValueWithoutNotify(220.0f);
     p.settings->OnCameraFarSlider();
     EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 220.0f);
@@ -279,6 +285,32 @@ TEST(SettingsPanel, TheMenuPutsTheStoredSettingsBackWhenItOpens) {
               "0110")
         << "the music shows off";
     EXPECT_EQ(Panel::Looks({&s.s_SFX_ON, &s.us_SFX_ON, &s.s_SFX_OFF, &s.us_SFX_OFF}), "1001");
+}
+
+// A scene that has a joystick choice shows it where a mouse is the only pointer, and the
+// joystick chosen there works as the other schemes do.
+TEST(SettingsPanel, TheJoystickIsOfferedWhereAMouseIsTheOnlyPointer) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch screen" : "mouse only");
+        FrontendRig rig;
+        rig.input->SetMouseSupported(true);
+        rig.input->SetTouchSupported(touch);
+        Panel p(rig);
+        Settings& s = *p.settings;
+        s.s_Joystick = rig.world.CreateObject("s_Joystick", p.root);
+        s.us_Joystick = rig.world.CreateObject("us_Joystick", p.root);
+        s.joystickChoice = rig.world.CreateObject("Joystick Choice", p.root);
+        p.Start();
+        EXPECT_EQ(s.joystickChoice->ActiveSelf(), !touch);
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 1) << "the first run's wheel all the same";
+        s.OnToggleControls(3);
+        EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
+        EXPECT_EQ(p.Schemes() + Panel::Looks({&s.s_Joystick, &s.us_Joystick}), "01010110");
+        EXPECT_TRUE(s.joystickChoice->ActiveSelf()) << "the scheme in use stays in sight";
+        s.OnToggleControls(0);
+        EXPECT_EQ(p.Schemes() + Panel::Looks({&s.s_Joystick, &s.us_Joystick}), "10010101");
+        EXPECT_EQ(s.joystickChoice->ActiveSelf(), !touch);
+    }
 }
 
 }  // namespace

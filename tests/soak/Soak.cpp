@@ -294,6 +294,9 @@ int Monkey(const std::string& furrow, int seeds, long long frames, fs::path asse
 
 // ---------------------------------------------------------------- kill -9
 
+// The runner's exit code for a run that ended with changes it could not save.
+constexpr int kUnsavedExit = 4;
+
 int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint32_t seed) {
     if (command.empty()) Fail("no command after --");
     const fs::path dir = fs::temp_directory_path() / ("furrow-kill-" + std::to_string(getpid()));
@@ -336,20 +339,61 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ++killed;
-        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        } else if (!WIFEXITED(status) ||
+                   (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kUnsavedExit)) {
             Fail("the command failed on its own:\n" + Tail(dir / "out.txt"));
         } else {
             ++finished;
         }
-        // What the run may have left: the values before it, or any it wrote.
+        // What the run may have left: the values before it, or any it wrote. And what it
+        // reported saved ("prefs saved W": every write up to the W-th is on the disk) must be
+        // there: the value as of the report, or one written after it. A run that finished
+        // saved everything, unless it said it did not.
         std::map<std::string, std::set<long long>> allowed;
         for (const auto& [k, v] : before) allowed[k].insert(v);
-        bool cleared = false, wroteHere = false;
+        bool cleared = false, wroteHere = false, toldUnsaved = false;
+        long long writes = 0, savedUpTo = 0;
+        std::vector<std::pair<std::string, long long>> written;  // key, or "" for a clear
         for (const TraceLine& t : ReadTrace(dir / "trace")) {
-            if (t.kind == "prefs" && t.text == "cleared") cleared = true;
+            if (t.kind == "prefs" && t.text == "cleared") {
+                cleared = true;
+                written.emplace_back("", 0);
+                ++writes;
+            }
+            if (t.kind == "prefs" && t.text.starts_with("saved "))
+                savedUpTo = std::max(savedUpTo, std::stoll(t.text.substr(6)));
+            if (t.kind == "prefs" && t.text.starts_with("unsaved")) toldUnsaved = true;
+            if (t.kind == "pref") {
+                ++writes;
+                written.emplace_back(t.type == "int" ? t.key : "\x01", t.value);
+            }
             if (t.kind == "pref" && t.type == "int" && watched.contains(t.key)) {
                 allowed[t.key].insert(t.value);
                 wroteHere = wroteHere || t.key == "TotalCoins";
+            }
+        }
+        if (exited && WEXITSTATUS(status) == 0 && !toldUnsaved) savedUpTo = writes;
+        if (exited && WEXITSTATUS(status) == kUnsavedExit && !toldUnsaved)
+            Fail("the run exited unsaved without its trace saying so");
+        // Per watched key: the value the last saved write gave it, and every value after.
+        std::map<std::string, std::set<long long>> mustHold;
+        std::set<std::string> atSave;  // keys a saved write gave a value
+        for (std::size_t w = 0; w < written.size(); ++w) {
+            const auto& [key, value] = written[w];
+            const bool saved = static_cast<long long>(w) < savedUpTo;
+            if (key.empty()) {
+                // A clear: saved, it starts afresh; not yet saved, the old values may stay.
+                mustHold.clear();
+                if (!saved) break;
+                atSave.clear();
+                continue;
+            }
+            if (!watched.contains(key)) continue;
+            if (saved) {
+                atSave.insert(key);
+                mustHold[key] = {value};
+            } else if (atSave.contains(key)) {
+                mustHold[key].insert(value);
             }
         }
         if (wroteHere) ++wrote;
@@ -358,6 +402,14 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
         if (needsRepair) {
             ++repaired;
             std::cout << "kill " << i << ": the store needed repair\n";
+        }
+        for (const auto& [k, values] : mustHold) {
+            const auto it = after.find(k);
+            if (values.empty() || (it != after.end() && values.contains(it->second))) continue;
+            ++lost;
+            std::cout << "kill " << i << ": " << k << " is "
+                      << (it == after.end() ? "gone" : std::to_string(it->second))
+                      << ", though the run reported a write of it saved\n";
         }
         for (const auto& [k, values] : allowed) {
             const auto it = after.find(k);

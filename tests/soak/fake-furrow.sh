@@ -1,6 +1,7 @@
 #!/bin/sh
 # Stands in for furrow to show that the soak harnesses catch what they look for: writes the
-# trace lines of $FAKE_TRACE ("|" between lines) and, with FAKE_DAMAGE, scribbles on the store.
+# trace lines of $FAKE_TRACE ("|" between lines), with FAKE_DAMAGE scribbles on the store, and
+# exits $FAKE_EXIT.
 trace=""
 data=""
 while [ $# -gt 0 ]; do
@@ -12,4 +13,4 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$trace" ] && printf '%s\n' "$FAKE_TRACE" | tr '|' '\n' >"$trace"
 [ -n "$FAKE_DAMAGE" ] && [ -n "$data" ] && head -c 8192 /dev/urandom >"$data/prefs.sqlite3"
-exit 0
+exit "${FAKE_EXIT:-0}"

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 
 namespace furrow::test {
@@ -27,10 +28,16 @@ inline int g_syncsLeft = -1;  // < 0: not armed
 // Every change to a file (write, truncation, sync, deletion) is also a step; with
 // g_killBeforeStep >= 0 the process is killed just before that step. The store's fault table
 // sweeps it over every step of a write and of a recovery.
-inline int g_steps = 0;
+// With g_failFromStep >= 0 that step and every one after it fails instead, as on a disk that
+// has filled up: the full-disk table sweeps that.
+inline std::atomic<int> g_steps = 0;
 inline int g_killBeforeStep = -1;
-inline void Step() {
-    if (g_steps++ == g_killBeforeStep) kill(getpid(), SIGKILL);
+inline std::atomic<int> g_failFromStep = -1;
+// False when the step must fail.
+inline bool Step() {
+    const int step = g_steps++;
+    if (step == g_killBeforeStep) kill(getpid(), SIGKILL);
+    return g_failFromStep < 0 || step < g_failFromStep;
 }
 
 inline sqlite3_file* Real(sqlite3_file* f) {
@@ -45,15 +52,15 @@ inline const sqlite3_io_methods* Methods() {
             return Real(f)->pMethods->xRead(Real(f), b, n, o);
         },
         [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-            Step();
+            if (!Step()) return SQLITE_FULL;
             return Real(f)->pMethods->xWrite(Real(f), b, n, o);
         },
         [](sqlite3_file* f, sqlite3_int64 size) {
-            Step();
+            if (!Step()) return SQLITE_IOERR_TRUNCATE;
             return Real(f)->pMethods->xTruncate(Real(f), size);
         },
         [](sqlite3_file* f, int flags) {
-            Step();
+            if (!Step()) return SQLITE_IOERR_FSYNC;
             const int rc = Real(f)->pMethods->xSync(Real(f), flags);
             if (g_syncsLeft > 0 && --g_syncsLeft == 0) kill(getpid(), SIGKILL);
             return rc;
@@ -100,7 +107,7 @@ inline int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int*
 }
 
 inline int Delete(sqlite3_vfs*, const char* name, int syncDir) {
-    Step();
+    if (!Step()) return SQLITE_IOERR_DELETE;
     return g_real->xDelete(g_real, name, syncDir);
 }
 

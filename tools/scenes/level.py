@@ -124,6 +124,16 @@ TUG = [
 ]
 
 
+# The level cards of the menu's lists (menu.py lays them out): their width, the gap between
+# them and the padding at the row's ends. A list's content is as wide as its row and centred
+# in its view; the mode asset's insets say so.
+CARD_WIDTH, CARD_GAP, ROW_PAD = 270, 26, 20
+
+
+def row_width(count):
+    return 2 * ROW_PAD + count * CARD_WIDTH + (count - 1) * CARD_GAP
+
+
 def write_data(out):
     """Data assets of the level scene: setup, mode lists, paint sets, tools, dialogues."""
     out.record("data/setup.asset.json", "SetupSO",
@@ -132,11 +142,16 @@ def write_data(out):
     common = {"useLevelStatus": True, "hasSeparateLevelNumber": True, "levelNumberChildCount": 1,
               "hasLevelLock": True, "levelLockChildCount": 2, "hasCurrentLevel": True,
               "currentLevelChildCount": 3, "hasLevelComplete": True, "levelCompleteChildCount": 4,
-              "scrollSoundDelay": 0.1, "ContentLeft": 0, "ContentRight": 0}
+              "scrollSoundDelay": 0.1}
+    def insets(count):
+        half = -row_width(count) / 2
+        return {"ContentLeft": half, "ContentRight": half}
     out.record("data/modes/farming.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common))
+               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common,
+                    **insets(len(FARMING))))
     out.record("data/modes/tugofwar.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked", **common))
+               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked", **common,
+                    **insets(len(TUG))))
     # Paint sets: model A's body (sets 0 and 1), model B's body and trim (2+3, 4+5).
     paints = [("a_red", "tractorRed", "materials/vehicles/tractor_a_body.material.json"),
               ("a_green", "tractorGreen", "materials/vehicles/tractor_a_body.material.json"),

@@ -1,537 +1,223 @@
 #include "platform/engine/Preferences.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <ctime>
-#include <fstream>
 #include <iterator>
-#include <limits>
-#include <map>
+#include <mutex>
 #include <optional>
-#include <system_error>
+#include <string>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsPages.h"
+#include "platform/engine/PrefsStore.h"
 
 namespace furrow {
 
 namespace fs = std::filesystem;
+using namespace prefs_store;
 
 namespace {
 
-static_assert(sizeof(int) == 4 && sizeof(float) == 4, "preferences hold 32-bit values");
-
-using Value = Preferences::Value;
-using Kind = Preferences::Kind;
-
-// Floats are kept as their bits in an INTEGER column: a REAL column turns NaN into NULL and
-// stores -0.0 as 0. A rowid table lets salvage step past a damaged page one row at a time.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs("
-    "key TEXT NOT NULL UNIQUE, "
-    "kind INTEGER NOT NULL, "   // 0 int, 1 float
-    "value INTEGER NOT NULL)";  // the int, or the float's bits as 0..2^32-1
-
-// Everything SQLite keeps beside the database; a damaged file moves with all of them.
-constexpr const char* kSuffixes[] = {"", "-wal", "-shm", "-journal"};
-
-struct ConnCloser {
-    void operator()(sqlite3* c) const { sqlite3_close_v2(c); }
-};
-using Conn = std::unique_ptr<sqlite3, ConnCloser>;
-
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-
-struct Statements {
-    Stmt begin, commit, rollback, upsert, clear;
-};
-
-struct Result {
-    int rc = SQLITE_OK;
-    std::string message;
-    bool Ok() const { return rc == SQLITE_OK; }
-};
-
-bool IsDamage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Failures that say nothing about the file's contents (locks, I/O, permissions, memory).
-bool IsEnvironment(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_IOERR:
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_FULL:
-        case SQLITE_PROTOCOL:
-            return true;
-        default:
-            return false;
-    }
-}
-
-Result Fail(sqlite3* c, int rc) {
-    return {rc, c ? sqlite3_errmsg(c) : sqlite3_errstr(rc)};
-}
-
-Result Prepare(sqlite3* c, const char* sql, Stmt& out) {
-    sqlite3_stmt* s = nullptr;
-    const int rc = sqlite3_prepare_v2(c, sql, -1, &s, nullptr);
-    out.reset(s);
-    return rc == SQLITE_OK ? Result{} : Fail(c, rc);
-}
-
-// Runs sql to the end; *first receives the first column of the first row.
-Result Exec(sqlite3* c, const char* sql, std::string* first = nullptr) {
-    Stmt s;
-    if (Result r = Prepare(c, sql, s); !r.Ok()) return r;
-    bool seen = false;
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        if (first && !seen) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-            *first = text ? text : "";
-        }
-        seen = true;
-    }
-    return rc == SQLITE_DONE ? Result{} : Fail(c, rc);
-}
-
-std::optional<sqlite3_int64> QueryInt(sqlite3* c, const char* sql) {
-    Stmt s;
-    if (!Prepare(c, sql, s).Ok() || sqlite3_step(s.get()) != SQLITE_ROW ||
-        sqlite3_column_type(s.get(), 0) != SQLITE_INTEGER)
-        return std::nullopt;
-    return sqlite3_column_int64(s.get(), 0);
-}
-
-// Reads (key, kind, value) starting at column col; nullopt for a row this game never writes.
-std::optional<std::pair<std::string, Value>> DecodeRow(sqlite3_stmt* s, int col) {
-    if (sqlite3_column_type(s, col) != SQLITE_TEXT ||
-        sqlite3_column_type(s, col + 1) != SQLITE_INTEGER ||
-        sqlite3_column_type(s, col + 2) != SQLITE_INTEGER)
-        return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    const int bytes = sqlite3_column_bytes(s, col);
-    if (!text) return std::nullopt;
-    const sqlite3_int64 kind = sqlite3_column_int64(s, col + 1);
-    const sqlite3_int64 value = sqlite3_column_int64(s, col + 2);
-    std::string key(text, static_cast<std::size_t>(bytes));
-    if (kind == 0 && value >= std::numeric_limits<std::int32_t>::min() &&
-        value <= std::numeric_limits<std::int32_t>::max()) {
-        const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-        return std::pair{std::move(key), Value{Kind::Int, bits}};
-    }
-    if (kind == 1 && value >= 0 && value <= std::numeric_limits<std::uint32_t>::max())
-        return std::pair{std::move(key), Value{Kind::Float, static_cast<std::uint32_t>(value)}};
-    return std::nullopt;
-}
-
-sqlite3_int64 Encode(Value v) {
-    return v.kind == Kind::Int ? sqlite3_int64{static_cast<std::int32_t>(v.bits)}
-                               : sqlite3_int64{v.bits};
-}
-
-fs::path WithSuffix(const fs::path& file, const char* suffix) {
-    return file.string() + suffix;
-}
-
-bool Exists(const fs::path& p) {
+// Another copy of the game on the same folder would overwrite this one's values with the ones
+// it read at its start. -1 with *otherCopy when another process holds the folder; -1 alone
+// when it cannot be locked at all (the game then goes on unlocked).
+int LockFolder(const fs::path& dir, bool* otherCopy) {
+#ifdef __EMSCRIPTEN__
+    (void)dir;
+    (void)otherCopy;
+    return -1;  // the page keeps one writer across tabs itself
+#else
     std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-enum class Health { Ok, Damaged, Unusable };
-
-struct Attempt {
-    Health health = Health::Unusable;
-    std::string reason;
-    Conn conn;
-    Statements st;
-    Preferences::Values values;
-    bool wal = false;
-};
-
-// Opens, checks and loads the store at file. On anything but Ok the connection is closed
-// without a checkpoint, so a damaged set of files stays exactly as it was found.
-Attempt OpenStore(const fs::path& file) {
-    Attempt a;
-    auto fail = [&a](Health h, const std::string& what, const Result& r) {
-        a.health = h;
-        a.reason = what + ": " + r.message;
-        a.st = {};  // statements first, or the close is put off until they go
-        a.conn.reset();
-        return std::move(a);
-    };
-    // What the file says of itself is damage unless it is the machine speaking (locks, I/O,
-    // permissions, memory): "unsupported file format" too, which the header's version bytes
-    // give. Moving such a file aside loses nothing.
-    auto classify = [](const Result& r) {
-        return IsDamage(r.rc) || !IsEnvironment(r.rc) ? Health::Damaged : Health::Unusable;
-    };
-
-    std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);  // else open fails
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.string().c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    a.conn.reset(raw);
-    if (rc != SQLITE_OK) {
-        const Result r = Fail(raw, rc);
-        return fail(IsDamage(rc) ? Health::Damaged : Health::Unusable, "open", r);
-    }
-    sqlite3* c = a.conn.get();
-    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(c, 1000);
-
-    // Read-only checks first: nothing is written to a file until it has proved sound. The full
-    // check, not the quick one: only it compares the table with its key index, and a key
-    // damaged in one of the two would otherwise read as absent while writes land in a row
-    // nobody reads. A store of a few hundred keys checks in well under a millisecond.
-    std::string check;
-    if (Result r = Exec(c, "PRAGMA integrity_check", &check); !r.Ok())
-        return fail(classify(r), "integrity check", r);
-    if (check != "ok") return fail(Health::Damaged, "integrity check", {SQLITE_CORRUPT, check});
-
-    std::string tables;
-    if (Result r = Exec(c, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", &tables);
-        !r.Ok())
-        return fail(classify(r), "schema", r);
-    if (tables != "0") {
-        // A table this game cannot read (other columns, odd rows) counts as damage too: it is
-        // moved aside rather than written over.
-        auto tableHealth = [](const Result& r) {
-            return IsEnvironment(r.rc) ? Health::Unusable : Health::Damaged;
-        };
-        Stmt s;
-        if (Result r = Prepare(c, "SELECT key, kind, value FROM prefs", s); !r.Ok())
-            return fail(tableHealth(r), "reading prefs", r);
-        int step;
-        while ((step = sqlite3_step(s.get())) == SQLITE_ROW) {
-            auto row = DecodeRow(s.get(), 0);
-            if (!row)
-                return fail(Health::Damaged, "reading prefs", {SQLITE_MISMATCH, "unknown row"});
-            a.values.insert_or_assign(std::move(row->first), row->second);
-        }
-        if (step != SQLITE_DONE)
-            return fail(tableHealth(Fail(c, step)), "reading prefs", Fail(c, step));
-    }
-    if (sqlite3_db_readonly(c, "main") == 1)
-        return fail(Health::Unusable, "open", {SQLITE_READONLY, "the file is read-only"});
-
-    std::string mode;
-    if (Result r = Exec(c, "PRAGMA journal_mode=WAL", &mode); !r.Ok())
-        return fail(classify(r), "journal mode", r);
-    a.wal = mode == "wal";
-    if (!a.wal)
-        Log::Debug("Preferences: " + file.string() +
-                   " could not switch to a write-ahead log (journal mode is \"" + mode +
-                   "\"); commits still sync, only slower");
-    if (Result r = Exec(c, "PRAGMA synchronous=FULL"); !r.Ok())
-        return fail(classify(r), "synchronous", r);
-    if (Result r = Exec(c, kSchema); !r.Ok()) return fail(classify(r), "schema", r);
-
-    const std::pair<Stmt*, const char*> statements[] = {
-        {&a.st.begin, "BEGIN IMMEDIATE"},
-        {&a.st.commit, "COMMIT"},
-        {&a.st.rollback, "ROLLBACK"},
-        {&a.st.upsert,
-         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
-        {&a.st.clear, "DELETE FROM prefs"},
-    };
-    for (const auto& [stmt, sql] : statements) {
-        // An error here means a prefs table of another shape (e.g. key not unique).
-        if (Result r = Prepare(c, sql, *stmt); !r.Ok())
-            return fail(IsEnvironment(r.rc) ? Health::Unusable : Health::Damaged, "prepare", r);
-    }
-    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    a.health = Health::Ok;
-    return a;
-}
-
-// A -wal or -shm file that does not fit its database: SQLite would silently drop the log (a
-// missing or empty database) or serve the older pages without saying so (a missing log).
-std::string CompanionProblem(const fs::path& file) {
-    std::error_code ec;
-    const bool hasMain = Exists(file);
-    const bool emptyMain = hasMain && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0;
-    const bool hasWal = Exists(WithSuffix(file, "-wal"));
-    const bool hasShm = Exists(WithSuffix(file, "-shm"));
-    if (hasWal && (!hasMain || emptyMain))
-        return "its write-ahead log has no database; opening would discard the log";
-    if (hasShm && !hasWal) return "its write-ahead log is missing; its last commits may be lost";
-    return {};
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
-    return text;
-}
-
-void (*g_stepHook)(const char*) = nullptr;
-
-void Step(const char* step) {
-    if (g_stepHook) g_stepHook(step);
-}
-
-// Makes the renames in a folder survive a crash of the machine, not only of the game.
-void SyncDir(const fs::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno == EWOULDBLOCK) *otherCopy = true;
     ::close(fd);
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A recovery writes the salvage beside the store before the damaged file leaves its name:
-// first under the temporary name (incomplete until renamed), then under the ready one.
-fs::path SalvageTemp(const fs::path& file) {
-    return WithSuffix(file, ".salvage-tmp");
-}
-fs::path SalvageReady(const fs::path& file) {
-    return WithSuffix(file, ".salvaged");
-}
-
-void RemoveSet(const fs::path& file) {
-    std::error_code ec;
-    for (const char* suffix : kSuffixes) fs::remove(WithSuffix(file, suffix), ec);
-}
-
-// Returns 0 or an errno; never replaces an existing file.
-int RenameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef __linux__
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return -1;
 #endif
-    // No kernel support: check then rename; only this game writes its preference folder.
-    if (Exists(to)) return EEXIST;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Renames file and its companions to a name no file has yet; nullopt and *error on failure,
-// with everything back where it was.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
-    std::vector<const char*> present;
-    for (const char* suffix : kSuffixes)
-        if (Exists(WithSuffix(file, suffix))) present.push_back(suffix);
-    const std::string stamp = UtcStamp();
-    for (int n = 0; n < 1000; ++n) {
-        std::string name = file.string() + ".damaged-" + stamp;
-        if (n) name += '-' + std::to_string(n);
-        const fs::path base = name;
-        // A stale companion under the new name would be read as part of the moved set.
-        if (std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
-                        [&](const char* s) { return Exists(WithSuffix(base, s)); }))
-            continue;
-        std::vector<const char*> moved;
-        int err = 0;
-        for (const char* suffix : present) {
-            err = RenameNoReplace(WithSuffix(file, suffix), WithSuffix(base, suffix));
-            if (err) break;
-            moved.push_back(suffix);
-        }
-        if (!err) return base;
-        for (const char* suffix : moved)
-            RenameNoReplace(WithSuffix(base, suffix), WithSuffix(file, suffix));
-        if (err == EEXIST) continue;
-        *error = std::strerror(err);
-        return std::nullopt;
-    }
-    *error = "no free name";
-    return std::nullopt;
+bool WalDamage(const fs::path& file, std::string* reason) {
+    const fs::path wal = WithSuffix(file, "-wal");
+    if (!Exists(wal)) return false;
+    const prefs_pages::WalCheck check = prefs_pages::CheckWal(ReadFile(wal));
+    if (!check.Damaged()) return false;
+    *reason = check.badHeader ? "its write-ahead log has a damaged header over " +
+                                    std::to_string(check.frames) + " frame(s)"
+                              : "its write-ahead log has " + std::to_string(check.lostCommits) +
+                                    " commit(s) past a damaged frame, which would be dropped (" +
+                                    std::to_string(check.replayed) + " of " +
+                                    std::to_string(check.frames) + " frames replay)";
+    return true;
 }
 
-struct Salvage {
-    Preferences::Values values;
-    bool complete = false;
-    int fromIndex = 0;  // keys whose row was damaged, read back from the key index
-    int fromPages = 0;  // keys read from the file's pages where SQLite could not reach them
-};
-
-// Copies every row that still reads. A full scan stops at the first bad page, so after an
-// error the rowids are probed one by one until a row reads again, and the scan resumes there.
-Salvage SalvageFrom(const fs::path& file) {
-    Salvage out;
-    // SQLite deletes the log of an empty database on open, even read-only: leave such a set be.
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0 || ec) return out;
-    sqlite3* raw = nullptr;
-    // Read-only, so the damaged set stays as found: no checkpoint, no rollback of a journal.
-    const int rc = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Conn conn(raw);
-    if (rc != SQLITE_OK) return out;
-    sqlite3* c = conn.get();
-    sqlite3_db_config(c, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // A schema entry whose pages are gone (a truncated file) must not hide the others.
-    Exec(c, "PRAGMA writable_schema=ON");
-    Stmt scan, point;
-    if (!Prepare(c, "SELECT rowid, key, kind, value FROM prefs WHERE rowid >= ?1 ORDER BY rowid",
-                 scan)
-             .Ok() ||
-        !Prepare(c, "SELECT key, kind, value FROM prefs WHERE rowid = ?1", point).Ok())
-        return out;
-
-    constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
-    const std::optional<sqlite3_int64> last = QueryInt(c, "SELECT max(rowid) FROM prefs");
-    // Probing stops after as many rowids as the file could hold rows (a row takes more than 8
-    // bytes), in all: a damaged page may claim any last rowid, and the start must not hang.
-    std::int64_t probes = static_cast<std::int64_t>(fs::file_size(file, ec) / 8) + 64;
-    std::map<sqlite3_int64, std::pair<std::string, Value>> byRowid;
-    auto keep = [&](sqlite3_stmt* s, int col, sqlite3_int64 rowid) {
-        if (auto row = DecodeRow(s, col)) {
-            byRowid[rowid] = *row;
-            out.values.insert_or_assign(std::move(row->first), row->second);
-        } else {
-            out.complete = false;
+// A recovery that a kill interrupted goes on from where it stopped: an incomplete salvage is
+// dropped (the damaged set still holds everything), a ready one replaces what is left of the
+// damaged set, which is moved aside first.
+void ResumeRecovery(const fs::path& file) {
+    if (Exists(SalvageTemp(file))) RemoveSet(SalvageTemp(file));
+    if (!Exists(SalvageReady(file))) return;
+    const bool leftovers = std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
+                                       [&](const char* s) { return Exists(WithSuffix(file, s)); });
+    if (leftovers) {
+        std::string error = "no free name";
+        const auto name = FreeAsideName(file);
+        const auto moved = name ? MoveAside(file, *name, &error) : std::nullopt;
+        if (!moved) {
+            Log::Debug("Preferences: cannot finish the recovery of " + file.string() +
+                       " (moving the damaged file aside: " + error + ")");
+            return;
         }
-    };
-
-    out.complete = true;
-    sqlite3_int64 next = 1;  // this game never writes rowids below 1
-    for (;;) {
-        sqlite3_bind_int64(scan.get(), 1, next);
-        int step;
-        bool atEnd = false;
-        while ((step = sqlite3_step(scan.get())) == SQLITE_ROW) {
-            const sqlite3_int64 rowid = sqlite3_column_int64(scan.get(), 0);
-            keep(scan.get(), 1, rowid);
-            if (rowid == kMax) {
-                atEnd = true;
-                break;
-            }
-            next = std::max(next, rowid + 1);
-        }
-        sqlite3_reset(scan.get());
-        if (atEnd || step == SQLITE_DONE) break;
-        out.complete = false;
-        const sqlite3_int64 end = last ? *last : kMax;
-        bool resumed = false;
-        while (!resumed && next <= end && probes-- > 0) {
-            sqlite3_bind_int64(point.get(), 1, next);
-            if (sqlite3_step(point.get()) == SQLITE_ROW) {
-                keep(point.get(), 0, next);
-                resumed = true;
-            }
-            sqlite3_reset(point.get());
-            if (next == kMax) break;
-            ++next;
-        }
-        if (!resumed) break;
+        Log::Debug("Preferences: finishing an interrupted recovery of " + file.string() +
+                   "; moved what was left of the damaged file to " + moved->string());
     }
-
-    // The key index holds a second copy of every key. Where it names a row by another key than
-    // the row's own, one of the two copies was damaged: the value is kept under the index's key
-    // too, unless a sound row already holds that key.
-    Stmt index;
-    if (Prepare(c, "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1", index)
-            .Ok()) {
-        while (sqlite3_step(index.get()) == SQLITE_ROW) {
-            if (sqlite3_column_type(index.get(), 0) != SQLITE_TEXT) continue;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(index.get(), 0));
-            const std::string key(text,
-                                  static_cast<std::size_t>(sqlite3_column_bytes(index.get(), 0)));
-            const auto row = byRowid.find(sqlite3_column_int64(index.get(), 1));
-            if (row == byRowid.end() || row->second.first == key || out.values.contains(key))
-                continue;
-            out.values.emplace(key, row->second.second);
-            ++out.fromIndex;
-        }
+    if (const int err = RenameNoReplace(SalvageReady(file), file); err != 0) {
+        Log::Debug("Preferences: cannot finish the recovery of " + file.string() + " (" +
+                   std::strerror(err) + ")");
+        return;
     }
-    return out;
-}
-
-// Everything that can still be read from a damaged set: through SQLite, and where that stops
-// short, from the pages of the log (the newer) and of the main file.
-Salvage SalvageSet(const fs::path& file) {
-    Salvage out = SalvageFrom(file);
-    if (out.complete) return out;
-    auto add = [&out](const std::vector<prefs_pages::Row>& rows) {
-        for (const auto& [key, value] : rows)
-            if (out.values.emplace(key, value).second) ++out.fromPages;
-    };
-    add(prefs_pages::ScanWal(ReadFile(WithSuffix(file, "-wal"))));
-    add(prefs_pages::ScanDatabase(ReadFile(file)));
-    return out;
-}
-
-// Writes values into a new store at the temporary name and, once it is whole on disk, gives it
-// the ready name. False, with nothing left behind, when it cannot.
-bool StageSalvage(const fs::path& file, const Preferences::Values& values, std::string* error) {
-    const fs::path temp = SalvageTemp(file);
-    RemoveSet(temp);
-    bool ok = false;
-    {
-        Attempt a = OpenStore(temp);
-        if (a.health != Health::Ok) {
-            *error = a.reason;
-        } else {
-            sqlite3* c = a.conn.get();
-            ok = Exec(c, "BEGIN IMMEDIATE").Ok();
-            for (auto it = values.begin(); ok && it != values.end(); ++it) {
-                sqlite3_stmt* s = a.st.upsert.get();
-                ok = sqlite3_bind_text64(s, 1, it->first.data(), it->first.size(), SQLITE_STATIC,
-                                         SQLITE_UTF8) == SQLITE_OK &&
-                     sqlite3_bind_int(s, 2, static_cast<int>(it->second.kind)) == SQLITE_OK &&
-                     sqlite3_bind_int64(s, 3, Encode(it->second)) == SQLITE_OK &&
-                     sqlite3_step(s) == SQLITE_DONE;
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
-            }
-            if (ok) ok = Exec(c, "COMMIT").Ok();
-            if (!ok) *error = sqlite3_errmsg(c);
-        }
-        // Closing checkpoints the log into the file (synced) and removes it.
-    }
-    if (ok && (Exists(WithSuffix(temp, "-wal")) || Exists(WithSuffix(temp, "-journal")))) {
-        ok = false;
-        *error = "its log was not folded into the file";
-    }
-    if (ok) {
-        Step("salvage written");
-        ok = RenameNoReplace(temp, SalvageReady(file)) == 0;
-        if (!ok) *error = std::strerror(errno);
-        SyncDir(file.parent_path());
-    }
-    if (!ok) RemoveSet(temp);
-    return ok;
+    SyncDir(file.parent_path());
+    Log::Debug("Preferences: finished an interrupted recovery of " + file.string() +
+               " with the keys salvaged before");
 }
 
 }  // namespace
 
-struct Preferences::Db {
-    Conn conn;  // declared first, so the statements are finalized before it closes
-    Statements st;
+// Commits what the main thread hands over. On the desktop it runs on a thread of its own, so a
+// durable commit (a sync of the disk, milliseconds on a phone) never lands inside a frame; the
+// main thread only merges the change into a queue. Everything here is guarded by m, except the
+// connection, which only Attempt uses and only while busy.
+struct Preferences::Writer {
+    struct Outcome {
+        bool ok = false;
+        bool wrote = false;
+        long long writes = 0;
+        std::string error;
+    };
+
+    std::mutex m;
+    std::condition_variable wake, idle;
+    Changes queued;  // handed over and not yet written, or kept after a failure
+    int inflight = 0;
+    std::uint64_t handed = 0, tried = 0;
+    long long writesHanded = 0;
+    bool busy = false, stop = false, durable = true;
+    std::vector<Outcome> outcomes;
+    std::unique_ptr<Db> db;  // null while the file cannot be opened
+    std::string downReason;
+    bool threaded = false;
+    std::thread thread;
+
+    void Hand(Changes c, long long writes) {
+        {
+            std::lock_guard lock(m);
+            queued.Then(std::move(c));
+            writesHanded = writes;
+            ++handed;
+        }
+        if (threaded)
+            wake.notify_one();
+        else
+            Attempt();
+    }
+
+    // Writes everything queued in one transaction; on failure puts it back under newer changes.
+    void Attempt() {
+        std::unique_lock lock(m);
+        if (tried == handed) return;
+        Changes take = std::move(queued);
+        queued = {};
+        const std::uint64_t gen = handed;
+        const long long writes = writesHanded;
+        inflight = take.Count();
+        busy = true;
+        Db* d = db.get();
+        const bool durableNow = durable;
+        const std::string down = downReason;
+        lock.unlock();
+        Result r;
+        if (!take.Empty()) {
+            if (!d) {
+                r = {SQLITE_CANTOPEN, down};
+            } else {
+                r = prefs_store::SetDurable(*d, durableNow);
+                if (r.Ok()) r = Commit(*d, take);
+            }
+        }
+        lock.lock();
+        busy = false;
+        inflight = 0;
+        tried = gen;
+        if (!r.Ok()) {
+            take.Then(std::move(queued));
+            queued = std::move(take);
+        }
+        outcomes.push_back({r.Ok(), !take.Empty() && r.Ok(), writes, r.message});
+        idle.notify_all();
+    }
+
+    void Loop() {
+        std::unique_lock lock(m);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || handed > tried; });
+            if (handed > tried) {
+                lock.unlock();
+                Attempt();
+                lock.lock();
+            } else if (stop) {
+                return;
+            }
+        }
+    }
+
+    void WaitIdle() {
+        std::unique_lock lock(m);
+        idle.wait(lock, [this] { return tried == handed && !busy; });
+    }
+
+    // The connection, once the writer is idle.
+    void SetDb(std::unique_ptr<Db> next) {
+        WaitIdle();
+        std::lock_guard lock(m);
+        db = std::move(next);
+    }
 };
 
-Preferences::Preferences() = default;
-Preferences::~Preferences() = default;
+Preferences::Preferences() : pending_(std::make_unique<Changes>()) {}
+
+Preferences::~Preferences() {
+    if (!writer_) return;
+    Retry();
+    if (writer_->thread.joinable()) {
+        {
+            std::lock_guard lock(writer_->m);
+            writer_->stop = true;
+        }
+        writer_->wake.notify_one();
+        writer_->thread.join();
+    }
+    if (UnsavedChanges() > 0)
+        Log::Debug("Preferences: closing " + file_.string() + " with " +
+                   std::to_string(UnsavedChanges()) + " change(s) unsaved (" + lastError_ + ")");
+    writer_->db.reset();  // closing folds the log into the file
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 std::unique_ptr<Preferences> Preferences::InMemory() {
     return std::unique_ptr<Preferences>(new Preferences());
@@ -541,123 +227,206 @@ void Preferences::SetStepHook(void (*hook)(const char* step)) {
     g_stepHook = hook;
 }
 
-// A recovery that a kill interrupted goes on from where it stopped: an incomplete salvage is
-// dropped (the damaged set still holds everything), a ready one replaces what is left of the
-// damaged set, which is moved aside first.
-static void ResumeRecovery(const fs::path& file) {
-    if (Exists(SalvageTemp(file))) RemoveSet(SalvageTemp(file));
-    if (!Exists(SalvageReady(file))) return;
-    const bool leftovers = std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
-                                       [&](const char* s) { return Exists(WithSuffix(file, s)); });
-    if (leftovers) {
-        std::string error;
-        const auto moved = MoveAside(file, &error);
-        if (!moved) {
-            Log::Debug("Preferences: cannot finish the recovery of " + file.string() +
-                       " (moving the damaged file aside: " + error + ")");
-            return;
+// Values read back from a damaged set that are plausible, with a count of those that are not.
+static Preferences::Values Checked(const Salvage& salvage, const Preferences::Options& options,
+                                   int* refused) {
+    Preferences::Values out;
+    for (const auto& [key, candidate] : salvage.rows) {
+        if (options.salvageCheck && !options.salvageCheck(key, candidate.value)) {
+            ++*refused;
+            continue;
         }
-        Log::Debug("Preferences: finishing an interrupted recovery of " + file.string() +
-                   "; moved what was left of the damaged file to " + moved->string());
+        out.emplace(key, candidate.value);
     }
-    if (RenameNoReplace(SalvageReady(file), file) != 0) {
-        Log::Debug("Preferences: cannot finish the recovery of " + file.string() + " (" +
-                   std::strerror(errno) + ")");
-        return;
-    }
-    SyncDir(file.parent_path());
-    Log::Debug("Preferences: finished an interrupted recovery of " + file.string() +
-               " with the keys salvaged before");
+    return out;
 }
 
 std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
+    return Open(file, Options{});
+}
+
+std::unique_ptr<Preferences> Preferences::Open(const fs::path& file, Options options) {
     std::unique_ptr<Preferences> prefs(new Preferences());
-    prefs->file_ = file;
+    Preferences& p = *prefs;
+    p.file_ = file;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    options.writerThread = false;
+#endif
+    p.options_ = std::move(options);
+
+    bool otherCopy = false;
+    p.lockFd_ = LockFolder(file.parent_path(), &otherCopy);
+    if (otherCopy) {
+        p.info_.otherCopy = true;
+        p.info_.problem = "another copy of the game is using " + file.parent_path().string();
+        Log::Debug("Preferences: " + p.info_.problem + "; its store is left alone");
+        return prefs;
+    }
+    p.writer_ = std::make_unique<Writer>();
+    p.writer_->threaded = p.options_.writerThread;
+
     ResumeRecovery(file);
-    std::string reason = CompanionProblem(file);
+    std::string reason;
+    const bool walDamaged = WalDamage(file, &reason);
+    if (!walDamaged) reason = CompanionProblem(file);
     if (reason.empty()) {
         Attempt a = OpenStore(file);
         if (a.health == Health::Ok) {
-            prefs->db_.reset(new Db{std::move(a.conn), std::move(a.st)});
-            prefs->values_ = std::move(a.values);
-            prefs->info_.persistent = true;
-            prefs->info_.wal = a.wal;
-            return prefs;
+            p.writer_->db = std::move(a.db);
+            p.values_ = std::move(a.values);
+            p.info_.persistent = true;
+            p.info_.wal = a.wal;
+            p.AdoptAsideSets({a.salvagedFiles.begin(), a.salvagedFiles.end()});
+        } else if (a.health == Health::Unusable) {
+            // A read-only disk still shows what the store holds; writes wait for a retry.
+            // The check could not run (a full disk cannot take the log's index file), so a
+            // damaged row may be among them: what salvage proves sound fills the gaps.
+            p.values_ = ReadWithoutWriting(file);
+            if (p.values_.empty()) p.values_ = std::move(a.values);
+            int refused = 0;
+            for (const auto& [key, value] : Checked(SalvageSet(file, false), p.options_, &refused))
+                p.values_.emplace(key, value);
+            p.downReason_ = p.info_.problem = "cannot use " + file.string() + " (" + a.reason + ")";
+            Log::Debug("Preferences: " + p.info_.problem + "; read " +
+                       std::to_string(p.values_.size()) +
+                       " keys from it, and changes stay in memory until it can be written");
+        } else {
+            reason = a.reason;
         }
-        if (a.health == Health::Unusable) {
-            Log::Debug("Preferences: cannot use " + file.string() + " (" + a.reason +
-                       "); preferences live in memory, changes last this session only");
-            prefs->values_ = std::move(a.values);  // a read-only file still gives its values
-            return prefs;
-        }
-        reason = a.reason;
     }
-    prefs->RecoverDamaged(reason);
+    if (!reason.empty()) p.RecoverDamaged(reason, walDamaged);
+    p.writer_->downReason = p.downReason_;
+    p.lastBringUp_ = SteadySeconds();
+    if (p.writer_->threaded) p.writer_->thread = std::thread([w = p.writer_.get()] { w->Loop(); });
+    p.Poll();
     return prefs;
 }
 
-void Preferences::RecoverDamaged(const std::string& reason) {
-    Salvage salvage = SalvageSet(file_);
+void Preferences::RecoverDamaged(const std::string& reason, bool walDamaged) {
+    const bool atOpen = !recoveryPending_;
+    Salvage salvage = SalvageSet(file_, walDamaged);
+    int refused = 0;
+    Values found = Checked(salvage, options_, &refused);
     Step("salvaged");
     // The salvage reaches the disk before the damaged file leaves its name, so that a kill at
-    // any point leaves either the damaged set or the salvage under the store's name.
-    std::string stageError;
-    const bool staged = StageSalvage(file_, salvage.values, &stageError);
+    // any point leaves either the damaged set or the salvage under the store's name; and a disk
+    // too full for the salvage leaves the damaged file where it is, for a later start.
+    std::string error = "no free name";
+    const std::optional<fs::path> aside = FreeAsideName(file_);
+    const bool staged = aside && StageSalvage(file_, found, aside->filename().string(), &error);
     Step("salvage ready");
+    if (atOpen) {
+        info_.salvagedKeys = static_cast<int>(found.size());
+        info_.refusedKeys = refused;
+        values_ = found;
+    }
+    auto stayPending = [&](const std::string& why) {
+        recoveryPending_ = true;
+        downReason_ = info_.problem = file_.string() + " is damaged and " + why;
+        if (writer_) writer_->downReason = downReason_;
+        Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason + ") and " + why +
+                   "; it stays where it is, and this session's " + std::to_string(found.size()) +
+                   " salvaged keys and changes stay in memory");
+    };
+    if (!staged) return stayPending("its salvage cannot be written (" + error + ")");
 
-    std::string error;
-    const std::optional<fs::path> moved = MoveAside(file_, &error);
+    const std::optional<fs::path> moved = MoveAside(file_, *aside, &error);
     if (!moved) {
         RemoveSet(SalvageReady(file_));
-        Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason +
-                   ") and cannot be moved aside (" + error +
-                   "); using what it still holds, changes last this session only");
-        values_ = std::move(salvage.values);
-        info_.salvagedKeys = static_cast<int>(values_.size());
-        return;
+        return stayPending("cannot be moved aside (" + error + ")");
     }
     Step("moved aside");
     SyncDir(file_.parent_path());
     info_.movedAside = *moved;
-    info_.salvagedKeys = static_cast<int>(salvage.values.size());
     Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason + "); moved it to " +
                moved->string());
     std::string how;
     if (salvage.fromIndex) how += "; " + std::to_string(salvage.fromIndex) + " from the key index";
     if (salvage.fromPages) how += "; " + std::to_string(salvage.fromPages) + " from its pages";
-    Log::Debug("Preferences: salvaged " + std::to_string(info_.salvagedKeys) + " keys from " +
+    if (salvage.fromLog)
+        how += "; " + std::to_string(salvage.fromLog) + " from log frames past the damage";
+    if (refused) how += "; " + std::to_string(refused) + " left out as out of range";
+    Log::Debug("Preferences: salvaged " + std::to_string(found.size()) + " keys from " +
                moved->string() + how + (salvage.complete ? "" : "; the rest could not be read"));
 
-    if (staged) {
-        if (RenameNoReplace(SalvageReady(file_), file_) != 0) {
-            Log::Debug("Preferences: cannot put the salvage in place (" +
-                       std::string(std::strerror(errno)) + ")");
-            RemoveSet(SalvageReady(file_));
-        }
-        SyncDir(file_.parent_path());
-        Step("salvage in place");
-    } else {
-        Log::Debug("Preferences: cannot stage the salvage (" + stageError +
-                   "); writing it into a new file");
-    }
+    // From here the salvage is on the disk; what fails now is finished by a later start.
+    if (const int err = RenameNoReplace(SalvageReady(file_), file_); err != 0)
+        return stayPending("its salvage cannot be put in place (" +
+                           std::string(std::strerror(err)) + ")");
+    SyncDir(file_.parent_path());
+    Step("salvage in place");
 
     Attempt fresh = OpenStore(file_);
     if (fresh.health != Health::Ok) {
-        Log::Debug("Preferences: cannot start a new " + file_.string() + " (" + fresh.reason +
-                   "); preferences live in memory, changes last this session only");
-        values_ = std::move(salvage.values);
+        downReason_ = info_.problem =
+            "cannot open the recovered " + file_.string() + " (" + fresh.reason + ")";
+        if (writer_) writer_->downReason = downReason_;
+        Log::Debug("Preferences: " + info_.problem + "; changes stay in memory until it can be");
+        recoveryPending_ = false;
         return;
     }
-    db_.reset(new Db{std::move(fresh.conn), std::move(fresh.st)});
+    recoveryPending_ = false;
+    downReason_.clear();
     info_.persistent = true;
     info_.wal = fresh.wal;
-    values_ = std::move(salvage.values);
-    // What the staged file lacks (nothing, unless it could not be staged) is written now.
-    for (const auto& [key, value] : values_) {
-        const auto it = fresh.values.find(key);
-        if (it == fresh.values.end() || !(it->second == value)) unsaved_.insert(key);
+    // What the staged file lacks (nothing, unless it changed under us) is written now.
+    Changes missing;
+    if (atOpen)
+        for (const auto& [key, value] : values_) {
+            const auto it = fresh.values.find(key);
+            if (it == fresh.values.end() || !(it->second == value)) missing.sets[key] = value;
+        }
+    writer_->SetDb(std::move(fresh.db));
+    if (!missing.Empty()) writer_->Hand(std::move(missing), writes_);
+    AdoptAsideSets({fresh.salvagedFiles.begin(), fresh.salvagedFiles.end()});
+}
+
+// A moved-aside set that the store has no record of was never salvaged into it (an earlier
+// build emptied the store on a full disk that way). Its keys that the store lacks come back;
+// a key the store holds is newer than anything in the set.
+void Preferences::AdoptAsideSets(const std::vector<std::string>& known) {
+    for (const fs::path& base : AsideSets(file_)) {
+        const std::string name = base.filename().string();
+        if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+        std::string walReason;
+        const Salvage salvage = SalvageSet(base, WalDamage(base, &walReason));
+        int refused = 0;
+        Changes adopt;
+        for (const auto& [key, value] : Checked(salvage, options_, &refused)) {
+            if (values_.contains(key)) continue;
+            values_.emplace(key, value);
+            adopt.sets.emplace(key, value);
+        }
+        adopt.salvagedFiles.insert(name);
+        info_.salvagedKeys += adopt.Count();
+        Log::Debug("Preferences: " + base.string() + " was moved aside but never salvaged; " +
+                   std::to_string(adopt.Count()) + " of its keys were missing here and are back" +
+                   (refused ? "; " + std::to_string(refused) + " left out as out of range" : ""));
+        writer_->Hand(std::move(adopt), writes_);
     }
-    if (!unsaved_.empty()) Flush("the salvaged keys");
+}
+
+bool Preferences::BringUp() {
+    lastBringUp_ = SteadySeconds();
+    if (writer_->db) return true;
+    if (recoveryPending_) {
+        std::string reason;
+        const bool walDamaged = WalDamage(file_, &reason);
+        ResumeRecovery(file_);
+        if (Exists(file_) && !Exists(SalvageReady(file_))) {
+            if (reason.empty()) reason = "found at the start";
+            RecoverDamaged(reason, walDamaged);
+            return writer_->db != nullptr;
+        }
+    }
+    Attempt a = OpenStore(file_);
+    if (a.health != Health::Ok) return false;
+    recoveryPending_ = false;
+    downReason_.clear();
+    info_.problem.clear();
+    writer_->SetDb(std::move(a.db));
+    Log::Debug("Preferences: " + file_.string() + " can be written again");
+    return true;
 }
 
 int Preferences::GetInt(const std::string& key, int def) const {
@@ -687,79 +456,106 @@ void Preferences::SetFloat(const std::string& key, float v) {
 void Preferences::Set(const std::string& key, Value v) {
     const auto [it, inserted] = values_.try_emplace(key, v);
     if (!inserted) {
-        // Sliders write every frame; a value already on disk needs no commit.
-        if (it->second == v && !unsaved_.contains(key)) return;
+        if (it->second == v) {
+            // Sliders write every frame; a value already handed over needs no commit. While
+            // writes fail, any write is the cue to try again.
+            if (failing_ && batchDepth_ == 0) Hand();
+            return;
+        }
         it->second = v;
     }
+    ++writes_;
     if (observer_) observer_(key, v);
-    if (!db_) return;
-    unsaved_.insert(key);
-    if (batchDepth_ == 0) Flush("\"" + key + "\"");
-}
-
-void Preferences::EndBatch() {
-    if (--batchDepth_ > 0 || !db_) return;
-    if (!unsaved_.empty() || unsavedClear_)
-        Flush("a batch of " + std::to_string(unsaved_.size()) + " key(s)");
+    if (!writer_) return;
+    pending_->sets.insert_or_assign(key, v);
+    if (batchDepth_ == 0) Hand();
 }
 
 void Preferences::DeleteAll() {
     values_.clear();
+    ++writes_;
     if (observer_) observer_({}, Value{});
-    if (!db_) return;
-    unsaved_.clear();
-    unsavedClear_ = true;
-    if (batchDepth_ == 0) Flush("DeleteAll");
+    if (!writer_) return;
+    pending_->clear = true;
+    pending_->sets.clear();
+    if (batchDepth_ == 0) Hand();
+}
+
+void Preferences::EndBatch() {
+    if (--batchDepth_ > 0 || !writer_) return;
+    if (!pending_->Empty()) Hand();
+}
+
+void Preferences::Hand() {
+    if (!writer_->db && SteadySeconds() - lastBringUp_ >= 1.0) BringUp();
+    Changes c = std::move(*pending_);
+    *pending_ = {};
+    writer_->Hand(std::move(c), writes_);
+    if (!writer_->threaded) Poll();
 }
 
 int Preferences::UnsavedChanges() const {
-    return static_cast<int>(unsaved_.size()) + (unsavedClear_ ? 1 : 0);
+    if (!writer_) return 0;
+    std::lock_guard lock(writer_->m);
+    return pending_->Count() + writer_->queued.Count() + writer_->inflight;
+}
+
+bool Preferences::Sync() {
+    if (!writer_) return true;
+    if (writer_->threaded) writer_->WaitIdle();
+    Poll();
+    return UnsavedChanges() == 0;
+}
+
+bool Preferences::Retry() {
+    if (!writer_) return true;
+    if (!writer_->db) BringUp();
+    bool again = false;
+    {
+        std::lock_guard lock(writer_->m);
+        again = !writer_->queued.Empty();
+    }
+    if (again) writer_->Hand({}, writes_);
+    return Sync();
 }
 
 void Preferences::SetDurable(bool durable) {
-    if (!db_) return;
-    const Result r =
-        Exec(db_->conn.get(), durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    if (!r.Ok()) Log::Debug("Preferences: cannot change durability: " + r.message);
+    if (!writer_) return;
+    std::lock_guard lock(writer_->m);
+    writer_->durable = durable;
 }
 
-// Commits every unsaved change in one transaction; on failure keeps them for the next write.
-bool Preferences::Flush(const std::string& what) {
-    sqlite3* c = db_->conn.get();
-    std::string message;
-    auto run = [&](sqlite3_stmt* s) {
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) message = sqlite3_errmsg(c);
-        sqlite3_reset(s);
-        return rc;
-    };
-    int rc = run(db_->st.begin.get());
-    if (rc == SQLITE_DONE && unsavedClear_) rc = run(db_->st.clear.get());
-    for (auto it = unsaved_.begin(); rc == SQLITE_DONE && it != unsaved_.end(); ++it) {
-        const auto found = values_.find(*it);
-        if (found == values_.end()) continue;
-        sqlite3_stmt* s = db_->st.upsert.get();
-        rc = sqlite3_bind_text64(s, 1, it->data(), it->size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(s, 2, static_cast<int>(found->second.kind));
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, Encode(found->second));
-        if (rc == SQLITE_OK)
-            rc = run(s);
-        else
-            message = sqlite3_errstr(rc);
-        sqlite3_clear_bindings(s);
+void Preferences::Poll() {
+    if (!writer_) return;
+    std::vector<Writer::Outcome> outcomes;
+    {
+        std::lock_guard lock(writer_->m);
+        outcomes.swap(writer_->outcomes);
     }
-    if (rc == SQLITE_DONE) rc = run(db_->st.commit.get());
-    if (rc == SQLITE_DONE) {
-        unsaved_.clear();
-        unsavedClear_ = false;
-        if (commitObserver_) commitObserver_();
-        return true;
+    for (const Writer::Outcome& o : outcomes) {
+        if (o.ok) {
+            if (failing_) {
+                failing_ = false;
+                lastError_.clear();
+                Log::Debug("Preferences: saved to " + file_.string() + " after all");
+            }
+            if (o.wrote && commitObserver_) commitObserver_();
+        } else {
+            lastError_ = o.error;
+            if (!failing_)
+                Log::Debug("Preferences: could not save to " + file_.string() + " (" + o.error +
+                           "); " + std::to_string(UnsavedChanges()) +
+                           " change(s) kept in memory, retried with the next write, the next "
+                           "scene and the exit");
+            failing_ = true;
+        }
+        Report(o.ok, o.writes, o.error);
     }
-    if (!sqlite3_get_autocommit(c)) run(db_->st.rollback.get());
-    Log::Debug("Preferences: could not save " + what + " to " + file_.string() + " (" + message +
-               "); " + std::to_string(UnsavedChanges()) +
-               " change(s) kept in memory, retried with the next write");
-    return false;
+}
+
+void Preferences::Report(bool saved, long long writes, const std::string& error) {
+    const SaveReport report{saved, writes, error};
+    for (const auto& observer : saveObservers_) observer(report);
 }
 
 }  // namespace furrow

@@ -447,6 +447,7 @@ void World::Step(float realDeltaTime) {
     ProcessSceneLoads();
     FlushDestroys();
     ForEachSystem([&](WorldSystem& s) { s.Present(*this); });
+    if (prefs_) prefs_->Poll();
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -779,6 +780,9 @@ std::unique_ptr<Scene> World::BuildScene(const std::string& fileIn, int buildInd
 }
 
 void World::SwitchToScene(std::unique_ptr<Scene> scene) {
+    // Leaving a scene (the win screen, say) waits for its writes to be on the disk, and gives
+    // a write that failed another try.
+    if (prefs_) prefs_->Retry();
     ForEachSystem([&](WorldSystem& s) { s.SceneUnloading(*this); });
     std::unique_ptr<Scene> old = std::move(activeScene_);
     activeScene_ = std::make_unique<Scene>();

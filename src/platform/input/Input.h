@@ -73,6 +73,11 @@ public:
     // The device has a touch screen (the backend says so; false headless).
     bool TouchSupported() const { return touchSupported_; }
     void SetTouchSupported(bool supported) { touchSupported_ = supported; }
+    // A mouse works the pointer (a desktop window; false headless). Without a touch screen it
+    // is the only pointer: one finger's worth, so no holding a pedal while steering.
+    bool MouseSupported() const { return mouseSupported_; }
+    void SetMouseSupported(bool supported) { mouseSupported_ = supported; }
+    bool MouseIsTheOnlyPointer() const { return mouseSupported_ && !touchSupported_; }
 
     // ---- keyboard
     bool GetKey(Key key) const;      // held
@@ -192,6 +197,7 @@ private:
     std::vector<LiveTouch> live_;
     std::vector<Touch> touches_;
     bool touchSupported_ = false;
+    bool mouseSupported_ = false;
 
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
     std::bitset<kKeys> held_, down_, up_, keysChanged_;

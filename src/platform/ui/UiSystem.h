@@ -63,6 +63,29 @@ public:
     Object* Raycast(glm::vec2 screenPoint);
     // Pointers held down now.
     int PressedPointerCount() const;
+    // The mouse wheel turned over a screen point (bottom left, y up); > 0 away from the user.
+    void InjectScroll(glm::vec2 screenPoint, float notches);
+    // Whether a finger could tap the object now: shown, laid out, and not under another
+    // element (one in a scroll view only needs the view uncovered: it can scroll into view).
+    bool CouldTap(const Object& object);
+
+    // ---- keyboard focus, inside the shown NavigationScopes
+    enum class NavCommand { Next, Previous, Left, Right, Up, Down, Submit };
+    // Handled in the next Input, after the pointers. The first move shows the focus where it
+    // stands (or at the scope's first control) rather than moving it; Submit presses the
+    // focused control and does nothing while no focus is shown. A pointer press hides it. Once
+    // shown, the focus follows the screens: when its control goes, it moves to where the
+    // screen shown next starts.
+    void Navigate(NavCommand command);
+    // The control with the shown focus, or null.
+    Selectable* Focused() const;
+    // A focus is shown on a control, or Submit pressed one in this frame: the submit key is
+    // the focus's, not a shortcut's.
+    bool FocusTakesSubmit() const { return submitTaken_ || Focused(); }
+    // Shows the focus on a control (null hides it).
+    void SetFocus(Selectable* selectable);
+    glm::vec4 focusColor{1.0f, 0.84f, 0.25f, 1.0f};
+    float focusWidth = 7.0f;  // reference pixels of a 1080-high screen
 
     // ---- drawing
     // Builds the draw lists of the interface as it is now.
@@ -143,6 +166,22 @@ private:
     void Release(PointerState& p, bool cancelled);
     PointerEvent EventFor(const PointerState& p, glm::vec2 delta) const;
     void DrawNode(const Node& node, ImDrawList& list);
+    // Keyboard focus (UiFocus.cpp).
+    struct Candidate {
+        Selectable* selectable = nullptr;
+        const Object* scope = nullptr;
+        glm::vec2 centre{0.0f};
+        float height = 0.0f;
+        std::size_t order = 0;  // in drawing order
+    };
+    void Scroll(glm::vec2 point, float notches);
+    bool CouldTapLaidOut(const Object& object) const;
+    // What the keys may reach now: the controls of the topmost shown scope, in reading order.
+    void FocusCandidates(std::vector<Candidate>& out) const;
+    void HandleNavigation(NavCommand command);
+    void KeepFocusValid();
+    void FocusOn(Selectable* selectable);
+    void DrawFocus(ImDrawList& list) const;
 
     World* world_ = nullptr;
     bool scanned_ = false;
@@ -162,6 +201,11 @@ private:
     glm::vec2 drawScreen_{1.0f};  // the screen of the build under way
     std::vector<PointerSample> queue_;
     std::vector<PointerState> pointers_;
+    std::vector<std::pair<glm::vec2, float>> scrolls_;
+    std::vector<NavCommand> navigation_;
+    Ref<Selectable> focus_;
+    bool focusShown_ = false;
+    bool submitTaken_ = false;
 
     std::shared_ptr<UiFonts> fonts_;
     ImGuiContext* context_ = nullptr;

@@ -357,6 +357,7 @@ void WebInputBridge::OnMouseButton(bool down, int button, glm::vec2 cssAt) {
     if (button == 2) b = MouseButton::Right;
     if (b == MouseButton::Count) return;
     input_->SetMousePresent(true);
+    input_->SetMouseSupported(true);  // touches come without mouse events (see OnTouchEvent)
     if (down)
         input_->PressMouseButton(b, Pixels(cssAt));
     else
@@ -365,6 +366,7 @@ void WebInputBridge::OnMouseButton(bool down, int button, glm::vec2 cssAt) {
 
 void WebInputBridge::OnMouseMove(glm::vec2 cssAt) {
     input_->SetMousePresent(true);
+    input_->SetMouseSupported(true);
     input_->MoveMouse(Pixels(cssAt));
 }
 
