@@ -140,15 +140,3 @@ TEST(TugOfWar, OnWetGroundEasingOffPullsHarderThanFlooringIt) {
 
 }  // namespace
 }  // namespace furrow::test
-namespace furrow::test {
-TEST(TugOfWarDbg, Idle) {
-    Match m(0, "dbg");
-    const glm::vec3 p0 = m.Player()->GetObject().Position();
-    m.Play(0.1f, 6.0, [] { return 0.0f; }, [&] {
-        fprintf(stderr, "t %.1f match %.2f effort %.2f dz %.2f rival v %.2f status '%s'\n",
-                m.game.world->GetTime().TimeSinceStart(), m.tug->MatchTime(), m.tug->Effort(),
-                m.Player()->GetObject().Position().z - p0.z, m.tug->opponent->Speed(), m.Status().c_str());
-        return false;
-    });
-}
-}

@@ -115,7 +115,7 @@ TUG = [
     Tug(0, "Friendly Pull", (-90, -90), 2300, 115, 0.88, dialogue=(
         "Tug of war! Start the engine and pull with full throttle.",
         "", "", "", "")),
-    Tug(1, "Muddy Meadow", (-90, -135), 2600, 55, 0.88, grip=0.45, dialogue=(
+    Tug(1, "Muddy Meadow", (-90, -135), 2600, 45, 0.88, grip=0.45, dialogue=(
         "Wet ground! If your wheels spin, ease off the gas a little.",
         "", "", "", "")),
     Tug(2, "The Champion", (-135, -112), 2900, 125, 0.93, timer=90, dialogue=(
