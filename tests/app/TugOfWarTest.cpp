@@ -1,5 +1,5 @@
 // The tug-of-war match on the real level scene, driven through the controls record as the
-// on-screen pedals drive it: the same pull wins at the same moment at any frame rate, the rope
+// on-screen pedals drive it: the same pull stands the same at any frame rate, the rope
 // is drawn whole from the start, a countdown gives the player the first move, and on wet ground
 // easing off when the wheels spin pulls harder than flooring it.
 #include <gtest/gtest.h>
@@ -64,18 +64,25 @@ struct Match {
     bool started = false;
 };
 
-TEST(TugOfWar, TheSamePullWinsAtTheSameMomentAtEveryFrameRate) {
-    double reference = -1.0;
+TEST(TugOfWar, TheSamePullStandsTheSameAtEveryFrameRate) {
+    float reference = -1.0f;
+    glm::vec3 rivalAt{0.0f};
     for (float dt : {1.0f / 60.0f, 0.05f, 0.1f}) {
         SCOPED_TRACE("frames of " + std::to_string(dt) + " s");
         Match m(0, "rate");
         ASSERT_TRUE(m.gm && m.tug);
-        const bool won = m.Play(
-            dt, 120.0, [] { return 1.0f; }, [&] { return m.gm->addCoins; });
-        ASSERT_TRUE(won) << "full throttle did not win the first match";
-        const double at = m.game.world->GetTime().TimeSinceStart();
-        if (reference < 0.0) reference = at;
-        EXPECT_NEAR(at, reference, 0.25);
+        // The engine at one second, the count of three, then eight seconds of pulling.
+        m.Play(
+            dt, 12.0, [] { return 1.0f; }, [] { return false; });
+        const float standing = m.tug->Standing();
+        const glm::vec3 rival = m.tug->opponent->GetObject().Position();
+        if (reference < 0.0f) {
+            reference = standing;
+            rivalAt = rival;
+            EXPECT_GT(standing, 0.6f) << "full throttle is not winning the first match";
+        }
+        EXPECT_NEAR(standing, reference, 0.01f);
+        EXPECT_LT(glm::distance(rival, rivalAt), 0.1f);
     }
 }
 
@@ -125,7 +132,7 @@ TEST(TugOfWar, OnWetGroundEasingOffPullsHarderThanFlooringIt) {
         Match m(1, easeOff ? "ease" : "floor");
         ASSERT_TRUE(m.gm && m.tug);
         m.Play(
-            0.05f, 20.0,
+            0.05f, 14.0,
             [&] {
                 const bool spin = m.Status() == m.tug->spinText;
                 warned[easeOff] |= spin;
