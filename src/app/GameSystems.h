@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<SdlInputBridge> bridge_;
 #endif
     std::unique_ptr<ImGuiLayer> imgui_;
+    std::uint64_t interfaceDrawn_ = 0;  // the fingerprint of the interface last drawn
 };
 
 }  // namespace furrow

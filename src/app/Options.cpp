@@ -171,7 +171,10 @@ const std::vector<Option>& Options() {
          "play the taps, holds, drags and keys of FILE, one a line "
          "(\"drag 10:100,600:900,600:30\")",
          "none", "", true,
-         [](RunOptions& o, const std::string& v) { return ReadInputScript(v, o.input); }},
+         [](RunOptions& o, const std::string& v) {
+             o.inputScripts.emplace_back(v);
+             return ReadInputScript(v, o.input);
+         }},
         Text("--trace", "FILE",
              "write what the run does (scenes, menu screens, the keyboard's focus, preference "
              "writes, level states) to FILE",

@@ -22,6 +22,7 @@
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
@@ -39,8 +40,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Set by SIGINT and SIGTERM: the main loop ends the game as closing the window does, so the
-// preference store closes cleanly. A second signal ends the process at once.
+// Set by SIGINT, SIGTERM and SIGHUP (the terminal closed): the main loop ends the game as
+// closing the window does, so the preference store closes cleanly. A second signal ends the
+// process at once.
 volatile std::sig_atomic_t g_stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
@@ -49,12 +51,12 @@ extern "C" void OnStopSignal(int signal) {
 }
 
 void CatchStopSignals() {
-    g_stopSignal = 0;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Ctrl+Q: no game control uses it, and it is what closes a desktop program.
@@ -63,23 +65,73 @@ bool QuitKeyPressed(const Input& input) {
            (input.GetKey(Key::LeftControl) || input.GetKey(Key::RightControl));
 }
 
-// What the harnesses read of a run: scene switches, preference writes, end screens.
+// What the harnesses read of a run: scene switches, preference writes, end screens. Written
+// under a fresh name and renamed over the target before the first line (whatever the target
+// named before is never truncated), then line by line, so a killed run keeps what it traced.
 class Trace {
 public:
-    bool Open(const fs::path& file) {
-        out_.open(file, std::ios::trunc);
-        return out_.is_open();
+    bool Open(const fs::path& file, std::string* error) {
+        return file_.Open(file, error) && file_.Publish(error);
     }
-    bool On() const { return out_.is_open(); }
+    bool On() const { return file_.IsOpen(); }
     void Line(long long frame, const std::string& text) {
-        if (!out_.is_open()) return;
-        out_ << "frame " << frame << " " << text << "\n";
-        out_.flush();  // a killed run keeps what it traced
+        if (!On() || !error_.empty()) return;
+        file_.Write("frame " + std::to_string(frame) + " " + text + "\n", &error_);
+    }
+    // The reason the trace is incomplete (a full disk), or "".
+    std::string Close() {
+        if (On() && error_.empty()) file_.Commit(&error_);
+        return error_;
     }
 
 private:
-    std::ofstream out_;
+    ReplacingFile file_;
+    std::string error_;
 };
+
+// The reason an output option may not write where it points, or "": never over the store, its
+// journal or its other files, the log, an input script or anything in the assets folder, compared
+// by what the names reach (links and hard links followed), not by how they are spelt.
+std::string OutputRefusal(const RunOptions& options, const fs::path& dataDir,
+                          const fs::path& assetsDir) {
+    struct Output {
+        std::string option;
+        fs::path file;
+    };
+    std::vector<Output> outputs;
+    if (!options.trace.empty()) outputs.push_back({"--trace", options.trace});
+    if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
+    struct Kept {
+        fs::path file;
+        std::string what;
+    };
+    std::vector<Kept> kept;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        kept.push_back({dataDir / (std::string("prefs.sqlite3") + suffix),
+                        *suffix ? "the preference store's journal" : "the preference store"});
+    kept.push_back({dataDir / "furrow.log", "the log"});
+    kept.push_back({dataDir / "analytics.jsonl", "the analytics record"});
+    for (const fs::path& script : options.inputScripts) kept.push_back({script, "an input script"});
+    const auto dataId = IdentityOf(dataDir);
+    for (const Output& out : outputs) {
+        const std::string head = out.option + " \"" + out.file.string() + "\" ";
+        for (const Kept& k : kept)
+            if (SameFile(out.file, k.file))
+                return head + "is " + k.what + " (" + k.file.string() + "); name another file";
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(fs::absolute(out.file, ec), ec);
+        // A damaged store moved aside and its salvage carry the store's name.
+        if (!ec && real.filename().string().starts_with("prefs.sqlite3") && dataId &&
+            IdentityOf(real.parent_path()) == dataId)
+            return head + "is one of the preference store's files; name another file";
+        if (InsideFolder(out.file, assetsDir))
+            return head + "is inside the assets folder " + assetsDir.string() +
+                   "; name a file outside it";
+    }
+    if (outputs.size() == 2 && SameFile(outputs[0].file, outputs[1].file))
+        return "--trace and --screenshot name the same file";
+    return {};
+}
 
 // Next to the executable (build or install tree), then the source tree it was built from.
 fs::path FindAssets(const char* argv0) {
@@ -203,16 +255,6 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         Log::Debug("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
 #endif
 
-    if (options.headless && !options.screenshot.empty()) {
-        std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
-        return fail(2);
-    }
-    Trace& trace = s->trace;
-    if (!options.trace.empty() && !trace.Open(options.trace)) {
-        std::cerr << "furrow: cannot write the trace file " << options.trace << "\n";
-        return fail(2);
-    }
-
     RegisterAllTypes();
     const fs::path assetsDir = s->assetsDir =
         options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
@@ -220,8 +262,29 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         std::cerr << "furrow: " << assetsDir << " is not an assets folder (it has no build.json)\n";
         return fail(2);
     }
+    if (std::string why = OutputRefusal(options, dataDir, assetsDir); !why.empty()) {
+        std::cerr << "furrow: " << why << "\n";
+        return fail(2);
+    }
+    if (options.headless && !options.screenshot.empty()) {
+        std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
+        return fail(2);
+    }
+    Trace& trace = s->trace;
+    if (!options.trace.empty()) {
+        std::string why;
+        if (!trace.Open(options.trace, &why)) {
+            std::cerr << "furrow: cannot write the trace file: " << why << "\n";
+            return fail(2);
+        }
+    }
     auto assets = s->assets = std::make_shared<Assets>(assetsDir);
     RegisterAllAssetLoaders(*assets);
+
+    // From before the store opens: a stop that comes while it opens, or while the window does,
+    // still ends the run through the clean close.
+    g_stopSignal = 0;
+    CatchStopSignals();
 
     // One copy of the game per data folder: a second one would overwrite the first's progress
     // with what it read at its start. Before the window, so a refused copy opens none.
@@ -258,7 +321,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         }
     }
     if (!device) device = std::make_unique<NullRenderDevice>();
-    // After the window: SDL puts its own handlers in, which would only queue a quit event.
+    // Again after the window: SDL puts its own handlers in, which would only queue a quit event.
     CatchStopSignals();
 
     s->world = std::make_unique<World>(assets);
@@ -412,6 +475,7 @@ int GameRun::Finish() {
         const int unsaved = prefs.UnsavedChanges();
         s.trace.Line(s.frame, "prefs unsaved " + std::to_string(unsaved));
         s.trace.Line(s.frame, "ended");
+        s.trace.Close();
         std::cerr << "furrow: progress not saved: " << unsaved
                   << " change(s) could not be written to " << (s.dataDir / "prefs.sqlite3") << " ("
                   << prefs.LastError() << ")\n";
@@ -419,6 +483,10 @@ int GameRun::Finish() {
         return 4;
     }
     s.trace.Line(s.frame, "ended");
+    if (std::string why = s.trace.Close(); !why.empty()) {
+        std::cerr << "furrow: the trace is incomplete: " << why << "\n";
+        return 1;
+    }
     if (s.bot && !s.bot->Done()) {
         std::cout << "autoplay: gave up: the run ended first\n";
         return 1;

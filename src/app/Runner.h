@@ -28,8 +28,9 @@ struct RunOptions {
     int windowWidth = 1280;  // window size in pixels
     int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
-    std::filesystem::path trace;       // where to write what the run did, for the harnesses
-    bool autoplay = false;             // the bot plays, to the win screen of autoplayGoal
+    std::vector<std::filesystem::path> inputScripts;  // the files --input read them from
+    std::filesystem::path trace;  // where to write what the run did, for the harnesses
+    bool autoplay = false;        // the bot plays, to the win screen of autoplayGoal
     AutoplayGoal autoplayGoal;
 };
 

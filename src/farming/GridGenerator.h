@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -11,6 +13,12 @@
 #include "platform/engine/Object.h"
 
 namespace furrow {
+
+// Why a grid of width × depth copies of cellTemplate may not be built under field, or "": the
+// cells are one run-time build, held to the load limits (World::MayBuild), checked before the
+// first cell is made. who names the component in the message.
+std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate, int width,
+                        int depth, std::string_view who);
 
 // Fills a rectangle with copies of a cell template when the field first runs, row by row
 // along +X then +Z from one spacing off the field's position, named "Cell 0", "Cell 1"...

@@ -10,6 +10,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/services/ButtonShine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Navigation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
@@ -96,8 +97,32 @@ void LevelSelect::ContentSetup() {
         content->SetOffsetMin({asset.ContentLeft, content->OffsetMin().y});
         content->SetOffsetMax({-asset.ContentRight, content->OffsetMax().y});
     }
-    for (int i = 0; i < static_cast<int>(mode->buttons.size()); ++i) LockLevel(*mode, i);
+    for (int i = 0; i < static_cast<int>(mode->buttons.size()); ++i) {
+        LockLevel(*mode, i);
+        ShowReward(*mode, i);
+    }
     ShowLevelToPlay(*mode, asset.totalLevels);
+}
+
+// Locked levels show their coins too: what there is to play for.
+void LevelSelect::ShowReward(LevelDetails& mode, int i) {
+    const LevelSelectSO& asset = *mode.levelSelectSO;
+    Object* button = mode.buttons[static_cast<std::size_t>(i)].Get();
+    if (!asset.hasLevelReward || !button) return;
+    const std::optional<int> coins = LevelReward(asset, i);
+    SetChild(*button, true, asset.levelRewardChildCount, coins.has_value());
+    if (!coins) {
+        if (i < asset.totalLevels)
+            Report(mode.levelSelectSO.path + " gives level " + std::to_string(i) + " no reward");
+        return;
+    }
+    Object* child = asset.levelRewardChildCount >= 0
+                        ? button->Child(static_cast<std::size_t>(asset.levelRewardChildCount))
+                        : nullptr;
+    if (Text* text = child ? child->GetComponent<Text>() : nullptr)
+        text->text = std::to_string(*coins);
+    else if (child)
+        Report("\"" + child->Path() + "\" has no text for the reward");
 }
 
 // The list opens on the level to play (the highest unlocked, where the preselection stands),

@@ -36,7 +36,8 @@ struct LevelDetails {
 
 // Builds the chosen mode's level list when a mode button is pressed: that mode's list shown
 // and the others hidden, one button per level, each marked locked, played or current from the
-// mode's stored progress; a level button records its level, and scrolling ticks.
+// mode's stored progress and showing the coins its win pays; a level button records its level,
+// and scrolling ticks.
 class LevelSelect : public Component {
 public:
     std::vector<LevelDetails> modeLevels;  // by mode index
@@ -61,6 +62,7 @@ private:
     void TogglePlayedStatusScale(LevelDetails& mode, int i);
     void TogglePlayStatus(LevelDetails& mode, int i, bool current);
     void SetChild(Object& button, bool has, int child, bool active);
+    void ShowReward(LevelDetails& mode, int i);
     void ShowLevelToPlay(LevelDetails& mode, int totalLevels);
     void Report(const std::string& line);
 

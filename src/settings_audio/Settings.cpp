@@ -1,5 +1,7 @@
 #include "settings_audio/Settings.h"
 
+#include <algorithm>
+
 #include "core/PrefKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceInfo.h"
@@ -88,6 +90,8 @@ void Settings::Start(bool withSound) {
     // session sees it off.
     SoundUIUpdate(PrefKeys::MusicMute, s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF);
     SoundUIUpdate(PrefKeys::SFXMute, s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF);
+    SoundUIUpdate(PrefKeys::FieldHighlight, s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF,
+                  us_Highlight_OFF, 1);
 }
 
 void Settings::FirstRun(bool withSound) {
@@ -115,15 +119,13 @@ void Settings::FirstRun(bool withSound) {
 }
 
 void Settings::AutoDetectGraphics() {
-    int level = 2;
-    float far = 230.0f;
-    if (deviceMem <= 3072) {
-        level = 0;
-        far = 100.0f;
-    } else if (deviceMem <= 4096) {
-        level = 1;
-        far = 180.0f;
-    }
+    int level = deviceMem <= 3072 ? 0 : deviceMem <= 4096 ? 1 : 2;
+    // Where the platform measured the device (a browser), a hidden memory (0) gets what it
+    // measured, and a told one never more than that (a software renderer with plenty of memory).
+    const DeviceInfo* device = GetWorld().GetSystem<DeviceInfo>();
+    if (const int ceiling = device ? device->GraphicsCeiling() : -1; ceiling >= 0)
+        level = deviceMem <= 0 ? std::min(ceiling, 2) : std::min({level, ceiling, 2});
+    const float far = level == 0 ? 100.0f : level == 1 ? 180.0f : 230.0f;
     Preferences& prefs = GetWorld().Prefs();
     prefs.SetInt(PrefKeys::QualitySetting, level);
     SetQuality(level);
@@ -173,8 +175,8 @@ void Settings::ToggleMute(const char* key, AudioSource* source, const Ref<Object
 }
 
 void Settings::SoundUIUpdate(const char* key, const Ref<Object>& sOn, const Ref<Object>& usOn,
-                             const Ref<Object>& sOff, const Ref<Object>& usOff) {
-    const int value = GetWorld().Prefs().GetInt(key, 0);
+                             const Ref<Object>& sOff, const Ref<Object>& usOff, int absent) {
+    const int value = GetWorld().Prefs().GetInt(key, absent);
     if (value != 0 && value != 1) return;
     const bool on = value == 1;
     Show(sOn, on);
@@ -277,6 +279,15 @@ void Settings::OnCameraFarSlider() {
     s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, s->Value()));
 }
 
+// Any stored value but 0 marks the cells, as the field reads it.
+void Settings::OnFieldHighlight() {
+    ButtonSound();
+    Preferences& prefs = GetWorld().Prefs();
+    prefs.SetInt(PrefKeys::FieldHighlight, prefs.GetInt(PrefKeys::FieldHighlight, 1) == 0 ? 1 : 0);
+    SoundUIUpdate(PrefKeys::FieldHighlight, s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF,
+                  us_Highlight_OFF, 1);
+}
+
 // ---------------------------------------------------------------- tabs
 
 void Settings::OnSettingTypeButton(int tab) {
@@ -328,6 +339,10 @@ void RegisterSettingsTypes() {
         .Field("us_Control", &S::us_Control)
         .Field("s_Graphic", &S::s_Graphic)
         .Field("us_Graphic", &S::us_Graphic)
+        .Field("s_Highlight_ON", &S::s_Highlight_ON)
+        .Field("us_Highlight_ON", &S::us_Highlight_ON)
+        .Field("s_Highlight_OFF", &S::s_Highlight_OFF)
+        .Field("us_Highlight_OFF", &S::us_Highlight_OFF)
         .Field("s_Joystick", &S::s_Joystick)
         .Field("us_Joystick", &S::us_Joystick)
         .Field("joystickChoice", &S::joystickChoice)
@@ -340,6 +355,7 @@ void RegisterSettingsTypes() {
         .Op("OnToggleControls", &S::OnToggleControls)
         .Op("OnChangeQualitySetting", &S::OnChangeQualitySetting)
         .Op("OnCameraFarSlider", &S::OnCameraFarSlider)
+        .Op("OnFieldHighlight", &S::OnFieldHighlight)
         .Op("OnSettingTypeButton", &S::OnSettingTypeButton)
         .Op("OnOKButton", &S::OnOKButton)
         .Op("AutoAA", &S::AutoAA)

@@ -20,18 +20,20 @@ TEST(Autoplay, WinsTheFirstFarmingLevelFromTheBootSceneAndTheStoreHoldsTheWin) {
     EXPECT_EQ(bot.ExitCode(), 0) << said.str();
     // Every milestone, in order.
     const std::string lines = said.str();
+    const int reward = game.Reward("farming", 0);
+    const std::string coins = "coins " + std::to_string(reward);
     std::size_t at = 0;
-    for (const char* m : {"main menu", "garage", "mode selection", "level selection",
-                          "level started: farming level 1", "in the tractor", "engine started",
-                          "tool attached", "field 25%", "field 50%", "field 75%", "field 100%",
-                          "won farming level 1", "coins 1000"}) {
-        const std::size_t found = lines.find(std::string("autoplay: ") + m, at);
+    for (const std::string m : {"main menu", "garage", "mode selection", "level selection",
+                                "level started: farming level 1", "in the tractor",
+                                "engine started", "tool attached", "field 25%", "field 50%",
+                                "field 75%", "field 100%", "won farming level 1", coins.c_str()}) {
+        const std::size_t found = lines.find("autoplay: " + m, at);
         ASSERT_NE(found, std::string::npos) << "no \"" << m << "\" after the ones before:\n"
                                             << lines;
         at = found;
     }
     Preferences& prefs = game.world->Prefs();
-    EXPECT_EQ(prefs.GetInt("TotalCoins", -1), 1000);
+    EXPECT_EQ(prefs.GetInt("TotalCoins", -1), reward);
     EXPECT_EQ(prefs.GetInt("FarmingLevelsUnlocked", -1), 1) << "level 2 is open";
     EXPECT_EQ(prefs.GetInt("Vehicles0", -1), 1) << "the first tractor is the player's";
     EXPECT_EQ(prefs.GetInt("TugOfWarLevelsUnlocked", 0), 0);
@@ -55,7 +57,8 @@ TEST(Autoplay, ALockedGoalIsReachedByWinningTheLevelsBeforeIt) {
         at = found + 1;
     }
     EXPECT_EQ(game.world->Prefs().GetInt("TugOfWarLevelsUnlocked", -1), 2);
-    EXPECT_EQ(game.world->Prefs().GetInt("TotalCoins", -1), 2000);
+    EXPECT_EQ(game.world->Prefs().GetInt("TotalCoins", -1),
+              game.Reward("tugofwar", 0) + game.Reward("tugofwar", 1));
 }
 
 // The delivery level has no field: the bot says the hitch and the win, and no field's quarters

@@ -12,6 +12,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
+#include "core/GameData.h"
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -46,6 +47,15 @@ struct Game {
         world.reset();
         std::filesystem::remove_all(dataDir);
     }
+    // The coins a win of the level pays, by the mode's list.
+    int Reward(const char* mode, int level) {
+        std::vector<std::string> errors;
+        auto list = world->GetAssets().Load<LevelSelectSO>(
+            std::string("data/modes/") + mode + ".asset.json", errors);
+        EXPECT_TRUE(list) << (errors.empty() ? mode : errors.front());
+        return list ? list->levelRewards.at(static_cast<std::size_t>(level)) : -1;
+    }
+
     // Plays until the bot is done; false if it ran out of frames.
     bool Play(Autoplay& bot, int maxFrames, float dt = 1.0f / 30.0f) {
         for (int i = 0; i < maxFrames && !bot.Done(); ++i) {

@@ -27,7 +27,8 @@ TEST_F(ToolTest, ThePickUpFreezesTheVehicleAndMountsTheToolAfterOneAndAHalfSecon
     EXPECT_TRUE(pickUp->Trigger()->ActiveInHierarchy()) << "the farmer is in: the point is open";
     Object* loose = rig.Find("FarmingLevels/Field Level/ToolPoint/LoosePlough");
     Object* plough = &rig.Tool(0)->GetObject();
-    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 25.0f}, 30.0f);
+    // Clear of the field's volume beside the point, which would take the line to it away.
+    test::FarmRig::Teleport(rig.Tractor(), {-0.5f, 0.45f, 25.0f}, 30.0f);
     rig.Frames(2);
     EXPECT_TRUE(pickUp->entered);
     EXPECT_EQ(pickUp->farmInteraction.Get(), rig.gm->farmInteraction.Get());
@@ -48,6 +49,7 @@ TEST_F(ToolTest, ThePickUpFreezesTheVehicleAndMountsTheToolAfterOneAndAHalfSecon
     EXPECT_FALSE(loose->ActiveSelf());
     EXPECT_TRUE(rig.gm->levelInfo->farmingArea->ActiveSelf());
     EXPECT_TRUE(rig.gm->levelInfo->postToolLR->ActiveSelf());
+    EXPECT_FALSE(rig.gm->levelInfo->preToolLR->ActiveSelf()) << "the line to the tool has done";
     EXPECT_FALSE(pickUp->Trigger()->ActiveSelf());
     EXPECT_FALSE(pickUp->ParticleObj()->ActiveSelf());
     EXPECT_FALSE(pickUp->entered);
@@ -107,9 +109,12 @@ TEST_F(ToolTest, TheFieldEntranceAndTheToolsEffects) {
     Object* bar = &rig.Bar().GetObject();
     auto* working = plough->GetObject().GetComponent<BoxCollider>();
     ASSERT_FALSE(working->Enabled());
+    Object* line = rig.gm->levelInfo->postToolLR.Get();
+    line->SetActive(true);  // as the pick-up leaves it
 
     test::FarmRig::Teleport(rig.Tractor(), {6.0f, 0.45f, 24.0f}, 90.0f);
     rig.Frames(1);
+    EXPECT_FALSE(line->ActiveSelf()) << "in the field, wherever entered: the line has done";
     EXPECT_FALSE(marker->ActiveSelf());
     EXPECT_TRUE(bar->ActiveSelf());
     EXPECT_TRUE(working->Enabled());

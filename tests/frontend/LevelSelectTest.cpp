@@ -12,7 +12,7 @@ namespace {
 using test::FrontendRig;
 using test::MenuFixture;
 
-enum Child { Lock = 0, Number = 1, Current = 2, Complete = 3 };
+enum Child { Lock = 0, Number = 1, Current = 2, Complete = 3, Reward = 4 };
 
 struct ModeList {
     Object* scroll = nullptr;
@@ -82,6 +82,7 @@ protected:
             b->AddComponent<ButtonShine>();
             for (const char* name : {"Lock", "Number", "Current", "Complete"})
                 w.CreateObject(name, b);
+            w.CreateObject("Reward", b)->AddComponent<Text>();
             l.buttons.push_back(b);
         }
         return l;
@@ -163,6 +164,23 @@ TEST_F(LevelList, WithoutLevelStatusOnlyTheLockTheNumberAndTheButtonChange) {
     EXPECT_EQ(Look(0, 1), "011111");
     EXPECT_EQ(Look(0, 2), "100111");
     EXPECT_EQ(assets[0]->levelForm, -7);
+}
+
+// Every card says what its win pays, locked or not; a level the list pays nothing for hides it.
+TEST_F(LevelList, CardsShowTheCoinsTheirWinPays) {
+    assets[0]->hasLevelReward = true;
+    assets[0]->levelRewardChildCount = Reward;
+    assets[0]->levelRewards = {500, 700, -1};
+    rig.Prefs().SetInt("FarmingProgress", 0);
+    modeButton->OnModeSelect(0);
+    auto reward = [&](int i) {
+        Object* r = lists[0].buttons[static_cast<std::size_t>(i)]->Child(Reward);
+        return r->ActiveSelf() ? r->GetComponent<Text>()->text : std::string("hidden");
+    };
+    EXPECT_EQ(reward(0), "500");
+    EXPECT_EQ(reward(1), "700") << "a locked level shows what there is to play for";
+    EXPECT_EQ(reward(2), "hidden") << "a negative amount is no reward";
+    EXPECT_EQ(reward(3), "hidden") << "past the list";
 }
 
 TEST_F(LevelList, AModeShowsItsOwnListAndInsetsAndHidesTheOther) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -316,6 +317,90 @@ TEST_F(RenderTest, EnabledCamerasRenderInDepthOrder) {
     off->clearMode = ClearMode::DepthOnly;
     world.Step(0.02f);
     EXPECT_EQ(graphics->LastFrame().cameraCount, 3u);
+}
+
+// The page keeps its last picture while a frame would draw the same: anything that changes the
+// picture (a moving object, the camera, a look, the light, the covered canvas uncovered) draws.
+TEST_F(RenderTest, AKeptPictureIsDrawnAgainOnlyWhenSomethingChanged) {
+    graphics->SetKeepUnchanged(true);
+    Camera* camera = AddCamera({0, 2, -10});
+    MeshRenderer* box = AddMesh("Box", PrimitiveMesh::Box, {0, 0, 0});
+    Object* lamp = world.CreateObject("Sun");
+    lamp->AddComponent<Light>();
+    auto drawsNext = [&] {
+        world.Step(0.02f);
+        return graphics->Drew();
+    };
+    EXPECT_TRUE(drawsNext());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(drawsNext()) << "still frame " << i;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a moved object",
+         [&] {
+             box->GetObject().SetPosition({1, 0, 0});
+         }},
+        {"a turned camera",
+         [&] {
+             camera->GetObject().SetEulerAngles({5, 0, 0});
+         }},
+        {"a new colour",
+         [&] {
+             box->SetColor({1, 0, 0, 1});
+         }},
+        {"a turned light",
+         [&] {
+             lamp->SetEulerAngles({40, 10, 0});
+         }},
+        {"a new object",
+         [&] {
+             AddMesh("Ball", PrimitiveMesh::Sphere, {2, 0, 0});
+         }},
+        {"an object gone", [&] { box->GetObject().SetActive(false); }},
+        {"the canvas uncovered",
+         [&] {
+             graphics->SetCovered(true);
+             EXPECT_FALSE(drawsNext()) << "covered";
+             graphics->SetCovered(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(drawsNext()) << c.what;
+        EXPECT_FALSE(drawsNext()) << "still after " << c.what;
+    }
+    const long long drawn = graphics->FramesDrawn();
+    graphics->DrawKept();  // what goes over it changed
+    EXPECT_EQ(graphics->FramesDrawn(), drawn + 1);
+    // Without keeping (the desktop's window), every frame draws.
+    graphics->SetKeepUnchanged(false);
+    EXPECT_TRUE(drawsNext());
+    EXPECT_TRUE(drawsNext());
+}
+
+// On a dense phone screen the 3D scene is drawn at no more pixels than the budget, however the
+// screen turns; the level's own smaller scale stands.
+TEST_F(RenderTest, APixelBudgetCapsTheRenderScale) {
+    auto& device = static_cast<NullRenderDevice&>(graphics->Device());
+    graphics->SetQualityLevel(1);
+    EXPECT_EQ(graphics->RenderScale(), 1.0f) << "no budget";
+    graphics->SetPixelBudget(1280 * 720);
+    const struct {
+        glm::ivec2 screen;
+        int level;
+        float scale;
+    } cases[] = {
+        {{1280, 720}, 1, 1.0f},    {{2560, 1440}, 1, 0.5f}, {{1440, 2560}, 1, 0.5f},
+        {{1920, 1080}, 1, 0.667f}, {{2560, 1440}, 0, 0.5f}, {{1280, 720}, 0, 0.75f},
+        {{8000, 8000}, 1, 0.25f},
+    };
+    for (const auto& c : cases) {
+        device.SetDrawableSize(c.screen);
+        graphics->SetQualityLevel(c.level);
+        EXPECT_NEAR(graphics->RenderScale(), c.scale, 0.001f)
+            << c.screen.x << "x" << c.screen.y << " at level " << c.level;
+    }
 }
 
 TEST(RenderLateGraphics, PicksUpWhatWasEnabledBeforeIt) {

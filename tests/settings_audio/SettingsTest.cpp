@@ -13,9 +13,10 @@ using test::FrontendRig;
 
 // A panel with every look, tab and slider, on an object that starts inactive.
 struct Panel {
-    explicit Panel(FrontendRig& r, int memoryMb = 4096) : rig(r) {
+    explicit Panel(FrontendRig& r, int memoryMb = 4096, int ceiling = -1) : rig(r) {
         DeviceFacts facts;
         facts.systemMemoryMb = memoryMb;
+        facts.graphicsCeiling = ceiling;
         rig.device->SetFacts(facts);
         World& w = rig.world;
         root = w.CreateObject("Settings");
@@ -34,13 +35,39 @@ struct Panel {
         s.musicSlider = slider("Music", 0.8f, 1.0f);
         s.sfxSlider = slider("Effects", 0.6f, 1.0f);
         s.cameraFarSlider = slider("Far", 150.0f, 300.0f);
-        for (Ref<Object>* f :
-             {&s.s_SFX_ON,    &s.us_SFX_ON,    &s.s_SFX_OFF,     &s.us_SFX_OFF, &s.s_Music_ON,
-              &s.us_Music_ON, &s.s_Music_OFF,  &s.us_Music_OFF,  &s.s_Arrow,    &s.us_Arrow,
-              &s.s_Steering,  &s.us_Steering,  &s.s_Tilt,        &s.us_Tilt,    &s.s_Smooth,
-              &s.us_Smooth,   &s.s_Balance,    &s.us_Balance,    &s.s_HD,       &s.us_HD,
-              &s.volumePanel, &s.controlPanel, &s.graphicsPanel, &s.s_Volume,   &s.us_Volume,
-              &s.s_Control,   &s.us_Control,   &s.s_Graphic,     &s.us_Graphic})
+        for (Ref<Object>* f : {&s.s_SFX_ON,
+                               &s.us_SFX_ON,
+                               &s.s_SFX_OFF,
+                               &s.us_SFX_OFF,
+                               &s.s_Music_ON,
+                               &s.us_Music_ON,
+                               &s.s_Music_OFF,
+                               &s.us_Music_OFF,
+                               &s.s_Arrow,
+                               &s.us_Arrow,
+                               &s.s_Steering,
+                               &s.us_Steering,
+                               &s.s_Tilt,
+                               &s.us_Tilt,
+                               &s.s_Smooth,
+                               &s.us_Smooth,
+                               &s.s_Balance,
+                               &s.us_Balance,
+                               &s.s_HD,
+                               &s.us_HD,
+                               &s.volumePanel,
+                               &s.controlPanel,
+                               &s.graphicsPanel,
+                               &s.s_Volume,
+                               &s.us_Volume,
+                               &s.s_Control,
+                               &s.us_Control,
+                               &s.s_Graphic,
+                               &s.us_Graphic,
+                               &s.s_Highlight_ON,
+                               &s.us_Highlight_ON,
+                               &s.s_Highlight_OFF,
+                               &s.us_Highlight_OFF})
             *f = look("look");
         s.useAutoDetectGraphicsSettings = s.useAutoSetAA = true;
     }
@@ -73,7 +100,8 @@ struct Panel {
 };
 
 struct MemoryCase {
-    int memoryMb;
+    int memoryMb;  // 0: the device hides it (a browser)
+    int ceiling;   // what the platform measured the device to draw; -1 not measured
     int quality;
     float cameraFar;
     int antiAliasing;
@@ -86,7 +114,7 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     const MemoryCase& c = GetParam();
     FrontendRig rig;
     rig.sound->bgAudioSource->volume = rig.sound->sfxAudioSource->volume = 0.25f;
-    Panel p(rig, c.memoryMb);
+    Panel p(rig, c.memoryMb, c.ceiling);
     p.Start();
     Preferences& prefs = rig.Prefs();
     EXPECT_EQ(p.settings->deviceMem, c.memoryMb);
@@ -108,10 +136,17 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     EXPECT_EQ(p.Schemes(), "011001");
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, FirstRun,
-                         ::testing::Values(MemoryCase{3072, 0, 100.0f, 2, "100101"},
-                                           MemoryCase{4096, 1, 180.0f, 4, "011001"},
-                                           MemoryCase{6144, 2, 230.0f, 4, "010110"}));
+INSTANTIATE_TEST_SUITE_P(
+    Memory, FirstRun,
+    ::testing::Values(MemoryCase{3072, -1, 0, 100.0f, 2, "100101"},
+                      MemoryCase{4096, -1, 1, 180.0f, 4, "011001"},
+                      MemoryCase{6144, -1, 2, 230.0f, 4, "010110"},
+                      // Hidden and not measured: the memory rule's lowest level.
+                      MemoryCase{0, -1, 0, 100.0f, 2, "100101"},
+                      // A software renderer with memory to spare.
+                      MemoryCase{6144, 0, 0, 100.0f, 4, "100101"},
+                      // A browser that hides the memory, on a phone.
+                      MemoryCase{0, 1, 1, 180.0f, 2, "011001"}));
 
 // A second start restores from the store and writes nothing new: not the graphics of this
 // device, and the joystick a level chose stays chosen though the panel cannot show it.
@@ -169,6 +204,33 @@ TEST(SettingsPanel, OnOffButtonsToggleTheirKeyTheirSourceAndTheirLooks) {
     p.settings->OnMusicMute();
     EXPECT_EQ(rig.Prefs().GetInt("MusicMute", -1), 5);
     EXPECT_EQ(p.MusicVolume(), 1.0f);
+}
+
+// Marking the cells left is on until the player switches it off, and stays as chosen.
+TEST(SettingsPanel, TheCellsLeftSwitchIsOnUntilSwitchedOff) {
+    FrontendRig rig;
+    Panel p(rig);
+    p.Start();
+    const Settings& s = *p.settings;
+    auto looks = [&] {
+        return Panel::Looks(
+            {&s.s_Highlight_ON, &s.us_Highlight_ON, &s.s_Highlight_OFF, &s.us_Highlight_OFF});
+    };
+    EXPECT_EQ(looks(), "1001") << "on with nothing stored";
+    p.settings->OnFieldHighlight();
+    EXPECT_EQ(rig.Prefs().GetInt("FieldHighlight", -1), 0);
+    EXPECT_EQ(looks(), "0110");
+    EXPECT_GT(rig.Plays("button"), 0);
+
+    FrontendRig again;
+    again.Prefs().SetInt("FieldHighlight", 0);
+    Panel later(again);
+    later.Start();
+    EXPECT_EQ(Panel::Looks({&later.settings->s_Highlight_ON, &later.settings->us_Highlight_ON}),
+              "01")
+        << "a later start shows the stored choice";
+    later.settings->OnFieldHighlight();
+    EXPECT_EQ(again.Prefs().GetInt("FieldHighlight", -1), 1);
 }
 
 TEST(SettingsPanel, MutingBothSourcesSilencesTheButtonSoundThatFollows) {

@@ -14,7 +14,7 @@ import level
 import menu
 from gen import Output, comp, mix, obj, rgb
 
-SFX = "audio/sfx/%s.wav"
+SFX = "audio/sfx/%s.ogg"
 
 
 def sound_manager(out):
@@ -55,7 +55,7 @@ def sound_manager(out):
         "winAudioClips": [SFX % "win", SFX % "win_1"],
         "failedAudioClips": [SFX % "fail", SFX % "fail_1"],
         "wooshAudioClips": [SFX % "whoosh", SFX % "whoosh_1", SFX % "whoosh_2"],
-        "radioTuningAudioClips": ["audio/music/tuning.wav", "audio/music/tuning_1.wav"],
+        "radioTuningAudioClips": ["audio/music/tuning.ogg", "audio/music/tuning_1.ogg"],
     }
     fields = {"bgAudioSource": "music", "sfxAudioSource": "effects"}
     fields.update(arrays)

@@ -24,9 +24,10 @@ def yaw_vec(yaw, x, z):
 class Level:
     """One farming level as a designer describes it."""
 
-    def __init__(self, index, name, tool, cells, origin, yaw, dialogue, timer=None,
+    def __init__(self, index, name, tool, cells, origin, yaw, dialogue, reward, timer=None,
                  cutscene=None, delivery=None, step=None, torque=(200, 1600), camera=(12, 6.5)):
         self.index = index
+        self.reward = reward      # coins a win pays
         self.name = name
         self.tool = tool          # plough, seeder, baler, harvester, trailer
         self.cells = cells        # cell prefab kind, or None for a delivery
@@ -47,56 +48,62 @@ class Level:
 
 FARMING = [
     Level(0, "Plough the Field", "plough", "plough", (0, -14), 180, (
-        "Walk over to the red tractor and climb in.",
+        "Walk over to your tractor and climb in.",
         "Tap START to fire up the engine.",
-        "The plough is on! Follow the line to the field.",
+        "The plough is on! Drive over to the field.",
         "Drive up and down until the whole field is ploughed.",
-        ""), cutscene=("Farm Fly-over", 5.0)),
+        ""), 800, cutscene=("Farm Fly-over", 5.0)),
     Level(1, "Sow the Seed", "seeder", "sow", (40, -2), 90, (
-        "The field is ploughed and ready for seed. Hop in the tractor.",
+        "The field is ploughed and ready. Hop in your tractor.",
         "Start the engine and fetch the seeder.",
-        "Seeder hitched. Head for the field.",
+        "Seeder hitched. Drive over to the field.",
         "Sow every row. Seed sacks drop behind you as you go.",
-        "")),
+        ""), 1000),
     Level(2, "Make Hay Bales", "baler", "bale", (-40, -2), 270, (
-        "The hay is cut and dry. Time to make bales!",
+        "The hay is cut and dry. Climb into your tractor!",
         "Start up and pick up the baler.",
-        "Baler ready. Drive to the meadow.",
+        "Baler ready. Drive over to the meadow.",
         "Drive over the hay rows. Every third row makes a bale.",
-        ""), step=0.0045),
+        ""), 1200, step=0.0045),
     Level(3, "Harvest the Wheat", "harvester", "harvest", (-6, 42), 0, (
-        "The wheat is golden. Harvest time!",
+        "The wheat is golden. Get in your tractor!",
         "Start the engine and hitch the harvester.",
-        "Harvester on. Off to the wheat field.",
+        "Harvester on. Drive over to the wheat.",
         "Cut all the wheat and watch the trailer fill up!",
-        ""), torque=(240, 1600), camera=(14, 7.5)),
+        ""), 1500, torque=(240, 1600), camera=(14, 7.5)),
     Level(4, "Deliver the Load", "trailer", None, (34, -34), 270, (
-        "The trailer is full of bales. The barn is waiting for them.",
+        "The barn is waiting for a load of bales. Get in!",
         "Start the engine and hitch the trailer.",
-        "Trailer hitched. Follow the line to the barn.",
+        "Trailer hitched. Follow the line to the barn door.",
         "",
-        "Drive the trailer into the barn doorway."), delivery=(-16, 12),
+        "Drive the trailer into the barn doorway."), 1800, delivery=(-16, 12),
         cutscene=("To the Barn", 5.0), torque=(240, 1600), camera=(14, 7.5)),
     Level(5, "Beat the Rain", "plough", "plough", (48, -50), 180, (
         "Rain is coming! Plough the field before the clock runs out.",
         "Quick, start the engine!",
         "Plough on. Hurry to the field!",
         "Plough it all before the clock hits zero!",
-        ""), timer=300),
+        ""), 2500, timer=300),
 ]
 
 TOOL_ART = {"plough": m.plough, "seeder": m.seeder, "baler": m.baler,
             "harvester": m.harvester, "trailer": m.trailer_parts}
 
 
+# What the fail screen says, by what lost the level.
+TIME_UP = "Time ran out before the field was done."
+TIME_UP_TUG = "Time ran out before you won the pull."
+PULLED_OVER = "Your rival pulled you over the line."
+
 GAP = 12.0   # metres from the arena's centre to each tractor
 LINE = 4.0   # metres from the centre to each line
 
 
 class Tug:
-    def __init__(self, index, name, centre, mass, torque, pull, grip=None, timer=None,
+    def __init__(self, index, name, centre, mass, torque, pull, reward, grip=None, timer=None,
                  dialogue=None):
         self.index = index
+        self.reward = reward  # coins a win pays
         self.name = name
         self.centre = centre
         self.mass = mass
@@ -112,13 +119,13 @@ class Tug:
 LOW_RANGE = 4.0
 
 TUG = [
-    Tug(0, "Friendly Pull", (-90, -90), 2300, 115, 0.88, dialogue=(
+    Tug(0, "Friendly Pull", (-90, -90), 2300, 115, 0.88, 1000, dialogue=(
         "Tug of war! Start the engine and pull with full throttle.",
         "", "", "", "")),
-    Tug(1, "Muddy Meadow", (-90, -135), 2600, 45, 0.88, grip=0.45, dialogue=(
+    Tug(1, "Muddy Meadow", (-90, -135), 2600, 45, 0.88, 1500, grip=0.45, dialogue=(
         "Wet ground! If your wheels spin, ease off the gas a little.",
         "", "", "", "")),
-    Tug(2, "The Champion", (-135, -112), 2900, 125, 0.93, timer=90, dialogue=(
+    Tug(2, "The Champion", (-135, -112), 2900, 125, 0.93, 2500, timer=90, dialogue=(
         "The champion! Drag them over your line before the time runs out.",
         "", "", "", "")),
 ]
@@ -142,16 +149,16 @@ def write_data(out):
     common = {"useLevelStatus": True, "hasSeparateLevelNumber": True, "levelNumberChildCount": 1,
               "hasLevelLock": True, "levelLockChildCount": 2, "hasCurrentLevel": True,
               "currentLevelChildCount": 3, "hasLevelComplete": True, "levelCompleteChildCount": 4,
-              "scrollSoundDelay": 0.1}
+              "scrollSoundDelay": 0.1, "hasLevelReward": True, "levelRewardChildCount": 6}
     def insets(count):
         half = -row_width(count) / 2
         return {"ContentLeft": half, "ContentRight": half}
     out.record("data/modes/farming.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common,
-                    **insets(len(FARMING))))
+               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked",
+                    levelRewards=[lv.reward for lv in FARMING], **common, **insets(len(FARMING))))
     out.record("data/modes/tugofwar.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked", **common,
-                    **insets(len(TUG))))
+               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked",
+                    levelRewards=[t.reward for t in TUG], **common, **insets(len(TUG))))
     # Paint sets: model A's body (sets 0 and 1), model B's body and trim (2+3, 4+5).
     paints = [("a_red", "tractorRed", "materials/vehicles/tractor_a_body.material.json"),
               ("a_green", "tractorGreen", "materials/vehicles/tractor_a_body.material.json"),
@@ -197,9 +204,22 @@ def dialogue_asset(mode, index):
 
 
 CELL_PREFABS = {k: "prefabs/cells/%s.prefab.json" % k for k in ("plough", "sow", "bale", "harvest")}
+CELL_LEFT = "prefabs/fx/cell_left.prefab.json"  # over each cell left once most are done
+
+
+def cell_left():
+    """A glowing tile on the cell and a beam above it, seen from across the field, bobbing."""
+    glow = "materials/fx/marker.material.json"
+    bob = {"length": 1.6, "loop": True, "tracks": [{"path": "Beam", "property": "position", "keys": [
+        {"time": 0, "value": [0, 1.5, 0]}, {"time": 0.8, "value": [0, 1.75, 0]},
+        {"time": 1.6, "value": [0, 1.5, 0]}]}]}
+    return obj("Cell Left", comps=[comp("ClipAnimation", {"clip": bob})], children=[
+        shape("Tile", "Box", [0, 0.16, 0], [0.7, 0.04, 0.7], None, material=glow, shadows=False),
+        shape("Beam", "Cylinder", [0, 1.5, 0], [0.2, 1.0, 0.2], None, material=glow, shadows=False)])
 
 
 def write_cells(out):
+    out.prefab(CELL_LEFT, cell_left())
     trigger = box_collider([0.8, 1.0, 0.8], center=[0, 0.5, 0], trigger=True, id="box")
 
     def cell(kind, fields, children, extra=None, root_mesh=None, scale=None):
@@ -229,10 +249,13 @@ def write_cells(out):
         shape("Windrow", "Box", [0, 0.12, 0], [0.7, 0.24, 0.86], "straw"),
         shape("Stubble", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], "hay", shadows=False)],
         extra=[tween]))
+    # The harvest hides the cell's own mesh, so the standing wheat, ears and all, is that mesh
+    # (half of its height below the ground); the stubble it leaves stands inside it until then.
     out.prefab(CELL_PREFABS["harvest"], cell("TrailerCollectible", {"animName": "Load"}, [
-        shape("Ears", "Box", [0, 0.55, 0], [1.0, 0.12, 1.0], "wheat")],
+        shape("Stubble", "Box", [0, 0.07 / 1.8, 0], [1.0, 0.14 / 1.8, 1.0], mix("hay", "soil", 0.4),
+              shadows=False)],
         root_mesh=comp("MeshRenderer", {"mesh": "Box", "material": "materials/world/wheat.material.json"}),
-        scale=[0.8, 1.0, 0.8]))
+        scale=[0.8, 1.8, 0.8]))
 
 
 # ---------------------------------------------------------------- vehicles
@@ -294,7 +317,7 @@ def mounted_tool(lv, model_tag):
             prefab(world.PREFABS["bale_square"], "Bale %d" % (i + 1),
                    pos=[-0.6 + (i % 2) * 1.2, 0.07 + (i // 4) * 0.7, 1.05 - (i // 2 % 2) * 1.9])
             for i in range(8)]))
-    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.wav" % (
+    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.ogg" % (
         "plough" if t in ("plough", "seeder") else "machine"), "loop": True, "playOnEnable": False,
         "volume": 0.5}, id=ids + "sound"))
     comps.append(comp("FarmingTool", tool))
@@ -332,7 +355,7 @@ def vehicle(model, index):
         mass, com = 3200, [0, 0.2, 0.1]
     ctl.update({"runEngineAtStart": False, "frontLeftWheel": tag + "wFL", "frontRightWheel": tag + "wFR",
                 "rearLeftWheel": tag + "wRL", "rearRightWheel": tag + "wRR",
-                "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.35,
+                "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.35,
                 "engineMinVolume": 0.5, "engineMaxVolume": 0.9, "suspensionRestLength": 0.3,
                 "suspensionStiffness": 40, "brakeTorque": 2500})
     tools = [mounted_tool(lv, tag) for lv in FARMING]
@@ -384,8 +407,9 @@ def farming_level(lv):
     kids = []
     # Spawn points: the tractor at the level's origin, the farmer a little behind and aside.
     kids.append(obj("Vehicle Spawn", id=p + "Vehicle", pos=[ox, 0.5, oz], rot=[0, lv.yaw, 0]))
-    fx, fz = lv.at(-5.5, -4.5)
-    kids.append(obj("Farmer Spawn", id=p + "Farmer", pos=[fx, 0, fz], rot=[0, lv.yaw + 55, 0]))
+    # Far enough that the start line is read on the way, facing the tractor.
+    fx, fz = lv.at(-7.5, -7.5)
+    kids.append(obj("Farmer Spawn", id=p + "Farmer", pos=[fx, 0, fz], rot=[0, lv.yaw + 40, 0]))
     ex, ez = lv.at(-1.9, -0.5)
     kids.append(obj("Enter Marker", id=p + "Enter", pos=[ex, 0, ez], children=m.marker_ring()))
     # The implement's pick-up point.
@@ -421,7 +445,7 @@ def farming_level(lv):
         cutscenes.append(cutscene(lv, p))
     kids.append(obj("Cutscenes", id=p + "Cuts", active=False, children=cutscenes))
     info = {"vehicleSpawnPosition": p + "Vehicle", "characterSpawnPosition": p + "Farmer",
-            "useTimer": lv.timer is not None, "winDelay": 4, "enterParticles": p + "Enter",
+            "useTimer": lv.timer is not None, "countdownSeconds": lv.timer or 0, "winDelay": 4, "enterParticles": p + "Enter",
             "farmingArea": p + "Area", "toolActivator": p + "Tool", "preToolLR": p + "Pre",
             "postToolLR": p + "Post", "dialogueSO": dialogue_asset("farming", n),
             "cutsceneContainer": p + "Cuts",
@@ -430,7 +454,7 @@ def farming_level(lv):
     if lv.timer:
         # The clock only shows the time; running out of it fails the level.
         comps.append(comp("CustomEvents", {"DelayEventTime": lv.timer,
-                                           "EventAfterTime": [call("gm", "LevelFailed")]}))
+                                           "EventAfterTime": [call("gm", "LevelFailedBecause", TIME_UP)]}))
     return obj("Level %d: %s" % (n + 1, lv.name), id=p, active=False, comps=comps, children=kids)
 
 
@@ -451,15 +475,27 @@ def field(lv, p):
          "width_Space": SPACING, "depth_Space": SPACING}
     cells = obj("Field", tag="Farm", pos=[x0, 0, z0], comps=[
         box_collider([size + 1.2, 2.0, size + 1.2], center=[mid, 1.0, mid], trigger=True),
-        comp("GridGenerator", f), comp("FinishFarming"), comp("SimpleLevelWin")], children=[
+        comp("GridGenerator", f), comp("FinishFarming"), comp("SimpleLevelWin"),
+        comp("FieldHighlight", {"marker": CELL_LEFT, "fromProgress": 0.85})], children=[
         obj("Entry Marker", pos=[ex - x0, 0, ez - z0], children=m.marker_ring("go")),
         shape("Field Base", "Box", [mid, -0.01, mid], [size + 0.6, 0.02, size + 0.6], base, shadows=False),
         obj("Edge Posts", children=[
             shape("Post %d" % i, "Box", [px, 0.5, pz], [0.15, 1.0, 0.15], "wood")
             for i, (px, pz) in enumerate(((-0.4, -0.4), (size + 1.2, -0.4), (-0.4, size + 1.2),
                                           (size + 1.2, size + 1.2)))]),
+        field_edge(size),
     ])
     return obj("Farming Area", id=p + "Area", children=[cells]), (ex, ez)
+
+
+def field_edge(size):
+    """The field's edge drawn on the ground from post to post: where the work starts and ends."""
+    lo, hi = -0.4, size + 1.2
+    mid, length = (lo + hi) / 2, hi - lo + 0.3
+    sides = [("North", [mid, 0.03, hi], [length, 0.06, 0.3]), ("South", [mid, 0.03, lo], [length, 0.06, 0.3]),
+             ("East", [hi, 0.03, mid], [0.3, 0.06, length]), ("West", [lo, 0.03, mid], [0.3, 0.06, length])]
+    return obj("Edge", children=[shape("Edge " + name, "Box", pos, scale, "barnTrim", shadows=False)
+                                 for name, pos, scale in sides])
 
 
 def delivery(lv, p):
@@ -533,7 +569,7 @@ def tug_level(t):
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
             comp("CustomEvents", {"TriggerTagToDetect": "Player", "TriggerEnteredEvent": [
-                call("gm", "LevelFailed"), call(p + "Match", "Stop")]})])]))
+                call("gm", "LevelFailedBecause", PULLED_OVER), call(p + "Match", "Stop")]})])]))
     kids.append(shape("Centre Mark", "Box", [cx, 0.02, cz], [12, 0.02, 0.12], "accent", shadows=False))
     # The crowd: bales to sit on and a few farmers cheering.
     crowd = []
@@ -559,7 +595,7 @@ def tug_level(t):
                 box_collider([9, 1.2, 24], trigger=True), comp("GripZone", {"grip": t.grip})])]))
     kids.append(obj("Referee", id=p + "Win", comps=[comp("SimpleLevelWin")]))
     comps = [comp("LevelInfo", {"vehicleSpawnPosition": p + "Vehicle", "useTimer": t.timer is not None,
-                                "winDelay": 3, "dialogueSO": dialogue_asset("tugofwar", n),
+                                "countdownSeconds": t.timer or 0, "winDelay": 3, "dialogueSO": dialogue_asset("tugofwar", n),
                                 "cutsceneContainer": p + "Cuts"}),
              comp("TugOfWar", {"opponent": p + "Opp", "rope": p + "Rope", "ropeLine": p + "RopeLine",
                                "pull": t.pull, "startDelay": 3.0, "rampTime": 0.8, "surge": 0.12,
@@ -570,7 +606,7 @@ def tug_level(t):
                   id=p + "Match")]
     if t.timer:
         comps.append(comp("CustomEvents", {"DelayEventTime": t.timer, "EventAfterTime": [
-            call("gm", "LevelFailed"), call(p + "Match", "Stop")]}))
+            call("gm", "LevelFailedBecause", TIME_UP_TUG), call(p + "Match", "Stop")]}))
     kids.append(obj("Cutscenes", id=p + "Cuts", active=False))
     kids.append(tug_hud(p))
     return obj("Tug %d: %s" % (n + 1, t.name), id=p, active=False, comps=comps, children=kids)
@@ -625,7 +661,7 @@ def opponent(t, p):
            "maxSpeed": 20, "wheelRadius": 0.62, "wheelDrive": "All", "gearRatios": [6.5, 4.5, 3.2],
            "finalDriveRatio": 4.0, "frictionSlip": 1.6, "frontLeftWheel": p + "owFL",
            "frontRightWheel": p + "owFR", "rearLeftWheel": p + "owRL", "rearRightWheel": p + "owRR",
-           "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.3,
+           "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.3,
            "engineMinVolume": 0.4, "engineMaxVolume": 0.7, "engineMinPitch": 0.55,
            "engineMaxPitch": 1.2, "suspensionStiffness": 40, "brakeTorque": 2500}
     return obj("Rival Tractor", id=p + "Opp", tag="Opponent", pos=[cx, 0.5, cz - GAP], rot=[0, 180, 0],

@@ -121,7 +121,8 @@ SETTINGS_LOOKS = ["s_SFX_ON", "us_SFX_ON", "s_SFX_OFF", "us_SFX_OFF", "s_Music_O
                   "s_Tilt", "us_Tilt", "s_Smooth", "us_Smooth", "s_Balance", "us_Balance", "s_HD",
                   "us_HD", "volumePanel", "controlPanel", "graphicsPanel", "s_Volume", "us_Volume",
                   "s_Control", "us_Control", "s_Graphic", "us_Graphic", "s_Joystick", "us_Joystick",
-                  "joystickChoice"]
+                  "joystickChoice", "s_Highlight_ON", "us_Highlight_ON", "s_Highlight_OFF",
+                  "us_Highlight_OFF"]
 
 
 def settings_call(op, arg=None):
@@ -189,6 +190,14 @@ def settings():
               rect_comp=rect((0.5, 0.5), pos=(-470, -70), size=(380, 60))),
         slider("Distance Slider", "cameraFarSlider", (110, -70), 180, settings_call("OnCameraFarSlider"),
                lo=60, hi=300),
+        # Once most of a field is done, the cells left stand out.
+        label("Highlight Label", "SHOW CELLS LEFT", 40, align="MiddleLeft",
+              rect_comp=rect((0.5, 0.5), pos=(-470, -170), size=(380, 60))),
+        choice("Highlight On", rect((0.5, 0.5), pos=(-105, -170), size=(230, 90)), "ON",
+               settings_call("OnFieldHighlight"), "s_Highlight_ON", "us_Highlight_ON", selected=True),
+        choice("Highlight Off", rect((0.5, 0.5), pos=(145, -170), size=(230, 90)), "OFF",
+               settings_call("OnFieldHighlight"), "s_Highlight_OFF", "us_Highlight_OFF",
+               colour=rgb("stop", 1)),
     ])
     body = panel("Panel", rect((0.5, 0.5), pos=(0, -20), size=(1500, 940)), radius=56, children=[
         title("SETTINGS", 84, y=-40),
@@ -278,7 +287,11 @@ def garage_screen():
     kids = [
         obj("Drag Area", comps=[rect((0.5, 0.5), pos=(200, 40), size=(1100, 700)),
                                 image([0, 0, 0, 0.0]),
-                                comp("UIDrag", {"cameraRotator": "orbit"})]),
+                                comp("UIDrag", {"cameraRotator": "orbit"}),
+                                # Two fingers spread to look closer at the tractor (metres from it).
+                                comp("PinchAndZoom", {"orbitCamera": "orbit", "TouchZoomSpeed": 0.02,
+                                                      "MouseZoomSpeed": 15, "ZoomMinBound": 6,
+                                                      "ZoomMaxBound": 16})]),
         title("GARAGE", 84),
         obj("Header", id="garageHeader", comps=[rect((0.5, 1), pos=(0, -215), size=(600, 50), pivot=(0.5, 1)),
                                                 text("Drag to look around", 34, bold=False,
@@ -391,15 +404,19 @@ def level_list(mode, levels, prefix):
                 # Child order matters (after the face): number, lock, current, settled; the
                 # mode's asset names them. The settled mark shows on every level but the
                 # current one, so it is a quiet underline.
-                label("Number", str(i + 1), 120, rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(260, 160))),
-                icon("Lock", "lock", 120, pos=(0, 40)),
+                label("Number", str(i + 1), 120, rect_comp=rect((0.5, 0.5), pos=(0, -15), size=(260, 160))),
+                icon("Lock", "lock", 120, pos=(0, -15)),
                 obj("Current", comps=[rect((0.5, 0), pos=(0, 40), size=(200, 70), pivot=(0.5, 0)),
                                       image(rgb("gold", 1), radius=35, raycast=False)], children=[
                     label("Play", "PLAY", 40, color=rgb("panel", 1))]),
                 obj("Settled", comps=[rect((0.5, 0), pos=(0, 60), size=(120, 10), pivot=(0.5, 0)),
                                       image([1, 1, 1, 0.35], radius=5, raycast=False)]),
                 obj("Name", comps=[rect((0.5, 1), pos=(0, -12), size=(CARD_WIDTH - 24, 76), pivot=(0.5, 1)),
-                                   text(lv.upper(), 27, wrap=True)])]))
+                                   text(lv.upper(), 27, wrap=True)]),
+                # The coins a win pays; the level list writes the number from the mode's asset.
+                obj("Reward", comps=[rect((0.5, 1), pos=(22, -94), size=(150, 40), pivot=(0.5, 1)),
+                                     text("", 32, align="MiddleLeft", color=rgb("gold", 1))], children=[
+                    icon("Coin", "coin", 38, pos=(-98, 0))])]))
     # Centred in the view, as wide as its row (the mode asset's insets set it so again).
     content = obj("Content", id=prefix + "Content", comps=[
         comp("RectTransform", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5],
@@ -461,12 +478,14 @@ def vertical_loading():
 
 
 def curtain(out):
-    """The cover every menu button draws over a screen switch: a panel that drops and lifts."""
-    def state(name, a, b):
-        return {"name": name, "length": 0.22, "tracks": [{"path": "Cover", "property": "scale", "keys": [
-            {"time": 0, "value": [1, a, 1]}, {"time": 0.22, "value": [1, b, 1]}]}]}
+    """The cover every menu button draws over a screen switch: a panel that drops and lifts.
+    The screen changes once the drop has ended, so the drop is short (six frames at 60 a
+    second): a tap answers at once; the lift may take its time."""
+    def state(name, a, b, length):
+        return {"name": name, "length": length, "tracks": [{"path": "Cover", "property": "scale", "keys": [
+            {"time": 0, "value": [1, a, 1]}, {"time": length, "value": [1, b, 1]}]}]}
     out.put("anim/menu/curtain.controller.json", {"defaultState": "Open", "states": [
-        state("Open", 1, 0), state("Close", 0, 1)]})
+        state("Open", 1, 0, 0.22), state("Close", 0, 1, 0.1)]})
     return obj("Curtain", id="curtain", active=False, comps=[
         fill(), comp("Animator", {"controller": "anim/menu/curtain.controller.json",
                                   "updateMode": "UnscaledTime"}, id="curtainAnim")],

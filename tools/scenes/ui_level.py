@@ -164,13 +164,16 @@ def driving():
 
 
 def objective():
-    box = panel("Objective Box", rect((0.5, 1), pos=(0, -130), size=(1240, 190), pivot=(0.5, 1)),
+    # Below the progress bar and the clock, which it covered.
+    box = panel("Objective Box", rect((0.5, 1), pos=(0, -205), size=(1240, 190), pivot=(0.5, 1)),
                 id="objBox", active=False, radius=40, children=[
         icon("Info", "info", 90, pos=(-545, 0)),
         obj("Objective Text", comps=[rect((0.5, 0.5), pos=(-20, 0), size=(900, 160)),
                                      text("", 44, align="MiddleLeft", color=WHITE, id="objText"),
-                                     comp("TypeWriterUI", {"timeBtwChars": 0.03, "leadingChar": "_",
-                                                           "delayBeforeStart": 0.1})]),
+                                     # A pace to read along with (about 16 letters a
+                                     # second), after a moment for the eye to find the box.
+                                     comp("TypeWriterUI", {"timeBtwChars": 0.06, "leadingChar": "_",
+                                                           "delayBeforeStart": 0.3})]),
         button("OK Button", rect((1, 0.5), pos=(-30, 0), size=(140, 140), pivot=(1, 0.5)),
                rgb("go", 1), [call("gm", "OnObjectiveOKButton")], icon_name="check", icon_size=80,
                radius=70, button_id="objOK"),
@@ -275,7 +278,8 @@ def canvases():
             ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
             ("Restart Button", rgb("go", 1), "OnRestartButton", "restart")],
                extra=[label("Reason", "Not this time. Have another go!", 40, color=rgb("textDim", 1),
-                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)))],
+                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)),
+                            text_id="failReason")],
                backdrop=True, first="Restart"),
         obj("Ads Loading Screen", id="adsLoading", active=False, comps=[fill(), image([0.05, 0.06, 0.08, 0.9])],
             children=[label("Wait", "One moment...", 56)]),
@@ -318,4 +322,5 @@ def game_manager():
         "blueSplash": sprite("splash_blue"), "greenSplash": sprite("splash_green"),
         "redSplash": sprite("splash_red"),
         "objectiveContainer": "objBox", "objectiveText": "objText",
-        "totalWinRewardText": "totalText", "winTimeText": "winTimeText", "coinText": "coinText"})])
+        "totalWinRewardText": "totalText", "winTimeText": "winTimeText", "coinText": "coinText",
+        "failReasonText": "failReason"})])

@@ -84,7 +84,17 @@ void LoadContext::Fail(std::string_view expected, const Json& got) const {
 }
 
 void LoadContext::Error(std::string_view message) const {
-    if (errors) errors->push_back(EscapeControl(Where() + ": " + std::string(message)));
+    if (!errors) return;
+    // One bad name repeated by every object that uses it must not fill the memory: a load lists
+    // its first errors, each with its quoted values cut short.
+    constexpr std::size_t kMaxErrors = 200;
+    if (errors->size() > kMaxErrors) return;
+    if (errors->size() == kMaxErrors) {
+        errors->push_back(EscapeControl(file) + ": more than " + std::to_string(kMaxErrors) +
+                          " errors; the rest are not listed");
+        return;
+    }
+    errors->push_back(ClipQuoted(EscapeControl(Where() + ": " + std::string(message))));
 }
 
 LoadContext LoadContext::Sub(std::string_view fieldPart) const {

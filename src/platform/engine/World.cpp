@@ -56,6 +56,8 @@ World::~World() {
     activeScene_->roots.clear();
     survivors_.roots.clear();
     while (!systems_.empty()) systems_.pop_back();  // newest first: later systems use earlier ones
+    // Closing the store may report a last failed save into the world's state: before it goes.
+    prefs_.reset();
     states_.clear();
     std::erase(LiveWorlds(), this);
     if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();

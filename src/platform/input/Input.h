@@ -27,7 +27,7 @@ enum class TouchPhase : std::uint8_t {
 };
 
 struct Touch {
-    int fingerId = 0;  // the lowest number free when it began; stable until it ends
+    int fingerId = 0;  // the lowest number free when it began (below Input::kMaxFingers)
     TouchPhase phase = TouchPhase::Began;
     glm::vec2 position{0.0f};       // window pixels, origin top left, y down
     glm::vec2 deltaPosition{0.0f};  // pixels moved since the last frame
@@ -60,6 +60,10 @@ class Input : public detail::InputHook {
 public:
     Input();
     ~Input() override;
+
+    // A phone tracks ten fingers at most: a finger that comes down while this many are down
+    // (reported, or touches of this frame) is ignored until it lifts.
+    static constexpr std::size_t kMaxFingers = 10;
 
     // ---- touches
     int TouchCount() const { return static_cast<int>(touches_.size()); }
@@ -184,7 +188,8 @@ private:
     void Defer(const Event& event);
     LiveTouch* FindLive(const FingerKey& key);
     bool FingerBlocked(const FingerKey& key) const;
-    int FreeFingerId() const;
+    int TakeFingerId();
+    void ReportTooManyFingers();
     float RawKeyAxis(const KeyAxis& axis) const;
     const KeyAxis* FindKeyAxis(std::string_view name) const;
     void ReportUnknownAxis(std::string_view name) const;
@@ -195,6 +200,8 @@ private:
     std::vector<FingerKey> blockedFingers_;
     std::vector<FingerKey> reportedDown_;  // fingers down as reported, ahead of the frame
     std::vector<LiveTouch> live_;
+    std::uint32_t usedIds_ = 0;  // bit i: a live touch has finger id i
+    bool reportedTooMany_ = false;
     std::vector<Touch> touches_;
     bool touchSupported_ = false;
     bool mouseSupported_ = false;

@@ -287,16 +287,107 @@ void Graphics::Attached(World& world) {
         if (p->IsActiveAndEnabled()) particles_.Add(p);
 }
 
+void Graphics::SetPixelBudget(long long pixels) {
+    pixelBudget_ = std::max(0LL, pixels);
+    qualityDirty_ = true;
+}
+
+float Graphics::RenderScale() const {
+    const float own = Quality().renderScale;
+    const glm::ivec2 size = device_->DrawableSize();
+    const double pixels = static_cast<double>(size.x) * size.y;
+    if (pixelBudget_ <= 0 || pixels <= 0.0) return own;
+    const float fit = static_cast<float>(std::sqrt(static_cast<double>(pixelBudget_) / pixels));
+    return std::clamp(std::min(own, fit), 0.25f, 1.0f);
+}
+
 void Graphics::Present(World&) {
+    // A turned or resized screen fits the budget anew.
+    if (pixelBudget_ > 0 && device_->DrawableSize() != budgetedSize_) {
+        budgetedSize_ = device_->DrawableSize();
+        qualityDirty_ = true;
+    }
     if (qualityDirty_) {
         QualitySettings q = Quality();
         q.antiAliasing = AntiAliasing();
+        q.renderScale = RenderScale();
         device_->ApplyQuality(q);
         qualityDirty_ = false;
+        redraw_ = true;
+    }
+    if (covered_) {
+        drew_ = false;
+        debug_.clear();
+        return;
     }
     BuildFrame();
-    stats_ = device_->Render(frame_);
+    drew_ = !keepUnchanged_ || redraw_ || !debug_.empty() || !LikeLastDrawn();
+    if (drew_)
+        Draw();
+    else
+        stats_ = {};
     debug_.clear();
+}
+
+void Graphics::SetCovered(bool covered) {
+    if (covered_ && !covered) redraw_ = true;  // the browser may have dropped the picture
+    covered_ = covered;
+}
+
+void Graphics::DrawKept() {
+    if (covered_ || drew_) return;
+    Draw();
+    drew_ = true;
+}
+
+void Graphics::Draw() {
+    stats_ = device_->Render(frame_);
+    ++framesDrawn_;
+    redraw_ = false;
+    if (!keepUnchanged_) return;
+    shown_.size = device_->DrawableSize();
+    shown_.lighting = frame_.lighting;
+    shown_.passes.resize(frame_.cameraCount);
+    for (std::size_t i = 0; i < frame_.cameraCount; ++i) {
+        const CameraPass& from = frame_.cameras[i];
+        CameraPass& to = shown_.passes[i];
+        to.view = from.view;
+        to.projection = from.projection;
+        to.position = from.position;
+        to.clearColor = from.clearColor;
+        to.clear = from.clear;
+        to.viewport = from.viewport;
+        to.opaque = from.opaque;
+        to.merged = from.merged;
+        to.transparent = from.transparent;
+        to.shadows = from.shadows;
+        to.lightViewProjection = from.lightViewProjection;
+        to.shadowBatches = from.shadowBatches;
+        to.shadowMerged = from.shadowMerged;
+    }
+}
+
+// The frame just built would draw what the last drawn one did: no buffer to write, the same
+// passes with the same bytes (the history's flags), views and batches.
+bool Graphics::LikeLastDrawn() const {
+    if (!frame_.writes.empty() || !frame_.released.empty()) return false;
+    if (device_->DrawableSize() != shown_.size || !(frame_.lighting == shown_.lighting))
+        return false;
+    if (frame_.cameraCount != shown_.passes.size()) return false;
+    for (std::size_t i = 0; i < frame_.cameraCount; ++i) {
+        const CameraPass& a = frame_.cameras[i];
+        const CameraPass& b = shown_.passes[i];
+        if (!a.instancesUnchanged || !a.shadowInstancesUnchanged || !a.spritesUnchanged)
+            return false;
+        if (a.view != b.view || a.projection != b.projection || a.position != b.position ||
+            a.clearColor != b.clearColor || a.clear != b.clear || a.viewport != b.viewport ||
+            a.shadows != b.shadows || a.lightViewProjection != b.lightViewProjection)
+            return false;
+        if (a.opaque != b.opaque || a.merged != b.merged || a.transparent != b.transparent ||
+            a.shadowBatches != b.shadowBatches || a.shadowMerged != b.shadowMerged)
+            return false;
+    }
+    return true;
 }
 
 void Graphics::DebugLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color) {

@@ -60,6 +60,7 @@ struct DrawBatch {
     KeptBuffer buffer = 0;    // 0: the pass's instances
     std::uint32_t first = 0;  // range of CameraPass::instances or of the kept buffer
     std::uint32_t count = 0;
+    bool operator==(const DrawBatch&) const = default;
 };
 
 // Merged static geometry of one look: one plain draw of a range of a kept index buffer over a
@@ -73,6 +74,7 @@ struct MergedDraw {
     glm::vec2 tiling{1.0f};
     bool unlit = false;
     bool receiveShadows = true;
+    bool operator==(const MergedDraw&) const = default;
 };
 
 // Shadow casters of one mesh: one instanced depth draw.
@@ -81,6 +83,7 @@ struct ShadowBatch {
     KeptBuffer buffer = 0;    // 0: the pass's shadow instances
     std::uint32_t first = 0;  // range of CameraPass::shadowInstances or of the kept buffer
     std::uint32_t count = 0;
+    bool operator==(const ShadowBatch&) const = default;
 };
 
 // Camera-facing geometry (lines, particles): triangles, 3 vertices each.
@@ -130,6 +133,7 @@ struct LightingData {
     glm::vec3 fogColor{0.7f};
     float fogStart = 50.0f;
     float fogEnd = 300.0f;
+    bool operator==(const LightingData&) const = default;
 };
 
 struct RenderFrame {

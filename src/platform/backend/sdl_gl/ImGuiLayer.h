@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace furrow {
@@ -18,6 +19,9 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
     void Draw();
+    // A fingerprint of what Draw would draw now (vertices, indices, clips, textures): equal
+    // fingerprints draw the same picture.
+    std::uint64_t Digest() const;
 
 private:
     UiSystem& ui_;
