@@ -120,6 +120,10 @@ const std::vector<Option>& Options() {
               0, kMaxFrames),
         Seconds("--fixed-dt", "every frame lasts S seconds, for repeatable runs",
                 "real time, 60 frames a second", &RunOptions::fixedDt),
+        Whole("--fps", "N",
+              "frames paced to at most N a second, as a slow phone runs (real time, or "
+              "--fixed-dt seconds each)",
+              "60 in real time; unpaced with --fixed-dt", &RunOptions::fps, 1, 240),
         Whole("--scene", "K", "start with scene K of assets/build.json (0 boot, 1 menu, 2 level)",
               "0", &RunOptions::scene, 0, 9999),
         Text("--scene-file", "FILE", "start with a scene file outside the build list", "none",

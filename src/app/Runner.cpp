@@ -538,18 +538,22 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     auto run = GameRun::Start(options, argv0, observer, &code);
     if (!run) return code;
     using Clock = std::chrono::steady_clock;
-    const auto frameBudget = std::chrono::microseconds(16667);
+    // Real time is paced to 60 frames a second when nothing else (vsync) paces us; --fps paces
+    // to its own rate, fixed frames too, so a slow phone can be played by hand.
+    const bool paced = options.fps > 0 || options.fixedDt <= 0.0f;
+    const auto frameBudget =
+        std::chrono::microseconds(1'000'000 / (options.fps > 0 ? options.fps : 60));
     auto last = Clock::now();
     float dt = 0.0f;
     do {
-        if (options.fixedDt <= 0.0f) {
-            // Real time, paced to 60 frames a second when nothing else (vsync) paces us.
-            auto now = Clock::now();
-            if (now - last < frameBudget) std::this_thread::sleep_for(frameBudget - (now - last));
+        auto now = Clock::now();
+        if (paced && now - last < frameBudget) {
+            std::this_thread::sleep_for(frameBudget - (now - last));
             now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
         }
+        dt = options.fixedDt > 0.0f ? options.fixedDt
+                                    : std::chrono::duration<float>(now - last).count();
+        last = now;
     } while (run->Frame(dt));
     return run->Finish();
 }

@@ -16,6 +16,7 @@ struct RunOptions {
     bool headless = false;
     long long frames = -1;  // < 0: until the game quits
     float fixedDt = 0.0f;   // > 0: every frame lasts exactly this long (seconds)
+    int fps = 0;            // > 0: frames paced to at most this many a second (a slow phone's)
     int scene = 0;          // build index of the first scene
     std::string sceneFile;  // or a scene file outside the build list
     std::filesystem::path dataDir;

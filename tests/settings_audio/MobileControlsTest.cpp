@@ -162,6 +162,25 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{1, {"Left"}, Record(0, 0, 0, 0, 0)},
                       InputCase{1, {"GradualGas"}, Record(0, 0, 0, 0, 0)}));
 
+// The tilt follows the device with the same lag at every frame rate: a slow phone's steer is
+// where a fast one's is after the same time.
+TEST(MobileControls, TiltLagsAlikeAtEveryFrameRate) {
+    float after[3] = {};
+    const float rates[3] = {1.0f / 60.0f, 0.1f, 0.2f};
+    for (int r = 0; r < 3; ++r) {
+        FrontendRig rig;
+        Controls k(rig, 2);
+        rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
+        const int frames = static_cast<int>(std::lround(0.4f / rates[r]));
+        for (int i = 0; i < frames; ++i) rig.Frames(1, rates[r]);
+        after[r] = k.c->gyroInput;
+    }
+    EXPECT_GT(after[0], 0.5f);
+    EXPECT_LT(after[0], 0.74f) << "no lag at all";
+    EXPECT_NEAR(after[1], after[0], 0.01f);
+    EXPECT_NEAR(after[2], after[0], 0.01f);
+}
+
 // The stick steers and drives at once (up: throttle, down: brake): what one finger, or a
 // mouse, can do; hidden in another scheme, it gives nothing.
 TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
