@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/World.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/GameWorld.h"
@@ -62,6 +63,23 @@ void BM_FrameIdle(benchmark::State& s) {
 }
 BENCHMARK(BM_FrameTicking)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameIdle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// N fingers reported down in one frame and lifted in the next (a flood of touch events, a
+// script of many holds): what the input latch pays for them.
+void BM_FingerFlood(benchmark::State& state) {
+    World world;
+    Input& input = *world.AddSystem(std::make_unique<Input>());
+    const auto n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int f = 0; f < n; ++f) input.PressFinger(1, f, {1.0f, 1.0f});
+        world.Step(kDt);
+        for (int f = 0; f < n; ++f) input.ReleaseFinger(1, f, {1.0f, 1.0f});
+        world.Step(kDt);
+        world.Step(kDt);
+    }
+    state.counters["touches"] = static_cast<double>(input.TouchCount());
+}
+BENCHMARK(BM_FingerFlood)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Replacing the scene with a file of 1000 cells, and the frame that follows, in which the old
 // scene is freed: a level loading over the last one, again and again without piling up.

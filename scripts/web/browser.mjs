@@ -17,14 +17,16 @@ function findChromium() {
 }
 
 export class Browser {
-  static async launch({ width = 1280, height = 720 } = {}) {
+  // soundNeedsGesture: the browser's own rule (sound starts only after a touch, a click or a
+  // key); otherwise sound may start at once, as the other tests want.
+  static async launch({ width = 1280, height = 720, soundNeedsGesture = false } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "furrow-chromium-"));
     const args = [
       "--headless=new",
       "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
       "--no-first-run", "--disable-background-networking", "--disable-component-update",
       "--disable-sync", "--disable-quic", "--no-default-browser-check",
-      "--autoplay-policy=no-user-gesture-required",
+      ...(soundNeedsGesture ? [] : ["--autoplay-policy=no-user-gesture-required"]),
       `--window-size=${width},${height}`,
       `--user-data-dir=${profile}`,
       "--remote-debugging-pipe",
@@ -191,8 +193,51 @@ export class Page {
     await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   }
 
+  // From the next load on, times every WebGL call and every frame callback of the page, so
+  // that mainThread() can say what a frame costs and how much of it is spent inside WebGL.
+  async probeMainThread() {
+    await this.send("Page.addScriptToEvaluateOnNewDocument", { source: `(() => {
+      const t = window.furrowProbe = { gl: 0, frame: 0, frames: 0 };
+      const now = performance.now.bind(performance);
+      const proto = WebGL2RenderingContext.prototype;
+      for (const name of Object.getOwnPropertyNames(proto)) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (typeof d.value !== "function" || name === "constructor") continue;
+        const f = d.value;
+        proto[name] = function () {
+          const s = now();
+          try { return f.apply(this, arguments); } finally { t.gl += now() - s; }
+        };
+      }
+      const raf = window.requestAnimationFrame;
+      window.requestAnimationFrame = function (callback) {
+        return raf.call(window, function (stamp) {
+          const s = now();
+          try { return callback(stamp); } finally { t.frame += now() - s; t.frames++; }
+        });
+      };
+    })();` });
+  }
+
+  // Over ms milliseconds of what the page does now: main-thread time per frame callback, the
+  // share of it inside WebGL calls, and the time between frames.
+  async mainThread(ms) {
+    const read = () => this.evaluate("[furrowProbe.gl, furrowProbe.frame, furrowProbe.frames, performance.now()]");
+    const a = await read();
+    await new Promise((d) => setTimeout(d, ms));
+    const b = await read();
+    const frames = b[2] - a[2], busy = b[1] - a[1];
+    return { frames, perFrame: busy / frames, glShare: (b[0] - a[0]) / busy, interval: (b[3] - a[3]) / frames };
+  }
+
   async screenshot(file) {
-    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
+    // A page between two loads may never answer: say so rather than hang.
+    let timer;
+    const late = new Promise((_, fail) => {
+      timer = setTimeout(() => fail(new Error(`no picture for ${file} within 30 s`)), 30000);
+    });
+    const { data } = await Promise.race([this.send("Page.captureScreenshot", { format: "png" }), late])
+      .finally(() => clearTimeout(timer));
     writeFileSync(file, Buffer.from(data, "base64"));
   }
 

@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Texture.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NoticeOverlay.h"
@@ -28,21 +29,28 @@
 namespace furrow {
 namespace {
 
-// The house advertising's placeholders: grey banners at the top and a full-screen card while
-// an interstitial is up. They only show; they never take a touch.
-void DrawHouseAds(const Advertising& ads, UiPainter& p) {
+// The house advertising's placeholders: banners at the top that carry the game's own news and
+// a full-screen card while an interstitial is up. They only show; they never take a touch.
+void DrawHouseAds(const Advertising& ads, const std::shared_ptr<const Texture>& tractor,
+                  UiPainter& p) {
     const glm::vec2 screen = p.Rect().max;
     const float u = screen.y / 1080.0f;  // reference pixels to screen pixels
-    const glm::vec4 panel{0.82f, 0.84f, 0.86f, 0.95f};
-    const glm::vec4 ink{0.25f, 0.27f, 0.3f, 1.0f};
+    const glm::vec4 panel{0.96f, 0.93f, 0.82f, 0.96f};
+    const glm::vec4 ink{0.36f, 0.22f, 0.12f, 1.0f};
     TextStyle label;
-    label.fontSize = 34.0f * u;
-    label.alignment = TextAnchor::MiddleCenter;
+    label.fontSize = 32.0f * u;
+    label.fontStyle = FontStyle::Bold;
+    label.alignment = TextAnchor::MiddleLeft;
     label.wrap = false;
     const glm::vec2 small{640.0f * u, 100.0f * u};
     auto banner = [&](UiRect r) {
         p.FillRect(r, panel, 8.0f * u);
-        p.DrawText(r, "Ad", label, ink);
+        const float pad = 14.0f * u, side = r.max.y - r.min.y - 2.0f * pad;
+        UiRect icon{{r.min.x + pad * 2.0f, r.min.y + pad},
+                    {r.min.x + pad * 2.0f + side, r.max.y - pad}};
+        if (tractor) p.FillTexture(icon, tractor, {0.0f, 0.0f, 1.0f, 1.0f}, ink);
+        p.DrawText({{icon.max.x + pad * 1.5f, r.min.y}, r.max}, "New tractors in the garage!",
+                   label, ink);
     };
     if (ads.IsBannerShowing(Banner::AdaptiveTop)) banner({{0.0f, screen.y - small.y}, screen});
     if (ads.IsBannerShowing(Banner::SmallTop))
@@ -54,6 +62,7 @@ void DrawHouseAds(const Advertising& ads, UiPainter& p) {
         p.FillRect({{0.0f, 0.0f}, screen}, {0.08f, 0.09f, 0.1f, 0.94f});
         TextStyle big = label;
         big.fontSize = 72.0f * u;
+        big.alignment = TextAnchor::MiddleCenter;
         p.DrawText({{0.0f, 0.0f}, screen}, "Advertisement", big, {0.9f, 0.9f, 0.9f, 1.0f});
     }
 }
@@ -110,6 +119,22 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
             }
             ui->InjectPointer(s);
         }
+        // The wheel over a list scrolls it; Tab, the arrows and Enter work the keyboard focus
+        // where a screen allows it (the interface ignores them elsewhere).
+        if (const float notches = input.MouseScrollNotches(); notches != 0.0f) {
+            const glm::vec2 at = input.MousePosition();
+            ui->InjectScroll({at.x, static_cast<float>(screen->Height()) - at.y}, notches);
+        }
+        using Nav = UiSystem::NavCommand;
+        const bool shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+        const std::pair<Key, Nav> keys[] = {{Key::Tab, shift ? Nav::Previous : Nav::Next},
+                                            {Key::Left, Nav::Left},
+                                            {Key::Right, Nav::Right},
+                                            {Key::Up, Nav::Up},
+                                            {Key::Down, Nav::Down},
+                                            {Key::Enter, Nav::Submit}};
+        for (const auto& [key, command] : keys)
+            if (input.GetKeyDown(key)) ui->Navigate(command);
     });
     world.AddSystem(std::make_unique<PhysicsWorld>());
     world.AddSystem(std::make_unique<AnimationSystem>());
@@ -118,8 +143,12 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
     if (Network* network = world.GetSystem<Network>())
         network->SetProbe(WebInputBridge::BrowserReachability);
 #endif
-    if (Advertising* ads = world.GetSystem<Advertising>())
-        ui_->AddOverlay([ads](UiPainter& p) { DrawHouseAds(*ads, p); });
+    if (Advertising* ads = world.GetSystem<Advertising>()) {
+        std::vector<std::string> errors;  // no picture: the news goes without it
+        std::shared_ptr<const Texture> tractor =
+            world.GetAssets().Load<Texture>("ui/sprites/tractor.png", errors).ptr;
+        ui_->AddOverlay([ads, tractor](UiPainter& p) { DrawHouseAds(*ads, tractor, p); });
+    }
     AddNoticeOverlay(*ui_, world);
     world.AddSystem(OpenDeviceAudioSystem());
     graphics_ = world.AddSystem(std::make_unique<Graphics>(std::move(device), quality));
@@ -129,8 +158,19 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
 
 GameSystems::~GameSystems() = default;
 
-void GameSystems::DrawInterface() {
-    if (imgui_) imgui_->Draw();
+FrameStats GameSystems::DrawInterface() {
+    if (!imgui_ || graphics_->Covered()) return {};
+    if (!graphics_->KeepsUnchanged()) return imgui_->Draw();
+    // Over a kept 3D picture, the interface is drawn only when it changed, and then the 3D
+    // scene with it (the browser shows a frame whole or keeps the last one).
+    const std::uint64_t digest = imgui_->Digest();
+    if (!graphics_->Drew()) {
+        if (digest == interfaceDrawn_) return {};
+        graphics_->DrawKept();
+    }
+    const FrameStats drawn = imgui_->Draw();
+    interfaceDrawn_ = digest;
+    return drawn;
 }
 
 }  // namespace furrow

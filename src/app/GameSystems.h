@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -7,6 +8,7 @@ namespace furrow {
 
 class World;
 class RenderDevice;
+struct FrameStats;
 class GlRenderDevice;
 class Graphics;
 class UiSystem;
@@ -35,8 +37,8 @@ public:
 
     Graphics& GetGraphics() const { return *graphics_; }
     UiSystem& Ui() const { return *ui_; }
-    // Draws the interface over the frame (windowed only); call after World::Step.
-    void DrawInterface();
+    // Draws the interface over the frame (windowed only); call after World::Step. What it cost.
+    FrameStats DrawInterface();
 
 private:
     Graphics* graphics_ = nullptr;
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<SdlInputBridge> bridge_;
 #endif
     std::unique_ptr<ImGuiLayer> imgui_;
+    std::uint64_t interfaceDrawn_ = 0;  // the fingerprint of the interface last drawn
 };
 
 }  // namespace furrow

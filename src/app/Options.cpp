@@ -99,8 +99,12 @@ Option Scripted(K kind, std::string meaning) {
                 auto e = ParseScripted(kind, v);
                 if (!e)
                     return name + ": \"" + v + "\" is not " + ScriptedSyntax(kind) +
-                           " (frames from 0, window pixels from the top left, e.g. " +
-                           (kind == K::Key ? "30:Space" : "30:640,360") + ")";
+                           (kind == K::Key
+                                ? " (frames from 0; KEY is a key's name: A..Z, Digit0..Digit9, "
+                                  "Up, Down, Left, Right, Space, Enter, Escape, Tab, Backspace, "
+                                  "LeftShift, F1..F12...; e.g. 30:Space or 30:Enter:5)"
+                                : " (frames from 0, window pixels from the top left, e.g. "
+                                  "30:640,360)");
                 o.input.push_back(*e);
                 return std::string();
             }};
@@ -116,6 +120,10 @@ const std::vector<Option>& Options() {
               0, kMaxFrames),
         Seconds("--fixed-dt", "every frame lasts S seconds, for repeatable runs",
                 "real time, 60 frames a second", &RunOptions::fixedDt),
+        Whole("--fps", "N",
+              "frames paced to at most N a second, as a slow phone runs (real time, or "
+              "--fixed-dt seconds each)",
+              "60 in real time; unpaced with --fixed-dt", &RunOptions::fps, 1, 240),
         Whole("--scene", "K", "start with scene K of assets/build.json (0 boot, 1 menu, 2 level)",
               "0", &RunOptions::scene, 0, 9999),
         Text("--scene-file", "FILE", "start with a scene file outside the build list", "none",
@@ -127,9 +135,11 @@ const std::vector<Option>& Options() {
         Text("--screenshot", "FILE", "(windowed) write a PNG of the last frame and exit", "none",
              &RunOptions::screenshot),
         Whole("--quality", "Q",
-              "graphics quality: 0 fast, 1 shadows, 2 sharper shadows and 4x "
-              "anti-aliasing",
-              "1", &RunOptions::quality, 0, 2),
+              "graphics quality until the menu applies the settings' own: 0 fast, 1 shadows, "
+              "2 sharper shadows and 4x anti-aliasing",
+              "1; then a first run picks by the device's memory (0 up to 3 GB, 1 up to 4 GB, 2 "
+              "above) and later runs keep the settings' choice",
+              &RunOptions::quality, 0, 2),
         {"--window", "WxH", "the window's size in pixels (a phone's 2400x1080, say)", "1280x720",
          "320x240..7680x4320", false,
          [](RunOptions& o, const std::string& v) {
@@ -161,11 +171,18 @@ const std::vector<Option>& Options() {
          "play the taps, holds, drags and keys of FILE, one a line "
          "(\"drag 10:100,600:900,600:30\")",
          "none", "", true,
-         [](RunOptions& o, const std::string& v) { return ReadInputScript(v, o.input); }},
+         [](RunOptions& o, const std::string& v) {
+             o.inputScripts.emplace_back(v);
+             return ReadInputScript(v, o.input);
+         }},
         Text("--trace", "FILE",
-             "write what the run does (scenes, menu screens, preference writes, level states) to "
-             "FILE",
+             "write what the run does (scenes, menu screens, the keyboard's focus, preference "
+             "writes, level states) to FILE",
              "none", &RunOptions::trace),
+        Text("--frame-log", "FILE",
+             "write a CSV line a frame to FILE: step and whole-frame milliseconds, draw calls, "
+             "triangles, bytes sent to the graphics device, allocations, field progress",
+             "none", &RunOptions::frameLog),
         Flag("--autoplay",
              "a bot plays from the start to the win screen of farming level 1, tapping the "
              "on-screen controls as a player does",

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/Autoplay.h"
+#include "app/FrameLog.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "app/GameWindow.h"
@@ -22,6 +23,8 @@
 #include "platform/backend/headless/NullRenderDevice.h"
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/HeapCount.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
@@ -30,6 +33,9 @@
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/ProfileReader.h"
 
 namespace furrow {
@@ -37,8 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Set by SIGINT and SIGTERM: the main loop ends the game as closing the window does, so the
-// preference store closes cleanly. A second signal ends the process at once.
+// Set by SIGINT, SIGTERM and SIGHUP (the terminal closed): the main loop ends the game as
+// closing the window does, so the preference store closes cleanly. A second signal ends the
+// process at once.
 volatile std::sig_atomic_t g_stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
@@ -47,12 +54,12 @@ extern "C" void OnStopSignal(int signal) {
 }
 
 void CatchStopSignals() {
-    g_stopSignal = 0;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Ctrl+Q: no game control uses it, and it is what closes a desktop program.
@@ -61,23 +68,76 @@ bool QuitKeyPressed(const Input& input) {
            (input.GetKey(Key::LeftControl) || input.GetKey(Key::RightControl));
 }
 
-// What the harnesses read of a run: scene switches, preference writes, end screens.
+// What the harnesses read of a run: scene switches, preference writes, end screens. Written
+// under a fresh name and renamed over the target before the first line (whatever the target
+// named before is never truncated), then line by line, so a killed run keeps what it traced.
 class Trace {
 public:
-    bool Open(const fs::path& file) {
-        out_.open(file, std::ios::trunc);
-        return out_.is_open();
+    bool Open(const fs::path& file, std::string* error) {
+        return file_.Open(file, error) && file_.Publish(error);
     }
-    bool On() const { return out_.is_open(); }
+    bool On() const { return file_.IsOpen(); }
     void Line(long long frame, const std::string& text) {
-        if (!out_.is_open()) return;
-        out_ << "frame " << frame << " " << text << "\n";
-        out_.flush();  // a killed run keeps what it traced
+        if (!On() || !error_.empty()) return;
+        file_.Write("frame " + std::to_string(frame) + " " + text + "\n", &error_);
+    }
+    // The reason the trace is incomplete (a full disk), or "".
+    std::string Close() {
+        if (On() && error_.empty()) file_.Commit(&error_);
+        return error_;
     }
 
 private:
-    std::ofstream out_;
+    ReplacingFile file_;
+    std::string error_;
 };
+
+// The reason an output option may not write where it points, or "": never over the store, its
+// journal or its other files, the log, an input script or anything in the assets folder, compared
+// by what the names reach (links and hard links followed), not by how they are spelt.
+std::string OutputRefusal(const RunOptions& options, const fs::path& dataDir,
+                          const fs::path& assetsDir) {
+    struct Output {
+        std::string option;
+        fs::path file;
+    };
+    std::vector<Output> outputs;
+    if (!options.trace.empty()) outputs.push_back({"--trace", options.trace});
+    if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
+    if (!options.frameLog.empty()) outputs.push_back({"--frame-log", options.frameLog});
+    struct Kept {
+        fs::path file;
+        std::string what;
+    };
+    std::vector<Kept> kept;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        kept.push_back({dataDir / (std::string("prefs.sqlite3") + suffix),
+                        *suffix ? "the preference store's journal" : "the preference store"});
+    kept.push_back({dataDir / "furrow.log", "the log"});
+    kept.push_back({dataDir / "analytics.jsonl", "the analytics record"});
+    for (const fs::path& script : options.inputScripts) kept.push_back({script, "an input script"});
+    const auto dataId = IdentityOf(dataDir);
+    for (const Output& out : outputs) {
+        const std::string head = out.option + " \"" + out.file.string() + "\" ";
+        for (const Kept& k : kept)
+            if (SameFile(out.file, k.file))
+                return head + "is " + k.what + " (" + k.file.string() + "); name another file";
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(fs::absolute(out.file, ec), ec);
+        // A damaged store moved aside and its salvage carry the store's name.
+        if (!ec && real.filename().string().starts_with("prefs.sqlite3") && dataId &&
+            IdentityOf(real.parent_path()) == dataId)
+            return head + "is one of the preference store's files; name another file";
+        if (InsideFolder(out.file, assetsDir))
+            return head + "is inside the assets folder " + assetsDir.string() +
+                   "; name a file outside it";
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameFile(outputs[i].file, outputs[j].file))
+                return outputs[i].option + " and " + outputs[j].option + " name the same file";
+    return {};
+}
 
 // Next to the executable (build or install tree), then the source tree it was built from.
 fs::path FindAssets(const char* argv0) {
@@ -144,6 +204,7 @@ struct GameRun::State {
     RunObserver* observer = nullptr;
     fs::path dataDir, assetsDir;
     Trace trace;
+    FrameLog frameLog;
     std::shared_ptr<Assets> assets;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<World> world;
@@ -162,6 +223,23 @@ struct GameRun::State {
     bool hadSession = false, hadMenu = false;
     GameplayScreens sessionState = GameplayScreens::None;
     std::string menuScreen;
+    Ref<Selectable> focus;  // the keyboard focus last traced
+
+    // The session and the menu are looked for again only when the scene changed or the one
+    // found has gone (a reload): a search every frame walks every field cell.
+    void FindSessionAndMenu(bool sceneChanged) {
+        if (sceneChanged || (hadSession && !session)) {
+            GameManager* gm = world->FindFirst<GameManager>();
+            session = gm;
+            hadSession = gm != nullptr;
+            sessionState = GameplayScreens::None;
+            if (gm) trace.Line(frame, "session started");
+        }
+        if (sceneChanged || (hadMenu && !menu)) {
+            menu = world->FindFirst<MenuScreenManager>();
+            hadMenu = menu.Get() != nullptr;
+        }
+    }
 
     // The world has logged the loader's message (stderr and the log file); say it only once.
     int LoadFailed(const std::string& what) const {
@@ -202,16 +280,6 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         Log::Debug("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
 #endif
 
-    if (options.headless && !options.screenshot.empty()) {
-        std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
-        return fail(2);
-    }
-    Trace& trace = s->trace;
-    if (!options.trace.empty() && !trace.Open(options.trace)) {
-        std::cerr << "furrow: cannot write the trace file " << options.trace << "\n";
-        return fail(2);
-    }
-
     RegisterAllTypes();
     const fs::path assetsDir = s->assetsDir =
         options.assetsDir.empty() ? FindAssets(argv0) : options.assetsDir;
@@ -219,8 +287,36 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         std::cerr << "furrow: " << assetsDir << " is not an assets folder (it has no build.json)\n";
         return fail(2);
     }
+    if (std::string why = OutputRefusal(options, dataDir, assetsDir); !why.empty()) {
+        std::cerr << "furrow: " << why << "\n";
+        return fail(2);
+    }
+    if (options.headless && !options.screenshot.empty()) {
+        std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
+        return fail(2);
+    }
+    Trace& trace = s->trace;
+    if (!options.trace.empty()) {
+        std::string why;
+        if (!trace.Open(options.trace, &why)) {
+            std::cerr << "furrow: cannot write the trace file: " << why << "\n";
+            return fail(2);
+        }
+    }
     auto assets = s->assets = std::make_shared<Assets>(assetsDir);
     RegisterAllAssetLoaders(*assets);
+    if (!options.frameLog.empty()) {
+        std::string why;
+        if (!s->frameLog.Open(options.frameLog, &why)) {
+            std::cerr << "furrow: cannot write the frame log: " << why << "\n";
+            return fail(2);
+        }
+    }
+
+    // From before the store opens: a stop that comes while it opens, or while the window does,
+    // still ends the run through the clean close.
+    g_stopSignal = 0;
+    CatchStopSignals();
 
     // One copy of the game per data folder: a second one would overwrite the first's progress
     // with what it read at its start. Before the window, so a refused copy opens none.
@@ -257,7 +353,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         }
     }
     if (!device) device = std::make_unique<NullRenderDevice>();
-    // After the window: SDL puts its own handlers in, which would only queue a quit event.
+    // Again after the window: SDL puts its own handlers in, which would only queue a quit event.
     CatchStopSignals();
 
     s->world = std::make_unique<World>(assets);
@@ -334,47 +430,45 @@ bool GameRun::Frame(float realDt) {
         Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
         return false;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto frameStart = Clock::now();
+    const std::uint64_t allocationsBefore = HeapAllocations();
     // Scripted input goes in ahead of the frame, as the window's events do.
     ApplyScriptedInput(options.input, s.frame, *s.input);
     const float dt = options.fixedDt > 0.0f ? options.fixedDt : realDt;
     if (s.bot) s.bot->BeforeFrame();
-    using Clock = std::chrono::steady_clock;
     const auto stepStart = Clock::now();
     world.Step(dt);
+    const auto stepEnd = Clock::now();
     if (s.observer)
         s.observer->Stepped(world, *s.graphics,
-                            std::chrono::duration<double>(Clock::now() - stepStart).count());
+                            std::chrono::duration<double>(stepEnd - stepStart).count());
     if (s.sceneFailed) {
         s.failed = s.LoadFailed("a scene");
         return false;
     }
-    if (s.trace.On()) {
+    if (s.trace.On() || s.frameLog.IsOpen()) {
         const Scene& scene = world.ActiveScene();
         const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
-        // The session and the menu are looked for again only when the scene changed or
-        // the one found has gone (a reload): a search every frame walks every field cell.
         const bool changed = now != s.lastScene;
         if (changed) s.trace.Line(s.frame, "scene " + (s.lastScene = now));
-        if (changed || (s.hadSession && !s.session)) {
-            GameManager* gm = world.FindFirst<GameManager>();
-            s.session = gm;
-            s.hadSession = gm != nullptr;
-            s.sessionState = GameplayScreens::None;
-            if (gm) s.trace.Line(s.frame, "session started");
-        }
+        s.FindSessionAndMenu(changed);
+    }
+    if (s.trace.On()) {
         if (GameManager* gm = s.session.Get(); gm && gm->state != s.sessionState)
             s.trace.Line(s.frame, "state " + EnumName(s.sessionState = gm->state));
-        if (changed || (s.hadMenu && !s.menu)) {
-            s.menu = world.FindFirst<MenuScreenManager>();
-            s.hadMenu = s.menu.Get() != nullptr;
-        }
         // The menu canvas on show: what a script driving the window waits for.
         const MenuScreenController* shown = s.menu ? s.menu->lastActiveCanvas.Get() : nullptr;
         const std::string screen = shown ? EnumName(shown->screenType) : "";
         if (screen != s.menuScreen && !(s.menuScreen = screen).empty())
             s.trace.Line(s.frame, "screen " + screen);
+        // Where the keyboard's focus is shown: what a script pressing keys waits for.
+        const UiSystem* ui = world.GetSystem<UiSystem>();
+        Selectable* focus = ui ? ui->Focused() : nullptr;
+        if (focus != s.focus.Get() && (s.focus = focus))
+            s.trace.Line(s.frame, "focus " + focus->GetObject().Name());
     }
-    s.systems->DrawInterface();
+    const FrameStats ui = s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(world, *s.graphics);
     // With the bot, the picture is of the screen it finished on.
     const bool botDone = s.bot && s.bot->Done();
@@ -387,6 +481,21 @@ bool GameRun::Frame(float realDt) {
         }
     }
     if (s.window) s.window->Swap();
+    if (s.frameLog.IsOpen()) {
+        const FrameStats& drawn = s.graphics->Stats();
+        FrameLogLine line;
+        line.frame = s.frame;
+        line.stepMs = std::chrono::duration<double, std::milli>(stepEnd - stepStart).count();
+        line.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+        line.drawCalls = drawn.drawCalls + ui.drawCalls;
+        line.triangles = drawn.triangles + ui.triangles;
+        line.bytesSent = drawn.bytesSent + ui.bytesSent;
+        if (HeapAllocationsCounted())
+            line.allocations = static_cast<long long>(HeapAllocations() - allocationsBefore);
+        if (const GameManager* gm = s.session.Get())
+            if (const Slider* bar = gm->farmingProgress.Get()) line.fieldProgress = bar->Value();
+        s.frameLog.Write(line);
+    }
     if (QuitKeyPressed(*s.input)) {
         Log::Debug("furrow: Ctrl+Q pressed");
         return false;
@@ -398,6 +507,10 @@ bool GameRun::Frame(float realDt) {
 
 int GameRun::Finish() {
     State& s = *s_;
+    std::string error;
+    // A run whose measurements were lost does not end as a success.
+    const int logged = s.frameLog.Close(&error) ? 0 : 1;
+    if (logged) std::cerr << "furrow: " << error << "\n";
     if (s.failed) return *s.failed;
     if (!s.world->QuitRequested()) s.world->Quit();
     // Nothing unsaved is reported saved: a run that ends with changes off the disk says so.
@@ -406,6 +519,7 @@ int GameRun::Finish() {
         const int unsaved = prefs.UnsavedChanges();
         s.trace.Line(s.frame, "prefs unsaved " + std::to_string(unsaved));
         s.trace.Line(s.frame, "ended");
+        s.trace.Close();
         std::cerr << "furrow: progress not saved: " << unsaved
                   << " change(s) could not be written to " << (s.dataDir / "prefs.sqlite3") << " ("
                   << prefs.LastError() << ")\n";
@@ -413,11 +527,16 @@ int GameRun::Finish() {
         return 4;
     }
     s.trace.Line(s.frame, "ended");
+    if (std::string why = s.trace.Close(); !why.empty()) {
+        std::cerr << "furrow: the trace is incomplete: " << why << "\n";
+        return 1;
+    }
     if (s.bot && !s.bot->Done()) {
         std::cout << "autoplay: gave up: the run ended first\n";
         return 1;
     }
-    return s.bot ? s.bot->ExitCode() : 0;
+    const int code = s.bot ? s.bot->ExitCode() : 0;
+    return code ? code : logged;
 }
 
 int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
@@ -425,18 +544,22 @@ int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {
     auto run = GameRun::Start(options, argv0, observer, &code);
     if (!run) return code;
     using Clock = std::chrono::steady_clock;
-    const auto frameBudget = std::chrono::microseconds(16667);
+    // Real time is paced to 60 frames a second when nothing else (vsync) paces us; --fps paces
+    // to its own rate, fixed frames too, so a slow phone can be played by hand.
+    const bool paced = options.fps > 0 || options.fixedDt <= 0.0f;
+    const auto frameBudget =
+        std::chrono::microseconds(1'000'000 / (options.fps > 0 ? options.fps : 60));
     auto last = Clock::now();
     float dt = 0.0f;
     do {
-        if (options.fixedDt <= 0.0f) {
-            // Real time, paced to 60 frames a second when nothing else (vsync) paces us.
-            auto now = Clock::now();
-            if (now - last < frameBudget) std::this_thread::sleep_for(frameBudget - (now - last));
+        auto now = Clock::now();
+        if (paced && now - last < frameBudget) {
+            std::this_thread::sleep_for(frameBudget - (now - last));
             now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
         }
+        dt = options.fixedDt > 0.0f ? options.fixedDt
+                                    : std::chrono::duration<float>(now - last).count();
+        last = now;
     } while (run->Frame(dt));
     return run->Finish();
 }

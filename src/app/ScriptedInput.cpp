@@ -1,8 +1,14 @@
 #include "app/ScriptedInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 
 #include "platform/input/Input.h"
 
@@ -14,6 +20,63 @@ namespace {
 constexpr std::int64_t kScriptedTouchDevice = -100;
 // Frames and durations stay far from overflow when added.
 constexpr long long kMaxFrame = 1'000'000'000'000LL;
+// A script of a million events fits in this many bytes; a larger file is not a script.
+constexpr std::size_t kMaxScriptBytes = 32u << 20;
+constexpr std::size_t kMaxScriptEvents = 1'000'000;
+
+// The whole file, or "" with *error set: only a regular file of at most kMaxScriptBytes (a
+// folder, a pipe or a device such as /dev/zero is refused before a byte is read).
+std::string ReadScriptFile(const std::filesystem::path& file, std::string* error) {
+    // Non-blocking: opening a pipe must not wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = file.string() + ": cannot be read (" + std::strerror(errno) + ")";
+        return {};
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = file.string() + ": cannot be read (" + std::strerror(errno) + ")";
+        return {};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *error = file.string() + ": is a folder, not an input script";
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error =
+            file.string() + ": is not a regular file (a pipe or a device?), not an input script";
+        return {};
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) {
+        *error = file.string() + ": is " + std::to_string(st.st_size) +
+                 " bytes; an input script is at most " + std::to_string(kMaxScriptBytes >> 20) +
+                 " MiB";
+        return {};
+    }
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = file.string() + ": cannot be read (" + std::strerror(errno) + ")";
+            return {};
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        // It grew while being read.
+        if (text.size() > kMaxScriptBytes) {
+            *error = file.string() + ": is more than " + std::to_string(kMaxScriptBytes >> 20) +
+                     " MiB; an input script is at most that";
+            return {};
+        }
+    }
+    return text;
+}
 
 template <class T>
 bool WholeText(std::string_view text, T& out) {
@@ -110,8 +173,9 @@ std::optional<ScriptedInput> ParseScripted(ScriptedInput::Kind kind, std::string
 }
 
 std::string ReadInputScript(const std::filesystem::path& file, std::vector<ScriptedInput>& out) {
-    std::ifstream in(file);
-    if (!in) return file.string() + ": cannot be read";
+    std::string error;
+    std::istringstream in(ReadScriptFile(file, &error));
+    if (!error.empty()) return error;
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -137,7 +201,7 @@ std::string ReadInputScript(const std::filesystem::path& file, std::vector<Scrip
         }
         if (!known)
             return where + "expected tap, hold, drag or key, got \"" + std::string(word) + "\"";
-        if (out.size() > 1'000'000) return where + "more than a million events";
+        if (out.size() > kMaxScriptEvents) return where + "more than a million events";
     }
     return {};
 }

@@ -13,10 +13,13 @@
 
 #include "AutoplayDetail.h"
 #include "app/Runner.h"
+#include "core/PrefKeys.h"
 #include "platform/backend/web/WebStorage.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/World.h"
+#include "platform/render/Graphics.h"
 
 namespace furrow {
 
@@ -40,12 +43,34 @@ EM_JS(int, furrow_web_pause_on, (char* name, int size), {
 });
 EM_JS(void, furrow_web_paused, (), { Module.furrowPauseOn = undefined; Module.pauseMainLoop(); });
 EM_JS(void, furrow_web_ended, (int code), { Module.furrowExit = code; });
+// The "turn your phone" notice covers the canvas (index.html shows it in portrait on a touch
+// screen): nothing under it needs drawing.
+EM_JS(int, furrow_web_covered, (), {
+    var turn = Module.furrowTurn || (Module.furrowTurn = matchMedia("(orientation: portrait) and (pointer: coarse)"));
+    return turn.matches ? 1 : 0;
+});
+// A phone: a touch screen no wider than a small tablet, in CSS pixels.
+EM_JS(int, furrow_web_phone, (), {
+    return matchMedia("(pointer: coarse)").matches && Math.max(screen.width, screen.height) <= 1024 ? 1 : 0;
+});
+// A page cannot close itself: the player's quit goes back to the start-up screen, once the
+// last save has reached the browser's storage.
+EM_JS(void, furrow_web_back_to_title, (), {
+    var s = Module.furrowStorage;
+    (function reload() {
+        if (s && s.busy) return setTimeout(reload, 20);
+        location.reload();
+    })();
+});
 // clang-format on
 
 namespace {
 
+constexpr long long kPhoneScenePixels = 1280 * 720;
+
 // The page has its own folders and its own canvas; these have nothing to name there.
-constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window"};
+constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window",
+                                         "--frame-log"};
 
 struct Page {
     std::unique_ptr<GameRun> run;
@@ -54,8 +79,11 @@ struct Page {
     // Without a canvas a run of fixed steps plays as fast as it can, as it does on the desktop,
     // giving the browser its thread back once a callback.
     bool flatOut = false;
-    double last = 0.0;  // ms, the last frame's start
-    std::string scene;  // the scene shown, to say when it changes
+    double last = 0.0;             // ms, the last frame's start
+    std::string scene;             // the scene shown, to say when it changes
+    bool bounded = false;          // the run ends by itself (the bot, a frame count)
+    bool toldUnsaved = false;      // the notice of a failed save is up
+    Graphics* graphics = nullptr;  // null headless
 };
 Page g_page;
 
@@ -70,6 +98,7 @@ void SayScene(Page& p) {
 }
 
 void End(Page& p) {
+    const bool playerQuit = p.run->GetWorld().QuitRequested() && !p.bounded;
     const int code = p.run->Finish();
     p.eyes.reset();
     p.run.reset();  // closes the store
@@ -77,6 +106,11 @@ void End(Page& p) {
     emscripten_cancel_main_loop();
     std::printf("furrow: ended (exit code %d)\n", code);
     std::fflush(stdout);
+    if (playerQuit && code == 0) {
+        std::printf("furrow: back to the start-up screen\n");
+        std::fflush(stdout);
+        return furrow_web_back_to_title();
+    }
     furrow_web_say(code == 0 ? "Furrow has ended. Reload the page to play again."
                              : "Furrow stopped with an error (the console says why).");
     furrow_web_ended(code);
@@ -104,6 +138,12 @@ void OnFrame(void* arg) {
     const float dt =
         p.last > 0.0 ? static_cast<float>(std::min(now - p.last, 250.0) / 1000.0) : 1.0f / 60.0f;
     p.last = now;
+    if (p.graphics) p.graphics->SetCovered(furrow_web_covered() != 0);
+    // The browser's storage failing is the full disk of the page: the same notice, once.
+    if (!p.toldUnsaved && WebStorage::SavingFailed()) {
+        p.toldUnsaved = true;
+        p.run->GetWorld().State<Notices>().Raise(PrefKeys::SaveFailedNotice);
+    }
     const double until = now + 12.0;
     do {
         if (!p.run->Frame(dt)) return End(p);
@@ -139,6 +179,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE double furrow_ui_centre(const char* name, int ax
 extern "C" EMSCRIPTEN_KEEPALIVE double furrow_frames() {
     return static_cast<double>(g_page.frames);
 }
+// Whether the game has raised a notice with this text in this visit (1) or not (0).
+extern "C" EMSCRIPTEN_KEEPALIVE int furrow_notice_raised(const char* text) {
+    if (!g_page.run || !text) return 0;
+    for (const std::string& r : g_page.run->GetWorld().State<Notices>().Raised())
+        if (r == text) return 1;
+    return 0;
+}
+// Frames whose picture was drawn (the others kept the last one).
+extern "C" EMSCRIPTEN_KEEPALIVE double furrow_frames_drawn() {
+    return g_page.graphics ? static_cast<double>(g_page.graphics->FramesDrawn()) : 0.0;
+}
 
 }  // namespace furrow
 
@@ -173,6 +224,16 @@ int main(int argc, char** argv) {
         return code;
     }
     g_page.flatOut = options->headless && options->fixedDt > 0.0f;
+    g_page.bounded = options->autoplay || options->frames >= 0;
+    if (!options->headless) {
+        // The browser shows the last picture until a frame draws: a still screen costs nothing.
+        g_page.graphics = g_page.run->GetWorld().GetSystem<Graphics>();
+        if (g_page.graphics) g_page.graphics->SetKeepUnchanged(true);
+        // A phone's dense screen (3.4 million pixels at three to a CSS pixel) draws the 3D
+        // scene at no more than 1280x720's pixels; the interface stays sharp.
+        if (g_page.graphics && furrow_web_phone())
+            g_page.graphics->SetPixelBudget(kPhoneScenePixels);
+    }
     g_page.eyes = std::make_unique<autoplay::Eyes>(g_page.run->GetWorld());
     g_page.run->GetWorld().Prefs().SetCommitObserver(WebStorage::Persist);
     WebStorage::Persist();  // opening may have repaired or created the store

@@ -24,7 +24,10 @@ void RegisterGameDataTypes() {
         .Field("ContentLeft", &LevelSelectSO::ContentLeft)
         .Field("ContentRight", &LevelSelectSO::ContentRight)
         .Field("prefName", &LevelSelectSO::prefName)
-        .Field("levelForm", &LevelSelectSO::levelForm);
+        .Field("levelForm", &LevelSelectSO::levelForm)
+        .Field("levelRewards", &LevelSelectSO::levelRewards)
+        .Field("hasLevelReward", &LevelSelectSO::hasLevelReward)
+        .Field("levelRewardChildCount", &LevelSelectSO::levelRewardChildCount);
     RegisterType<VehicleSpecsSO>("VehicleSpecsSO")
         .Field("vehicleSpeed", &VehicleSpecsSO::vehicleSpeed)
         .Field("vehicleAcceleration", &VehicleSpecsSO::vehicleAcceleration)
@@ -45,6 +48,13 @@ void RegisterGameDataTypes() {
     RegisterType<TextureMaterialSO>("TextureMaterialSO")
         .Field("texture2D", &TextureMaterialSO::texture2D)
         .Field("material", &TextureMaterialSO::material);
+}
+
+std::optional<int> LevelReward(const LevelSelectSO& mode, int level) {
+    if (level < 0 || level >= static_cast<int>(mode.levelRewards.size())) return std::nullopt;
+    const int coins = mode.levelRewards[static_cast<std::size_t>(level)];
+    if (coins < 0) return std::nullopt;
+    return coins;
 }
 
 }  // namespace furrow

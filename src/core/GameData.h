@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -38,7 +40,14 @@ struct LevelSelectSO {
     float ContentRight = 0.0f;        // right offset of the list content, reference pixels
     std::string prefName;             // the mode's progress key in the preference store
     int levelForm = 0;                // run-time copy of the stored progress
+    std::vector<int> levelRewards;    // coins a win of level i pays; none: the scene's amount
+    bool hasLevelReward = false;
+    int levelRewardChildCount = 0;  // child index of the reward text on each level button
 };
+
+// The coins a win of the level pays by the mode's list: nothing for a level past the list or an
+// entry below zero (the scene's own amount is paid then).
+std::optional<int> LevelReward(const LevelSelectSO& mode, int level);
 
 // One garage vehicle's ratings and price.
 struct VehicleSpecsSO {

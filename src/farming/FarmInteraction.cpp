@@ -62,6 +62,9 @@ void FarmInteraction::OnTriggerEnter(Collider* other) {
     hasShown = true;
     gm->DisplayVintage(gm->greenSplash);
     const LevelInfo* level = gm->levelInfo.Get();
+    // The line to the field has led there, wherever the field was entered: it would go on
+    // pointing at its last point across the work.
+    if (level) Show(level->postToolLR, false);
     if (const DialogueSO* lines = level ? level->dialogueSO.Get() : nullptr)
         gm->DisplayDialogue(lines->fieldEnterDialogue);
     else
@@ -114,6 +117,8 @@ Sequence ToolActivator::Delay() {
             Show(level->farmingArea, true);
         else
             ReportOnce(reported_, kNoArea, *this, "ToolActivator: the level has no farmingArea");
+        // The line to the tool has led there; only the one to the field goes on.
+        Show(level->preToolLR, false);
         Show(level->postToolLR, true);
     } else {
         ReportOnce(reported_, kNoLevel, *this, "ToolActivator: the session has no level");

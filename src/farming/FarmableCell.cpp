@@ -39,6 +39,11 @@ bool FarmableCell::Gate(const FarmingTool* ft) const {
     return working && working->Enabled();
 }
 
+bool FarmableCell::Worked() const {
+    const BoxCollider* own = bCollider.Get();
+    return reacted_ || !own || !own->Enabled();
+}
+
 Slider* FarmableCell::Bar() {
     GameManager* gm = GameManager::GetInstance();
     Slider* bar = gm ? gm->farmingProgress.Get() : nullptr;
@@ -78,6 +83,7 @@ void FarmableCell::Drop(FarmingTool& ft) {
 
 void FarmableCell::SimpleFarmCell(FarmingTool* ft) {
     if (!Gate(ft)) return;
+    reacted_ = true;
     Work();
     if (BarFull()) OnFarmable.Raise();
 }
@@ -92,6 +98,7 @@ bool FarmableCell::InSpawnWindow(float value) {
 
 void FarmableCell::FarmCellSpawner(FarmingTool* ft) {
     if (!Gate(ft)) return;
+    reacted_ = true;
     Work();
     if (const Slider* bar = Bar(); bar && InSpawnWindow(bar->Value())) Drop(*ft);
     if (BarFull()) OnFarmable.Raise();
@@ -101,6 +108,7 @@ void FarmableCell::FarmCellSpawner(FarmingTool* ft) {
 // cell the tool touches, in whichever field, drops one object and moves the bar.
 void FarmableCell::FarmCellCollectible(FarmingTool* ft) {
     if (!Gate(ft)) return;
+    reacted_ = true;
     if (auto* tween = GetObject().GetComponent<TweenAnimation>()) tween->Play();
     ft->spawnedIndex += 1;
     if (ft->spawnedIndex >= spawnTotal) {
@@ -116,6 +124,7 @@ void FarmableCell::FarmCellCollectible(FarmingTool* ft) {
 // reacts again.
 void FarmableCell::FarmTrailerCollectible(FarmingTool* ft) {
     if (!Gate(ft)) return;
+    reacted_ = true;
     if (auto* mesh = GetObject().GetComponent<MeshRenderer>()) mesh->SetEnabled(false);
     ft->PlayAnimation(animName);
     StartSequence(AnimationDisableDelay(ft));

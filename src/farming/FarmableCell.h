@@ -56,6 +56,9 @@ public:
     void FarmCellCollectible(FarmingTool* ft) override;
     void FarmTrailerCollectible(FarmingTool* ft) override;
 
+    // The cell has reacted to a tool, or been finished with its field: it needs no more work.
+    bool Worked() const;
+
     // Whether a bar value lies strictly inside one of the six drop windows.
     static bool InSpawnWindow(float value);
 
@@ -73,6 +76,7 @@ private:
     Sequence AnimationDisableDelay(Ref<FarmingTool> tool);
     Sequence AnimationEventDelay(Ref<FarmingTool> tool);
 
+    bool reacted_ = false;
     std::uint32_t reported_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "farming/FarmInteraction.h"
 #include "farming/FarmableCell.h"
 #include "farming/FarmingTool.h"
+#include "farming/FieldHighlight.h"
 #include "farming/FinishFarming.h"
 #include "farming/GridGenerator.h"
 #include "farming/Spawner.h"
@@ -33,6 +34,9 @@ void RegisterFarmingTypes() {
         .Field("animName", &FarmableCell::animName)
         .Field("spawnTotal", &FarmableCell::spawnTotal)
         .Field("cropProgress", &FarmableCell::cropProgress);
+    RegisterType<FieldHighlight>("FieldHighlight")
+        .Field("marker", &FieldHighlight::marker)
+        .Field("fromProgress", &FieldHighlight::fromProgress);
     RegisterType<Spawner>("Spawner")
         .Field("spawnObj", &Spawner::spawnObj)
         .Field("spawnPosition", &Spawner::spawnPosition)

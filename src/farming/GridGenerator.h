@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -11,6 +13,13 @@
 #include "platform/engine/Object.h"
 
 namespace furrow {
+
+// Why a grid of width × depth copies of cellTemplate may not be built under field, or "": the
+// cells are one run-time build, held to the load limits (World::MayBuild), checked before the
+// first cell is made. who names the component in the message; madeAhead copies of the cell
+// already exist out of the scene and are among the world's objects.
+std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate, int width,
+                        int depth, std::string_view who, std::size_t madeAhead = 0);
 
 // Fills a rectangle with copies of a cell template when the field first runs, row by row
 // along +X then +Z from one spacing off the field's position, named "Cell 0", "Cell 1"...
@@ -52,6 +61,8 @@ private:
     bool PrepareCell();
     // A copy of the template that belongs to no scene yet; a prefab is built once and copied.
     std::unique_ptr<Object> CopyOfTemplate();
+    // Copies of the cell made so far out of the scene: the master and those ahead.
+    std::size_t MadeAhead() const { return prepared_.size() + (master_ ? 1 : 0); }
 
     std::unique_ptr<Object> master_;                 // the prefab template, built once
     Prefab masterOf_;                                // the prefab of master_ and prepared_

@@ -10,6 +10,8 @@
 #include "platform/engine/Reflection.h"
 #include "platform/services/ButtonShine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Navigation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "settings_audio/SoundManager.h"
@@ -95,7 +97,48 @@ void LevelSelect::ContentSetup() {
         content->SetOffsetMin({asset.ContentLeft, content->OffsetMin().y});
         content->SetOffsetMax({-asset.ContentRight, content->OffsetMax().y});
     }
-    for (int i = 0; i < static_cast<int>(mode->buttons.size()); ++i) LockLevel(*mode, i);
+    for (int i = 0; i < static_cast<int>(mode->buttons.size()); ++i) {
+        LockLevel(*mode, i);
+        ShowReward(*mode, i);
+    }
+    ShowLevelToPlay(*mode, asset.totalLevels);
+}
+
+// Locked levels show their coins too: what there is to play for.
+void LevelSelect::ShowReward(LevelDetails& mode, int i) {
+    const LevelSelectSO& asset = *mode.levelSelectSO;
+    Object* button = mode.buttons[static_cast<std::size_t>(i)].Get();
+    if (!asset.hasLevelReward || !button) return;
+    const std::optional<int> coins = LevelReward(asset, i);
+    SetChild(*button, true, asset.levelRewardChildCount, coins.has_value());
+    if (!coins) {
+        if (i < asset.totalLevels)
+            Report(mode.levelSelectSO.path + " gives level " + std::to_string(i) + " no reward");
+        return;
+    }
+    Object* child = asset.levelRewardChildCount >= 0
+                        ? button->Child(static_cast<std::size_t>(asset.levelRewardChildCount))
+                        : nullptr;
+    if (Text* text = child ? child->GetComponent<Text>() : nullptr)
+        text->text = std::to_string(*coins);
+    else if (child)
+        Report("\"" + child->Path() + "\" has no text for the reward");
+}
+
+// The list opens on the level to play (the highest unlocked, where the preselection stands),
+// scrolled into view, and the keyboard's focus starts there.
+void LevelSelect::ShowLevelToPlay(LevelDetails& mode, int totalLevels) {
+    const SetupSO* setup = setupScriptable.Get();
+    const int shown = std::min(totalLevels, static_cast<int>(mode.buttons.size()));
+    if (!setup || shown <= 0) return;
+    const int level = std::clamp(setup->sLevelIndex, 0, shown - 1);
+    Object* button = mode.buttons[static_cast<std::size_t>(level)].Get();
+    if (!button) return;
+    if (ScrollView* list = mode.scrollRect.Get()) list->ScrollIntoView(*button);
+    if (NavigationScope* scope = navigation.Get()) {
+        scope->firstSelected.clear();
+        if (auto* b = button->GetComponent<Button>()) scope->firstSelected.emplace_back(b);
+    }
 }
 
 void LevelSelect::EnableModeLevelButtons(LevelDetails& mode, int totalLevels) {
@@ -195,6 +238,7 @@ void RegisterLevelSelectTypes() {
     RegisterType<LevelSelect>("LevelSelect")
         .Field("modeLevels", &LevelSelect::modeLevels)
         .Field("setupScriptable", &LevelSelect::setupScriptable)
+        .Field("navigation", &LevelSelect::navigation)
         .Op("SelectLevel", &LevelSelect::SelectLevel)
         .Op("ScrollRectSound", &LevelSelect::ScrollRectSound)
         .Op("ContentSetup", &LevelSelect::ContentSetup);

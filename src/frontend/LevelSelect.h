@@ -10,6 +10,7 @@
 
 namespace furrow {
 
+class NavigationScope;
 class RectTransform;
 class ScrollView;
 
@@ -35,11 +36,14 @@ struct LevelDetails {
 
 // Builds the chosen mode's level list when a mode button is pressed: that mode's list shown
 // and the others hidden, one button per level, each marked locked, played or current from the
-// mode's stored progress; a level button records its level, and scrolling ticks.
+// mode's stored progress and showing the coins its win pays; a level button records its level,
+// and scrolling ticks.
 class LevelSelect : public Component {
 public:
     std::vector<LevelDetails> modeLevels;  // by mode index
     Asset<SetupSO> setupScriptable;        // the menu manager's, taken on each build
+    // Optional: the level screen's keyboard scope, whose focus starts on the level to play.
+    Ref<NavigationScope> navigation;
 
     void SelectLevel(int _index);
     void ScrollRectSound();
@@ -58,6 +62,8 @@ private:
     void TogglePlayedStatusScale(LevelDetails& mode, int i);
     void TogglePlayStatus(LevelDetails& mode, int i, bool current);
     void SetChild(Object& button, bool has, int child, bool active);
+    void ShowReward(LevelDetails& mode, int i);
+    void ShowLevelToPlay(LevelDetails& mode, int totalLevels);
     void Report(const std::string& line);
 
     std::unordered_set<std::string> reported_;

@@ -80,6 +80,7 @@ void GameManager::OnCreated() {
         Log::Debug("GameManager: mode " + std::to_string(selectedMode) + " has no level list (" +
                    std::to_string(levelSelectScriptables.size()) + " modes)");
     }
+    ApplyLevelReward();
     CheckSceneReferences();
     Show(controls, false);
     sceneManager = &VehicleSceneRegistry::Of(GetWorld());
@@ -365,6 +366,7 @@ void RegisterGameManagerTypes() {
         .Field("totalWinRewardText", &G::totalWinRewardText)
         .Field("winTimeText", &G::winTimeText)
         .Field("coinText", &G::coinText)
+        .Field("failReasonText", &G::failReasonText)
         .Field("inResume", &G::inResume)
         .Field("inCutScene", &G::inCutScene)
         .Op("UpdateGameplayState", &G::UpdateGameplayState)
@@ -381,6 +383,7 @@ void RegisterGameManagerTypes() {
         .Op("SetVehicleTransform", &G::SetVehicleTransform)
         .Op("LevelWin", &G::LevelWin)
         .Op("LevelFailed", &G::LevelFailed)
+        .Op("LevelFailedBecause", &G::LevelFailedBecause)
         .Op("OnRestartButton", &G::OnRestartButton)
         .Op("OnNextButton", &G::OnNextButton)
         .Op("DisplayDialogue", &G::DisplayDialogue)

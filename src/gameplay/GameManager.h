@@ -67,9 +67,9 @@ public:
     Ref<Object> vehiclesParentObj;        // the vehicle models
     Ref<Object> selectedEnvironment;
     Ref<Object> selectedLevel;
-    int levelWinReward = 1000;                                 // coins paid for every win
-    int reward = 0;                                            // coins of the current win
-    int totalReward = 0;                                       // coin total after the current win
+    int levelWinReward = 1000;  // coins paid for every win; the mode's list sets each level's
+    int reward = 0;             // coins of the current win
+    int totalReward = 0;        // coin total after the current win
     std::vector<Asset<LevelSelectSO>> levelSelectScriptables;  // by mode index
     int levelNumber = 0;
     int selectedMode = 0;      // 0 farming, 1 tug of war
@@ -113,6 +113,7 @@ public:
     Ref<Text> totalWinRewardText;
     Ref<Text> winTimeText;
     Ref<Text> coinText;
+    Ref<Text> failReasonText;  // optional: the fail screen's line saying why the level was lost
     bool inResume = false;
     bool inCutScene = false;
 
@@ -143,6 +144,8 @@ public:
     // ---- end of the level
     void LevelWin();
     void LevelFailed();
+    // A fail that says why on the fail screen, if it is the one that ends the level.
+    void LevelFailedBecause(std::string reason);
     void OnRestartButton();
     void OnNextButton();
 
@@ -165,6 +168,7 @@ private:
     int PaintVehicle();  // the model's child index
     void ApplyPaint(int paintSet);
     void UnlockLevel(int level, int count, const std::string& key);
+    void ApplyLevelReward();
     void SetVehicleConstraints(RigidbodyConstraints constraints);
     void RestoreVehicleVolume();
     void ApplyCurrentView(bool enabled);

@@ -10,6 +10,7 @@
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
 #include "gameplay/TimerController.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
@@ -81,6 +82,19 @@ void GameManager::LevelWin() {
         LevelWinStateDelay(levelInfo ? levelInfo->winDelay : LevelInfo::kDefaultWinDelay));
 }
 
+// Harder levels pay more: the mode's list gives each level its coins; a level it does not
+// cover keeps the scene's amount.
+void GameManager::ApplyLevelReward() {
+    const LevelSelectSO* mode = currentLevelSelectSO.Get();
+    if (!mode || mode->levelRewards.empty()) return;
+    if (const std::optional<int> coins = LevelReward(*mode, levelNumber))
+        levelWinReward = *coins;
+    else
+        Log::Debug("GameManager: level " + std::to_string(levelNumber) + " of " +
+                   currentLevelSelectSO.path + " has no reward of its own; it pays " +
+                   std::to_string(levelWinReward));
+}
+
 void GameManager::UnlockLevel(int level, int count, const std::string& key) {
     Preferences& prefs = GetWorld().Prefs();
     const int progress = prefs.GetInt(key, 0);
@@ -120,13 +134,15 @@ void GameManager::HideLevelObjects() {
     Show(selectedEnvironment, false);
 }
 
-// The counters run in unscaled time: the win screen has stopped scaled time.
+// The counters run in unscaled time: the win screen has stopped scaled time. The time left is
+// counted only for a level that ran the clock: the one clock of the scene keeps its own time
+// in the others, which the level never showed.
 Sequence GameManager::RewardCounter() {
+    auto timed = [this] { return timerContainer && timeController && winTimeText && useTimer; };
     for (float t = 0.0f; t < counterDuration;) {
         const float f = t / counterDuration;
         if (coinText) coinText->text = std::to_string(LerpFloor(0.0, reward, f));
-        if (timerContainer && timeController && winTimeText)
-            winTimeText->text = std::to_string(LerpFloor(0.0, timeController->time, f));
+        if (timed()) winTimeText->text = std::to_string(LerpFloor(0.0, timeController->time, f));
         t += GetTime().UnscaledDeltaTime();
         co_await NextFrame();
     }
@@ -134,8 +150,7 @@ Sequence GameManager::RewardCounter() {
         coinText->text = std::to_string(reward);
     else
         Missing("coinText");
-    if (timerContainer && timeController && winTimeText && timeController->timerText)
-        winTimeText->text = timeController->timerText->text;
+    if (timed() && timeController->timerText) winTimeText->text = timeController->timerText->text;
     StartSequence(TotalRewardCounter());
 }
 
@@ -151,6 +166,12 @@ Sequence GameManager::TotalRewardCounter() {
         totalWinRewardText->text = std::to_string(totalReward);
     else
         Missing("totalWinRewardText");
+}
+
+void GameManager::LevelFailedBecause(std::string reason) {
+    // Only the fail that claims the end names its reason; a later one changes nothing.
+    if (!showAds && failReasonText) failReasonText->text = std::move(reason);
+    LevelFailed();
 }
 
 void GameManager::LevelFailed() {

@@ -3,6 +3,7 @@
 
 #include "gameplay/GameManagerDetail.h"
 #include "gameplay/LevelInfo.h"
+#include "gameplay/TimerController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
@@ -59,6 +60,13 @@ void GameManager::LevelSetup() {
     if (!levelInfo) return Missing("the selected level's LevelInfo");
     useTimer = levelInfo->useTimer;
     if (!useTimer && timerContainer) timerContainer->SetActive(false);
+    // One clock serves every timed level; each level says how long its own countdown is.
+    if (TimerController* clock = timeController.Get(); useTimer && clock) {
+        if (levelInfo->countdownSeconds > 0.0f) {
+            clock->time = levelInfo->countdownSeconds;
+            clock->useSeconds = true;
+        }
+    }
 }
 
 void GameManager::SpawnVehicle() {

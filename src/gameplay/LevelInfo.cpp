@@ -73,6 +73,7 @@ void RegisterLevelInfoTypes() {
         .Field("vehicleSpawnPosition", &LevelInfo::vehicleSpawnPosition)
         .Field("characterSpawnPosition", &LevelInfo::characterSpawnPosition)
         .Field("useTimer", &LevelInfo::useTimer)
+        .Field("countdownSeconds", &LevelInfo::countdownSeconds)
         .Field("winDelay", &LevelInfo::winDelay)
         .Field("enterParticles", &LevelInfo::enterParticles)
         .Field("farmingArea", &LevelInfo::farmingArea)

@@ -27,6 +27,7 @@ public:
     Ref<Object> vehicleSpawnPosition;      // placement given to the vehicle at set-up
     Ref<Object> characterSpawnPosition;    // optional; without it the farmer is not placed
     bool useTimer = false;                 // the level runs the countdown timer
+    float countdownSeconds = 0.0f;         // on the clock at the start; 0 keeps the clock's own
     float winDelay = kDefaultWinDelay;     // seconds of scaled time from a win to the win screen
     Ref<Object> enterParticles;            // optional entry marker, until the farmer gets in
     Ref<Object> farmingArea;               // optional; the field, shown once the tool is attached

@@ -4,6 +4,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/engine/Reflection.h"
+#include "platform/input/Input.h"
 
 namespace furrow {
 namespace {
@@ -35,6 +36,13 @@ void OnDragCameraRotater::OnRotateDrag(const PointerEvent& drag) {
     cameraRotating = true;
 }
 
+void OnDragCameraRotater::SetDistanceFromTarget(float distance) {
+    _distanceFromTarget = distance;
+    Object& self = GetObject();
+    if (Object* target = _target.Get())
+        self.SetPosition(target->Position() - self.Forward() * _distanceFromTarget);
+}
+
 void OnDragCameraRotater::CameraRotation() {
     _rotationX = std::clamp(_rotationX, _rotationXMinMax.x,
                             std::max(_rotationXMinMax.x, _rotationXMinMax.y));
@@ -64,10 +72,13 @@ void UIDrag::OnFirstRun() {
         if (!cameraAnimator) cameraAnimator = camera->GetComponent<Animator>();
     }
     if (Object* h = header.Get()) h->SetActive(false);
+    if (OnDragCameraRotater* r = cameraRotator.Get()) defaultDistance = r->_distanceFromTarget;
 }
 
 void UIDrag::OnDrag(const PointerEvent& event) {
-    if (OnDragCameraRotater* r = cameraRotator.Get()) r->OnRotateDrag(event);
+    const Input* input = GetWorld().GetSystem<Input>();
+    const bool pinch = input && input->TouchCount() >= 2;
+    if (OnDragCameraRotater* r = cameraRotator.Get(); r && !pinch) r->OnRotateDrag(event);
     if (Animator* a = uiAnimator.Get()) a->Play(uiFadeOut);
     if (Animator* a = cameraAnimator.Get()) a->SetEnabled(false);
     isPressing = true;
@@ -83,6 +94,7 @@ void UIDrag::OnBackButton() {
     if (OnDragCameraRotater* r = cameraRotator.Get()) {
         r->SetRotationX(r->Reset_Rotation().y);
         r->SetRotationY(r->Reset_Rotation().x);
+        if (defaultDistance > 0.0f) r->_distanceFromTarget = defaultDistance;
     }
     if (Object* camera = CameraObject()) {
         camera->SetPosition(defaultCamPosition);
@@ -118,6 +130,7 @@ void RegisterShowroomCameraTypes() {
         .Field("cameraAnimator", &UIDrag::cameraAnimator)
         .Field("defaultCamPosition", &UIDrag::defaultCamPosition)
         .Field("defaultCamRotation", &UIDrag::defaultCamRotation)
+        .Field("defaultDistance", &UIDrag::defaultDistance)
         .Field("isPressing", &UIDrag::isPressing)
         .Op("OnBackButton", &UIDrag::OnBackButton);
 }

@@ -40,6 +40,8 @@ public:
 
     // A drag with its movement since the last event, in pixels.
     void OnRotateDrag(const PointerEvent& drag);
+    // Moves the camera to this distance from its target along its view (a pinch).
+    void SetDistanceFromTarget(float distance);
 
 protected:
     void OnFrame() override;
@@ -49,7 +51,8 @@ private:
 };
 
 // The garage's drag area: feeds drags to the orbit camera, fades the garage interface out
-// while dragging and puts the camera back when the finger lifts.
+// while dragging and puts the camera back when the finger lifts. A drag made while two or more
+// fingers are down is a pinch (PinchAndZoom on the same area) and turns nothing.
 class UIDrag : public Component, public IDragHandler {
 public:
     Ref<OnDragCameraRotater> cameraRotator;
@@ -61,6 +64,7 @@ public:
     Ref<Animator> cameraAnimator;        // found on the camera object at start; off while dragging
     glm::vec3 defaultCamPosition{0.0f};  // captured at start
     glm::vec3 defaultCamRotation{0.0f};  // local Euler degrees, captured at start
+    float defaultDistance = 0.0f;        // the rotater's orbit radius, captured at start
     bool isPressing = false;
 
     bool IsPressing() const { return isPressing; }

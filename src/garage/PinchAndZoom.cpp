@@ -27,6 +27,12 @@ void PinchAndZoom::OnEndDrag(const PointerEvent&) {
 }
 
 void PinchAndZoom::Zoom(float diff, float speed) {
+    const float high = std::max(ZoomMinBound, ZoomMaxBound);
+    if (OnDragCameraRotater* orbit = orbitCamera.Get()) {
+        orbit->SetDistanceFromTarget(
+            std::clamp(orbit->_distanceFromTarget + diff * speed, ZoomMinBound, high));
+        return;
+    }
     VehicleCamera* camera = Camera();
     if (!camera) return;
     camera->tpsFarDistance = std::clamp(camera->tpsFarDistance + diff * speed, ZoomMinBound,
@@ -66,7 +72,8 @@ void RegisterPinchAndZoomTypes() {
         .Field("TouchZoomSpeed", &P::TouchZoomSpeed)
         .Field("ZoomMinBound", &P::ZoomMinBound)
         .Field("ZoomMaxBound", &P::ZoomMaxBound)
-        .Field("isPressing", &P::isPressing);
+        .Field("isPressing", &P::isPressing)
+        .Field("orbitCamera", &P::orbitCamera);
     RegisterType<CameraOrbitDrag>("CameraOrbitDrag");
 }
 

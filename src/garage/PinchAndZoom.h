@@ -1,5 +1,6 @@
 #pragma once
 
+#include "garage/OnDragCameraRotater.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Pointer.h"
 
@@ -8,7 +9,8 @@ namespace furrow {
 class VehicleCamera;
 
 // While a drag is held on its area, a two-finger pinch (or, without a touch screen, the mouse
-// wheel) changes how far behind the vehicle the driving camera follows.
+// wheel) changes how far behind the vehicle the driving camera follows, or, where it names one,
+// how far the garage's showroom camera stands from the tractor.
 class PinchAndZoom : public Component, public IDragHandler {
 public:
     PinchAndZoom() : Component(TickFrame) {}
@@ -18,6 +20,7 @@ public:
     float ZoomMinBound = 0.1f;     // metres
     float ZoomMaxBound = 179.9f;   // metres
     bool isPressing = false;
+    Ref<OnDragCameraRotater> orbitCamera;  // set: the showroom camera, zoomed instead
 
     void OnBeginDrag(const PointerEvent& event) override;
     void OnDrag(const PointerEvent& event) override;

@@ -56,15 +56,19 @@ void VehicleSelection::OnFirstRun() {
     if (const VehicleDetails* v = Shown(); v && carSpecsUI)
         carSpecsUI->UpdateVehicleSpecs(v->vehicleSpecs);
     Show(buyErrorObj, false);
+    Show(buyConfirmObj, false);
+    Show(purchaseCelebrationObj, false);
     CheckUnlockedVehicles();
     started_ = true;
 }
 
-// Leaving the garage ends its count-ups and its pop-up half way; coming back shows the true
+// Leaving the garage ends its count-ups and its pop-ups half way; coming back shows the true
 // price, coins and buttons again.
 void VehicleSelection::OnEnabled() {
     if (!started_) return;
     CloseBuyError();
+    Show(buyConfirmObj, false);
+    CloseCelebration();
     StaticUpdateCoins();
     CheckUnlockedVehicles();
 }
@@ -116,6 +120,8 @@ void VehicleSelection::CheckUnlockedVehicles() {
     if (!v) return;
     ShowModel();
     if (carSpecsUI) carSpecsUI->UpdateVehicleSpecs(v->vehicleSpecs);
+    if (Text* name = vehicleNameText.Get()) name->text = v->vehicleName;
+    RefreshStatusTexts();
     const bool owned = Owned(vehicleIndex);
     Text* label = priceText.Get();
     if (owned) {
@@ -195,6 +201,15 @@ void VehicleSelection::OnBuyButton() {
             label->color = kGreen;
             label->text = "Purchased";
         }
+        RefreshStatusTexts();
+        if (Object* party = purchaseCelebrationObj.Get()) {
+            if (Text* t = celebrationText.Get())
+                t->text = (v->vehicleName.empty() ? std::string("It") : "The " + v->vehicleName) +
+                          " is yours!";
+            party->SetActive(true);
+            if (celebration_) StopSequence(celebration_);
+            celebration_ = StartSequence(EndCelebration());
+        }
         return;
     }
     if (Sounds()) Sounds()->PlayPurchaseFailedSound();
@@ -219,6 +234,71 @@ void VehicleSelection::CloseBuyError() {
     if (Button* b = buyButton.Get()) b->interactable = true;
     Show(buyErrorObj, false);
     Show(vehicleLockedImageObj, true);
+}
+
+int VehicleSelection::PriceOf(int index) const {
+    if (index < 0 || index >= static_cast<int>(vehicles.size())) return 0;
+    const auto& specs = vehicles[static_cast<std::size_t>(index)].vehicleSpecs;
+    return specs ? specs->vehiclePrice : 0;
+}
+
+void VehicleSelection::RefreshStatusTexts() {
+    for (int i = 0; i < static_cast<int>(vehicles.size()); ++i)
+        if (Text* t = vehicles[static_cast<std::size_t>(i)].statusText.Get())
+            t->text = Owned(i) ? "Owned" : PriceLabel(PriceOf(i));
+}
+
+void VehicleSelection::AskToBuy() {
+    const VehicleDetails* v = Shown();
+    Object* ask = buyConfirmObj.Get();
+    const int price = PriceOf(vehicleIndex);
+    if (!v || !ask || Owned(vehicleIndex) ||
+        GetWorld().Prefs().GetInt(PrefKeys::TotalCoins, 0) < price) {
+        OnBuyButton();
+        return;
+    }
+    if (Sounds()) Sounds()->PlayOnButtonSound();
+    if (Text* t = buyConfirmText.Get())
+        t->text = "Buy the " + (v->vehicleName.empty() ? std::string("tractor") : v->vehicleName) +
+                  " for " + PriceLabel(price) + " coins?";
+    ask->SetActive(true);
+}
+
+void VehicleSelection::ConfirmBuy() {
+    Object* ask = buyConfirmObj.Get();
+    if (!ask || !ask->ActiveSelf()) return;  // a second press of the answer
+    ask->SetActive(false);
+    OnBuyButton();
+}
+
+void VehicleSelection::CancelBuy() {
+    if (Object* ask = buyConfirmObj.Get(); ask && ask->ActiveSelf()) {
+        if (Sounds()) Sounds()->PlayOnButtonSound();
+        ask->SetActive(false);
+    }
+}
+
+Sequence VehicleSelection::EndCelebration() {
+    co_await Wait(celebrationTime);
+    celebration_ = 0;
+    Show(purchaseCelebrationObj, false);
+}
+
+void VehicleSelection::CloseCelebration() {
+    if (celebration_) StopSequence(celebration_);
+    celebration_ = 0;
+    Show(purchaseCelebrationObj, false);
+}
+
+void VehicleSelection::ShowVehicle(int index) {
+    if (index < 0 || index >= static_cast<int>(vehicles.size())) {
+        Log::Debug("VehicleSelection: no vehicle " + std::to_string(index) + " to show (" +
+                   std::to_string(vehicles.size()) + " vehicles)");
+        return;
+    }
+    vehicleIndex = index;
+    ShowModel();
+    if (started_ && IsActiveAndEnabled()) CheckUnlockedVehicles();
 }
 
 void VehicleSelection::OnSelectButton() {
@@ -247,7 +327,9 @@ Sequence VehicleSelection::UpdateCoins(int before, int after) {
 void RegisterVehicleSelectionTypes() {
     RegisterType<VehicleDetails>("VehicleDetails")
         .Field("vehicleObj", &VehicleDetails::vehicleObj)
-        .Field("vehicleSpecs", &VehicleDetails::vehicleSpecs);
+        .Field("vehicleSpecs", &VehicleDetails::vehicleSpecs)
+        .Field("vehicleName", &VehicleDetails::vehicleName)
+        .Field("statusText", &VehicleDetails::statusText);
     using V = VehicleSelection;
     RegisterType<V>("VehicleSelection")
         .Field("selectButton", &V::selectButton)
@@ -267,10 +349,21 @@ void RegisterVehicleSelectionTypes() {
         .Field("showBuyErrorFor", &V::showBuyErrorFor)
         .Field("priceLerpDuration", &V::priceLerpDuration)
         .Field("setupScriptable", &V::setupScriptable)
+        .Field("vehicleNameText", &V::vehicleNameText)
+        .Field("buyConfirmObj", &V::buyConfirmObj)
+        .Field("buyConfirmText", &V::buyConfirmText)
+        .Field("purchaseCelebrationObj", &V::purchaseCelebrationObj)
+        .Field("celebrationText", &V::celebrationText)
+        .Field("celebrationTime", &V::celebrationTime)
         .Op("OnIncrementButton", &V::OnIncrementButton)
         .Op("OnDecrementButton", &V::OnDecrementButton)
         .Op("OnBuyButton", &V::OnBuyButton)
-        .Op("OnSelectButton", &V::OnSelectButton);
+        .Op("OnSelectButton", &V::OnSelectButton)
+        .Op("AskToBuy", &V::AskToBuy)
+        .Op("ConfirmBuy", &V::ConfirmBuy)
+        .Op("CancelBuy", &V::CancelBuy)
+        .Op("CloseCelebration", &V::CloseCelebration)
+        .Op("ShowVehicle", &V::ShowVehicle);
 }
 
 }  // namespace furrow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/GameData.h"
@@ -13,11 +14,13 @@ class Button;
 class CarSpecsUI;
 class Text;
 
-// One garage vehicle: its showroom model and its specs.
+// One garage vehicle: its showroom model, its specs and its name.
 struct VehicleDetails {
     static constexpr bool kIsRecord = true;
     Ref<Object> vehicleObj;
     Asset<VehicleSpecsSO> vehicleSpecs;
+    std::string vehicleName;  // shown over the model and named when asked to buy it
+    Ref<Text> statusText;     // optional label elsewhere (the fleet's card): "Owned" or the price
 };
 
 // The garage screen: shows one vehicle at a time, steps through the list both ways with
@@ -43,6 +46,15 @@ public:
     float showBuyErrorFor = 2.5f;    // seconds the pop-up stays, scaled time
     float priceLerpDuration = 3.0f;  // seconds of the price count-up and coin count-down
     Asset<SetupSO> setupScriptable;  // the menu manager's, taken at start
+    Ref<Text> vehicleNameText;       // optional: the shown vehicle's name
+    // Optional: a question before a purchase the player can afford ("Buy ... for ... coins?"),
+    // answered by ConfirmBuy or CancelBuy. Without it AskToBuy buys at once.
+    Ref<Object> buyConfirmObj;
+    Ref<Text> buyConfirmText;
+    // Optional: shown after a purchase for celebrationTime seconds (scaled) or until closed.
+    Ref<Object> purchaseCelebrationObj;
+    Ref<Text> celebrationText;
+    float celebrationTime = 3.0f;
 
     // Raised after every purchase, once the coin total is lowered and stored.
     static inline StaticEvent& OnCoinsCharged = GameEvents::OnCoinsCharged;
@@ -51,6 +63,14 @@ public:
     void OnDecrementButton();
     void OnBuyButton();
     void OnSelectButton();
+    // The buy button: asks first when the coins suffice; a refusal goes straight to
+    // OnBuyButton, which says why.
+    void AskToBuy();
+    void ConfirmBuy();
+    void CancelBuy();
+    void CloseCelebration();
+    // Shows that vehicle next time the garage is seen (a card of the fleet was tapped).
+    void ShowVehicle(int index);
 
 protected:
     void OnFirstRun() override;
@@ -69,8 +89,12 @@ private:
     Sequence UpdateCoins(int before, int after);
     Sequence DisableBuyErrorObj();
     void CloseBuyError();
+    Sequence EndCelebration();
+    void RefreshStatusTexts();
+    int PriceOf(int index) const;
 
     bool started_ = false;
+    SequenceId celebration_ = 0;
 };
 
 void RegisterVehicleSelectionTypes();

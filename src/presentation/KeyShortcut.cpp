@@ -4,7 +4,6 @@
 #include "platform/engine/Reflection.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -15,10 +14,7 @@ namespace {
 bool Tappable(World& world, const Button& button) {
     if (!button.IsActiveAndEnabled() || !button.IsInteractable()) return false;
     UiSystem* ui = world.GetSystem<UiSystem>();
-    const RectTransform* rt = button.GetObject().GetComponent<RectTransform>();
-    if (!ui || !rt) return false;
-    const Object* hit = ui->Raycast(rt->ScreenRect(UiSystem::ScreenSizeOf(world)).Center());
-    return hit && (hit == &button.GetObject() || hit->IsChildOf(&button.GetObject()));
+    return ui && ui->CouldTap(button.GetObject());
 }
 
 }  // namespace
@@ -35,8 +31,11 @@ void KeyShortcut::Trigger() {
 void KeyShortcut::OnFrame() {
     const Input* input = GetWorld().GetSystem<Input>();
     if (!input) return;
+    const UiSystem* ui = GetWorld().GetSystem<UiSystem>();
     for (Key key : keys) {
         if (!input->GetKeyDown(key)) continue;
+        // With a keyboard focus shown, Enter is the focused control's.
+        if (key == Key::Enter && ui && ui->FocusTakesSubmit()) continue;
         Trigger();
         return;
     }

@@ -50,6 +50,8 @@ private:
 
     double lastIntervalExact_ = 0.0;  // lastInterval without a float's rounding
     Ref<Text> memoryTxt_;             // the memory by kind, under the overlay
+    double countedFrom_ = 0.0;        // real time at the start of the first frame counted
+    Ref<Object> display_;             // the "FPS Display" made for txt
 
     static inline Ref<ProfileReader> profileReader;
 };

@@ -1,6 +1,7 @@
 #include "presentation/TypeWriterUI.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gameplay/GameManager.h"
 #include "platform/engine/Reflection.h"
@@ -91,43 +92,74 @@ void DropLast(std::u16string& units, std::size_t count) {
 void TypeWriterUI::OnEnabled() {
     _text = GetObject().GetComponent<Text>();
     if (!_text) return;
-    writer = _text->text;
-    _text->text.clear();
-    StartSequence(TypeWriterText());
+    // Hidden (a state that hides the dialogue canvas for a moment) and shown again with nothing
+    // else written: the line goes on where it stopped, rather than being cut to its fragment or
+    // typed a second time.
+    const bool resume = began_ && _text->text == written_;
+    if (!resume) {
+        writer = _text->text;
+        _text->text.clear();
+        typed_ = 0;
+    }
+    StartSequence(TypeWriterText(!resume));
 }
 
-Sequence TypeWriterUI::TypeWriterText() {
+Sequence TypeWriterUI::TypeWriterText(bool fresh) {
     const std::u16string full = ToUnits(writer);
     const std::u16string cursor = ToUnits(leadingChar);
-    std::u16string shown;
-    std::string written;
+    std::u16string& shown = shown_;
     // The element's text as units: what this sequence wrote, unless someone replaced it.
     auto current = [&] {
-        if (_text && _text->text != written) shown = ToUnits(_text->text);
+        if (_text && _text->text != written_) shown = ToUnits(_text->text);
     };
     auto put = [&] {
-        written = ToUtf8(shown);
-        if (_text) _text->text = written;
+        written_ = ToUtf8(shown);
+        if (_text) _text->text = written_;
     };
+    const Time& time = GetTime();
+    const std::int64_t step = Time::ToTicks(timeBtwChars);
+    // When the next character is due, in scaled ticks; a frame longer than the step types
+    // every character that fell due in it, so a line takes as long at 6 frames a second as
+    // at 60.
+    std::int64_t due = 0;
+    auto untilDue = [&] { return Time::ToSeconds(due - time.TicksSinceStart()); };
 
-    shown = leadingCharBeforeDelay ? cursor : std::u16string();
-    put();
-    co_await Wait(delayBeforeStart);
-    for (const char16_t c : full) {
+    began_ = true;
+    if (fresh) {
+        typedOut_ = false;
+        shown = leadingCharBeforeDelay ? cursor : std::u16string();
+        put();
+        due = Time::AddTicks(time.TicksSinceStart(), Time::ToTicks(delayBeforeStart));
+        co_await Wait(delayBeforeStart);
+    } else {
+        due = Time::AddTicks(time.TicksSinceStart(), step);
+        co_await Wait(timeBtwChars);
+    }
+    std::int64_t soundFrame = -1;
+    for (; typed_ < full.size(); ++typed_) {
+        if (time.TicksSinceStart() < due) co_await Wait(untilDue());
         current();
         if (!shown.empty()) {
             DropLast(shown, cursor.size());
-            if (SoundManager* sm = SoundManager::Instance()) sm->PlayTypeSound();
+            // One click a frame: characters typed together would only sound louder.
+            if (soundFrame != time.FrameCount()) {
+                soundFrame = time.FrameCount();
+                if (SoundManager* sm = SoundManager::Instance()) sm->PlayTypeSound();
+            }
         }
-        shown += c;
+        shown += full[typed_];
         shown += cursor;
         put();
-        co_await Wait(timeBtwChars);
+        due = Time::AddTicks(due, step);
     }
-    if (!cursor.empty()) {
-        current();
-        DropLast(shown, cursor.size());
-        put();
+    if (!typedOut_) {
+        if (time.TicksSinceStart() < due) co_await Wait(untilDue());
+        if (!cursor.empty()) {
+            current();
+            DropLast(shown, cursor.size());
+            put();
+        }
+        typedOut_ = true;
     }
     GameManager* gm = GameManager::GetInstance();
     if (gm && gm->state == GameplayScreens::CutScene) co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/engine/World.h"
@@ -10,7 +11,9 @@ class Text;
 
 // Types out whatever its text element holds when it becomes active, one character at a time
 // with a type sound and an optional cursor running ahead, then closes the objective box half a
-// second later (not during a cutscene).
+// second later (not during a cutscene). The pace is kept in time, not in frames: a slow frame
+// types every character that fell due in it. A line switched off and back on with its text
+// untouched goes on where it stopped rather than typing its own fragment, or itself again.
 class TypeWriterUI : public Component {
 public:
     Ref<Text> _text;                      // the element on the own object, taken on activation
@@ -24,7 +27,13 @@ protected:
     void OnEnabled() override;
 
 private:
-    Sequence TypeWriterText();
+    Sequence TypeWriterText(bool fresh);
+
+    std::size_t typed_ = 0;  // units of writer typed so far
+    std::u16string shown_;   // the element's text as units, cursor included
+    std::string written_;    // what the typing last put into the element
+    bool began_ = false;
+    bool typedOut_ = false;  // every character typed and the cursor taken away
 };
 
 void RegisterTypeWriterUITypes();

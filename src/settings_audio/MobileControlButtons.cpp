@@ -1,6 +1,7 @@
 #include "settings_audio/MobileControlButtons.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/PrefKeys.h"
 #include "platform/engine/Log.h"
@@ -70,6 +71,36 @@ void MobileControlButtons::OnDisabled() {
 
 void MobileControlButtons::OnFrame() {
     if (Settings().mobileControllerEnabled) MobileControlType();
+    UpdateJoystickOffer();
+}
+
+void MobileControlButtons::UpdateJoystickOffer() {
+    Object* offer = joystickOffer.Get();
+    if (!offer) return;
+    const Input* input = GetWorld().GetSystem<Input>();
+    const bool wanted = input && input->MouseIsTheOnlyPointer() &&
+                        Settings().mobileControllerEnabled &&
+                        Settings().mobileController != MobileController::Joystick &&
+                        GetWorld().Prefs().GetInt(PrefKeys::JoystickOffer, 0) != 1;
+    if (offer->ActiveSelf() != wanted) offer->SetActive(wanted);
+}
+
+void MobileControlButtons::AcceptJoystickOffer() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    {
+        Preferences::Batch together(GetWorld().Prefs());
+        GetWorld().Prefs().SetInt(PrefKeys::Controls, 3);
+        GetWorld().Prefs().SetInt(PrefKeys::JoystickOffer, 1);
+    }
+    mobileControlIndex = 3;
+    ChangeTo(MobileController::Joystick);
+    UpdateJoystickOffer();
+}
+
+void MobileControlButtons::DismissJoystickOffer() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    GetWorld().Prefs().SetInt(PrefKeys::JoystickOffer, 1);
+    UpdateJoystickOffer();
 }
 
 void MobileControlButtons::OnChangeControlButton(int scheme) {
@@ -184,8 +215,10 @@ void MobileControlButtons::SchemePass() {
                 if (sensor) input->SetAccelerometerEnabled(true);
             }
             const float tilt = sensor ? input->Acceleration().x * Settings().gyroSensitivity : 0.0f;
+            // Follows the device with a fifth of a second's lag: the blend of frame time × 5,
+            // taken exactly (as an exponential) so a slow phone's tilt lags as a fast one's.
             gyroInput = sensor ? gyroInput + (tilt - gyroInput) *
-                                                 std::min(GetTime().DeltaTime() * 5.0f, 1.0f)
+                                                 (1.0f - std::exp(-5.0f * GetTime().DeltaTime()))
                                : 0.0f;
             // Every frame: the brake takes the left arrow's place.
             RectTransform* brake = Rect(brakeButton);
@@ -234,6 +267,12 @@ float MobileControlButtons::GetInput(const Ref<TouchButton>& button) const {
 void MobileControlButtons::InputPass() {
     throttleInput = GetInput(useGradualThrottle ? gradualGasButton : gasButton);
     brakeInput = GetInput(brakeButton);
+    // The stick drives as well as it steers (up: throttle, down: brake): the one scheme a single
+    // finger, or a mouse, can steer and drive with at once.
+    if (const Joystick* stick = joystick.Get(); stick && stick->GetObject().ActiveSelf()) {
+        throttleInput = std::max(throttleInput, stick->Vertical());
+        brakeInput = std::max(brakeInput, -stick->Vertical());
+    }
     leftInput = GetInput(leftButton);
     rightInput = GetInput(rightButton);
     handbrakeInput = GetInput(handbrakeButton);
@@ -294,12 +333,15 @@ void RegisterMobileControlTypes() {
         .Field("useGyro", &M::useGyro)
         .Field("useJoyStick", &M::useJoyStick)
         .Field("mobileControlIndex", &M::mobileControlIndex)
+        .Field("joystickOffer", &M::joystickOffer)
         .Op("OnCycleControlButton", &M::OnCycleControlButton)
         .Op("OnChangeControlButton", &M::OnChangeControlButton)
         .Op("ChangeToTouchScreen", &M::ChangeToTouchScreen)
         .Op("ChangeToSteeringWheel", &M::ChangeToSteeringWheel)
         .Op("ChangeToGyro", &M::ChangeToGyro)
-        .Op("ChangeToJoystick", &M::ChangeToJoystick);
+        .Op("ChangeToJoystick", &M::ChangeToJoystick)
+        .Op("AcceptJoystickOffer", &M::AcceptJoystickOffer)
+        .Op("DismissJoystickOffer", &M::DismissJoystickOffer);
 }
 
 }  // namespace furrow

@@ -18,7 +18,8 @@ struct VehicleInputs;
 // brake, steer, handbrake and boost into the vehicle package's shared input record. One button
 // cycles the scheme during play and stores it under "Controls". The game numbers the schemes
 // 0 arrows, 1 wheel, 2 tilt, 3 joystick; the package numbers them touch screen 0, gyro 1,
-// steering wheel 2, joystick 3. Each layout shows only its own boost button.
+// steering wheel 2, joystick 3. Each layout shows only its own boost button. The joystick
+// also drives: pushed up it opens the throttle, pulled down it brakes.
 class MobileControlButtons : public VehicleBehaviour {
 public:
     MobileControlButtons();
@@ -52,6 +53,11 @@ public:
     bool useGyro = true;
     bool useJoyStick = true;
     int mobileControlIndex = 0;  // where the cycle stands
+    // Optional: where a mouse is the only pointer (one finger's worth) and another scheme is
+    // on, a note offering the joystick, the one scheme that drives and steers at once, until
+    // the player answers it (AcceptJoystickOffer or DismissJoystickOffer, remembered in the
+    // store). The stored scheme changes only on the player's answer.
+    Ref<Object> joystickOffer;
 
     int MobileControlIndex() const { return mobileControlIndex; }
 
@@ -63,6 +69,8 @@ public:
     void ChangeToSteeringWheel() { ChangeTo(MobileController::SteeringWheel); }
     void ChangeToGyro() { ChangeTo(MobileController::Gyro); }
     void ChangeToJoystick() { ChangeTo(MobileController::Joystick); }
+    void AcceptJoystickOffer();
+    void DismissJoystickOffer();
 
 protected:
     void OnCreated() override;
@@ -83,6 +91,7 @@ private:
     void TiltOff();
     void RestoreBrake();
     float GetInput(const Ref<TouchButton>& button) const;
+    void UpdateJoystickOffer();
 
     bool hasOrgBrake_ = false;
     glm::vec2 orgBrakeAnchored_{0.0f};  // restored by layout units, whatever the screen size

@@ -1,11 +1,14 @@
 #include "settings_audio/Settings.h"
 
+#include <algorithm>
+
 #include "core/PrefKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Reflection.h"
+#include "platform/input/Input.h"
 #include "platform/render/Graphics.h"
 #include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -18,9 +21,10 @@ void Show(const Ref<Object>& o, bool shown) {
     if (Object* p = o.Get()) p->SetActive(shown);
 }
 
-// One choice of three: the chosen button's selected look and the others' unselected ones.
-void Choose(int chosen, const Ref<Object>* selected[3], const Ref<Object>* unselected[3]) {
-    for (int i = 0; i < 3; ++i) {
+// One choice of several: the chosen button's selected look and the others' unselected ones.
+template <std::size_t N>
+void Choose(int chosen, const Ref<Object>* (&selected)[N], const Ref<Object>* (&unselected)[N]) {
+    for (int i = 0; i < static_cast<int>(N); ++i) {
         Show(*selected[i], i == chosen);
         Show(*unselected[i], i != chosen);
     }
@@ -66,6 +70,9 @@ void Settings::Start(bool withSound) {
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::BGVolume, 0.0f));
         if (Slider* s = sfxSlider.Get())
             s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::SFXVolume, 0.0f));
+        // The distance too, or the slider shows its scene value over what the store holds.
+        if (Slider* s = cameraFarSlider.Get(); s && prefs.HasKey(PrefKeys::CameraFar))
+            s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, s->Value()));
         if (withSound)
             OnToggleControls(prefs.GetInt(PrefKeys::Controls, 0));
         else
@@ -78,11 +85,17 @@ void Settings::Start(bool withSound) {
         FirstRun(withSound);
     }
     SetQuality(prefs.GetInt(PrefKeys::QualitySetting, 0));
+    // The anti-aliasing the first run chose holds in every session, not only in that one.
+    if (prefs.HasKey(PrefKeys::AntiAliasing))
+        if (Graphics* g = GetWorld().GetSystem<Graphics>())
+            g->SetAntiAliasing(prefs.GetInt(PrefKeys::AntiAliasing, 0));
     CheckSelectedUI();
     // The on/off looks follow the store from the start: a player who muted the music last
     // session sees it off.
     SoundUIUpdate(PrefKeys::MusicMute, s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF);
     SoundUIUpdate(PrefKeys::SFXMute, s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF);
+    SoundUIUpdate(PrefKeys::FieldHighlight, s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF,
+                  us_Highlight_OFF, 1);
 }
 
 void Settings::FirstRun(bool withSound) {
@@ -110,15 +123,13 @@ void Settings::FirstRun(bool withSound) {
 }
 
 void Settings::AutoDetectGraphics() {
-    int level = 2;
-    float far = 230.0f;
-    if (deviceMem <= 3072) {
-        level = 0;
-        far = 100.0f;
-    } else if (deviceMem <= 4096) {
-        level = 1;
-        far = 180.0f;
-    }
+    int level = deviceMem <= 3072 ? 0 : deviceMem <= 4096 ? 1 : 2;
+    // Where the platform measured the device (a browser), a hidden memory (0) gets what it
+    // measured, and a told one never more than that (a software renderer with plenty of memory).
+    const DeviceInfo* device = GetWorld().GetSystem<DeviceInfo>();
+    if (const int ceiling = device ? device->GraphicsCeiling() : -1; ceiling >= 0)
+        level = deviceMem <= 0 ? std::min(ceiling, 2) : std::min({level, ceiling, 2});
+    const float far = level == 0 ? 100.0f : level == 1 ? 180.0f : 230.0f;
     Preferences& prefs = GetWorld().Prefs();
     prefs.SetInt(PrefKeys::QualitySetting, level);
     SetQuality(level);
@@ -128,8 +139,10 @@ void Settings::AutoDetectGraphics() {
 }
 
 void Settings::AutoAA() {
-    if (Graphics* g = GetWorld().GetSystem<Graphics>())
-        g->SetAntiAliasing(deviceMem > 3072 ? 4 : 2);
+    // Kept, so that every later session draws as the first did.
+    const int samples = deviceMem > 3072 ? 4 : 2;
+    GetWorld().Prefs().SetInt(PrefKeys::AntiAliasing, samples);
+    if (Graphics* g = GetWorld().GetSystem<Graphics>()) g->SetAntiAliasing(samples);
 }
 
 void Settings::SetQuality(int level) {
@@ -168,8 +181,8 @@ void Settings::ToggleMute(const char* key, AudioSource* source, const Ref<Object
 }
 
 void Settings::SoundUIUpdate(const char* key, const Ref<Object>& sOn, const Ref<Object>& usOn,
-                             const Ref<Object>& sOff, const Ref<Object>& usOff) {
-    const int value = GetWorld().Prefs().GetInt(key, 0);
+                             const Ref<Object>& sOff, const Ref<Object>& usOff, int absent) {
+    const int value = GetWorld().Prefs().GetInt(key, absent);
     if (value != 0 && value != 1) return;
     const bool on = value == 1;
     Show(sOn, on);
@@ -208,25 +221,58 @@ void Settings::OnToggleControls(int scheme) {
 }
 
 // The game's scheme numbers against the vehicle package's: arrows are its touch-screen
-// controller, the wheel its steering wheel, tilt its gyro.
+// controller, the wheel its steering wheel, tilt its gyro, the joystick its joystick.
 void Settings::CheckControls() {
     const int scheme = GetWorld().Prefs().GetInt(PrefKeys::Controls, 0);
     static constexpr MobileController kPackage[] = {
-        MobileController::TouchScreen, MobileController::SteeringWheel, MobileController::Gyro};
-    if (scheme < 0 || scheme > 2) return;
+        MobileController::TouchScreen, MobileController::SteeringWheel, MobileController::Gyro,
+        MobileController::Joystick};
+    const bool offersJoystick = s_Joystick || us_Joystick;
+    ShowJoystickChoice();
+    if (scheme < 0 || scheme > (offersJoystick ? 3 : 2)) return;
     VehicleSettings::Of(GetWorld()).SetMobileController(kPackage[scheme]);
-    const Ref<Object>* selected[3] = {&s_Arrow, &s_Steering, &s_Tilt};
-    const Ref<Object>* unselected[3] = {&us_Arrow, &us_Steering, &us_Tilt};
+    const Ref<Object>* selected[4] = {&s_Arrow, &s_Steering, &s_Tilt, &s_Joystick};
+    const Ref<Object>* unselected[4] = {&us_Arrow, &us_Steering, &us_Tilt, &us_Joystick};
     Choose(scheme, selected, unselected);
+}
+
+void Settings::ShowJoystickChoice() {
+    if (!joystickChoice) return;
+    const Input* input = GetWorld().GetSystem<Input>();
+    const bool mouseOnly = input && input->MouseIsTheOnlyPointer();
+    Show(joystickChoice, mouseOnly || GetWorld().Prefs().GetInt(PrefKeys::Controls, 0) == 3);
 }
 
 // ---------------------------------------------------------------- graphics
 
+// A new level has the renderer make new targets (HD: a 4x multisampled one and a larger shadow
+// map) and the driver its shaders for them, in the frame that applies it: a slow frame. The
+// choice shows first, in a frame of its own, and the level follows in the next.
 void Settings::OnChangeQualitySetting(int level) {
     ButtonSound();
     GetWorld().Prefs().SetInt(PrefKeys::QualitySetting, level);
-    SetQuality(level);
     CheckSelectedUI();
+    if (applyQuality_) StopSequence(applyQuality_);
+    applyQuality_ = 0;
+    if (IsActiveAndEnabled())
+        applyQuality_ = StartSequence(ApplyQualityNextFrame(level));
+    else
+        ChooseQuality(level);
+}
+
+Sequence Settings::ApplyQualityNextFrame(int level) {
+    co_await NextFrame();
+    applyQuality_ = 0;
+    ChooseQuality(level);
+}
+
+void Settings::ChooseQuality(int level) {
+    SetQuality(level);
+    // The level the player chose brings its own anti-aliasing, in later sessions too.
+    Preferences& prefs = GetWorld().Prefs();
+    if (prefs.HasKey(PrefKeys::AntiAliasing))
+        if (Graphics* g = GetWorld().GetSystem<Graphics>())
+            prefs.SetInt(PrefKeys::AntiAliasing, g->AntiAliasing());
 }
 
 void Settings::CheckSelectedUI() {
@@ -248,11 +294,21 @@ void Settings::OnCameraFarSlider() {
     s->SetValueWithoutNotify(prefs.GetFloat(PrefKeys::CameraFar, s->Value()));
 }
 
+// Any stored value but 0 marks the cells, as the field reads it.
+void Settings::OnFieldHighlight() {
+    ButtonSound();
+    Preferences& prefs = GetWorld().Prefs();
+    prefs.SetInt(PrefKeys::FieldHighlight, prefs.GetInt(PrefKeys::FieldHighlight, 1) == 0 ? 1 : 0);
+    SoundUIUpdate(PrefKeys::FieldHighlight, s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF,
+                  us_Highlight_OFF, 1);
+}
+
 // ---------------------------------------------------------------- tabs
 
 void Settings::OnSettingTypeButton(int tab) {
     ButtonSound();
     if (tab < 0 || tab > 2) return;
+    ShowJoystickChoice();  // a browser learns of its mouse when it first moves
     const Ref<Object>* pages[3] = {&volumePanel, &controlPanel, &graphicsPanel};
     for (int i = 0; i < 3; ++i) Show(*pages[i], i == tab);
     const Ref<Object>* selected[3] = {&s_Volume, &s_Control, &s_Graphic};
@@ -298,6 +354,13 @@ void RegisterSettingsTypes() {
         .Field("us_Control", &S::us_Control)
         .Field("s_Graphic", &S::s_Graphic)
         .Field("us_Graphic", &S::us_Graphic)
+        .Field("s_Highlight_ON", &S::s_Highlight_ON)
+        .Field("us_Highlight_ON", &S::us_Highlight_ON)
+        .Field("s_Highlight_OFF", &S::s_Highlight_OFF)
+        .Field("us_Highlight_OFF", &S::us_Highlight_OFF)
+        .Field("s_Joystick", &S::s_Joystick)
+        .Field("us_Joystick", &S::us_Joystick)
+        .Field("joystickChoice", &S::joystickChoice)
         .Op("OnMusicSlider", &S::OnMusicSlider)
         .Op("OnSFXSlider", &S::OnSFXSlider)
         .Op("OnMusicMute", &S::OnMusicMute)
@@ -307,6 +370,7 @@ void RegisterSettingsTypes() {
         .Op("OnToggleControls", &S::OnToggleControls)
         .Op("OnChangeQualitySetting", &S::OnChangeQualitySetting)
         .Op("OnCameraFarSlider", &S::OnCameraFarSlider)
+        .Op("OnFieldHighlight", &S::OnFieldHighlight)
         .Op("OnSettingTypeButton", &S::OnSettingTypeButton)
         .Op("OnOKButton", &S::OnOKButton)
         .Op("AutoAA", &S::AutoAA)

@@ -25,7 +25,14 @@ public:
     Ref<Slider> cameraFarSlider;  // the camera far distance
     int deviceMem = 0;            // the device's memory in MB, read when the panel starts
     Ref<Object> volumePanel, controlPanel, graphicsPanel;
+    // Marking the cells left once most of a field is done (on unless switched off).
+    Ref<Object> s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF, us_Highlight_OFF;
     Ref<Object> s_Volume, us_Volume, s_Control, us_Control, s_Graphic, us_Graphic;
+    // Optional: the joystick as a fourth scheme, offered where a mouse is the only pointer
+    // (one finger's worth: only the joystick drives and steers at once). joystickChoice is
+    // shown there, or while the joystick is the scheme; a scene without these looks leaves a
+    // stored joystick alone.
+    Ref<Object> s_Joystick, us_Joystick, joystickChoice;
 
     void OnMusicSlider();
     void OnSFXSlider();
@@ -33,9 +40,11 @@ public:
     void OnSFXMute();
     void OnSetAudio(int value);  // 1 mutes both sources, 0 unmutes them
     void SetGameAudio();
-    void OnToggleControls(int scheme);       // 0 arrows, 1 steering wheel, 2 tilt
-    void OnChangeQualitySetting(int level);  // 0 smooth, 1 balance, 2 high definition
+    void OnToggleControls(int scheme);  // 0 arrows, 1 steering wheel, 2 tilt
+    // 0 smooth, 1 balance, 2 high definition; the engine takes it a frame after the looks.
+    void OnChangeQualitySetting(int level);
     void OnCameraFarSlider();
+    void OnFieldHighlight();            // switches the marking of the cells left on or off
     void OnSettingTypeButton(int tab);  // 0 volume, 1 controls, 2 graphics
     void OnOKButton() { OnSettingTypeButton(0); }
     void AutoAA();
@@ -56,15 +65,22 @@ private:
     void FirstRun(bool withSound);
     void AutoDetectGraphics();
     void CheckControls();
+    void ShowJoystickChoice();
     void SetQuality(int level);
+    // A level the player chose: set, with the anti-aliasing it brings kept for later sessions.
+    void ChooseQuality(int level);
     void VolumeSlider(AudioSource* source, Slider* slider, const char* key);
     void ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,
                     const Ref<Object>& usOn, const Ref<Object>& sOff, const Ref<Object>& usOff);
+    // The on/off looks of a stored 1/0 switch; absent reads as absent.
     void SoundUIUpdate(const char* key, const Ref<Object>& sOn, const Ref<Object>& usOn,
-                       const Ref<Object>& sOff, const Ref<Object>& usOff);
+                       const Ref<Object>& sOff, const Ref<Object>& usOff, int absent = 0);
     AudioSource* Music() const;
     AudioSource* Effects() const;
     void ReadDeviceMemory();
+    Sequence ApplyQualityNextFrame(int level);
+
+    SequenceId applyQuality_ = 0;
 };
 
 void RegisterSettingsTypes();

@@ -165,6 +165,44 @@ TEST_F(LoaderLimitsTest, FilesThatWouldBuildWithoutBoundAreRefused) {
     EXPECT_TRUE(log.Contains("prefabs nest deeper than 16"));
 }
 
+// One long bad name used by every object: the message the load gives is bounded in lines and in
+// length (a 400 KB file once made 675 MB of messages).
+TEST_F(LoaderLimitsTest, OneBadNameRepeatedGivesABoundedMessage) {
+    const std::string type(5000, 'T');
+    std::string scene = R"({"objects": [)";
+    for (int i = 0; i < 300; ++i)
+        scene += std::string(i ? "," : "") + R"({"name": "O", "components": [{"type": ")" + type +
+                 R"("}]})";
+    scene += "]}";
+    files.Write("long.scene.json", scene);
+    World world(files.Get());
+    EXPECT_FALSE(world.LoadSceneFileNow("long.scene.json"));
+    const std::string& e = world.LastLoadError();
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 200);
+    EXPECT_LT(e.size(), 200u * 400);
+    EXPECT_NE(e.find("long.scene.json: object \"O\": component \"TTTT"), std::string::npos);
+    EXPECT_NE(e.find("...\" (5000 bytes): unknown component type"), std::string::npos);
+    EXPECT_NE(e.find("long.scene.json: more than 200 errors; the rest are not listed"),
+              std::string::npos);
+}
+
+// An asset that failed gives its errors again to each object that names it without being read
+// again (2000 objects naming one 400 KB bad material read it 2000 times); a cleared cache
+// reads it afresh.
+TEST_F(LoaderLimitsTest, AnAssetThatFailedIsNotReadAgainForEachUse) {
+    files.Write("data/bad.asset.json", R"({"type": "Link", "fields": {"next": 5}})");
+    std::vector<std::string> first, again, afresh;
+    EXPECT_FALSE(files.Get()->Load<Link>("data/bad.asset.json", first));
+    ASSERT_FALSE(first.empty());
+    std::filesystem::remove(files.Get()->Root() / "data/bad.asset.json");
+    EXPECT_FALSE(files.Get()->Load<Link>("data/bad.asset.json", again));
+    EXPECT_EQ(again, first);
+    files.Get()->ClearCache();
+    EXPECT_FALSE(files.Get()->Load<Link>("data/bad.asset.json", afresh));
+    ASSERT_EQ(afresh.size(), 1u);
+    EXPECT_NE(afresh[0].find("no such file"), std::string::npos) << afresh[0];
+}
+
 TEST_F(LoaderLimitsTest, AssetsThatNameEachOtherAreRefused) {
     files.Write("data/a.asset.json",
                 R"({"type": "Link", "fields": {"next": "data/b.asset.json"}})");

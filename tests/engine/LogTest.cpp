@@ -33,5 +33,80 @@ TEST(Log, LinesReachCaptureAndFile) {
     std::filesystem::remove(file);
 }
 
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a file can make the log write is bounded: one huge quoted name, and one bad file named by
+// every line of a load.
+TEST(Log, AQuotedValueALineAndTheLinesAboutOneFileAreCapped) {
+    EXPECT_EQ(ClipQuoted("short \"kept\" as it is"), "short \"kept\" as it is");
+    const std::string huge(200000, 'x');
+    const std::string clipped = ClipQuoted("m.json: component \"" + huge + "\": unknown type");
+    EXPECT_EQ(clipped, "m.json: component \"" + std::string(120, 'x') +
+                           "...\" (200000 bytes): unknown type");
+    // Never half a character, and an escaped quote does not end the value.
+    EXPECT_EQ(ClipQuoted("\"" + std::string(119, 'a') + "\xc3\xa9\""),
+              "\"" + std::string(119, 'a') + "...\" (121 bytes)");
+    EXPECT_EQ(ClipQuoted("\"a\\\"b\" c"), "\"a\\\"b\" c");
+
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("furrow-log-cap-" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(file);
+    Log::SetEchoToStderr(false);
+    {
+        LogCapture capture;
+        ASSERT_TRUE(Log::OpenFile(file));
+        Log::Debug("x: " + std::string(50000, 'y'));
+        for (int i = 0; i < 500; ++i)
+            Log::Debug("materials/bad.material.json: field \"type\": unknown type, line " +
+                       std::to_string(i));
+        Log::Debug("other.scene.json: still said");
+        Log::CloseFile();
+        EXPECT_EQ(capture.Lines().size(), 502u) << "captures see every line";
+        EXPECT_LE(capture.Lines()[0].size(), 2100u);
+    }
+    Log::SetEchoToStderr(true);
+    const std::string text = ReadAll(file);
+    std::size_t lines = 0, bad = 0;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lines;
+    for (std::size_t at = 0; (at = text.find("line ", at)) != std::string::npos; ++at) ++bad;
+    EXPECT_EQ(bad, 100u);
+    EXPECT_EQ(lines, 103u);  // the long line, 100 about the file, the note, the other file
+    EXPECT_NE(text.find("materials/bad.material.json: (100 lines about this file in this run"),
+              std::string::npos);
+    EXPECT_NE(text.find("other.scene.json: still said"), std::string::npos);
+    EXPECT_LT(text.size(), 20000u);
+    std::filesystem::remove(file);
+}
+
+// furrow.log is appended run after run: past its size it moves to furrow.log.1, at opening or
+// while it is written, so two files of at most that size are all it ever takes.
+TEST(Log, TheFileMovesAsideAtItsSize) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("furrow-log-rotate-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "furrow.log";
+    std::ofstream(file) << std::string(5u << 20, 'o') << "\n";
+    Log::SetEchoToStderr(false);
+    ASSERT_TRUE(Log::OpenFile(file));
+    Log::Debug("new run");
+    EXPECT_EQ(ReadAll(file), "new run\n");
+    EXPECT_EQ(std::filesystem::file_size(dir / "furrow.log.1"), (5u << 20) + 1);
+    // While written: 2300 lines of 1900 bytes pass 4 MiB once.
+    const std::string line = "w: " + std::string(1896, 'c');
+    for (int i = 0; i < 2300; ++i) Log::Debug(line);
+    Log::CloseFile();
+    Log::SetEchoToStderr(true);
+    EXPECT_LT(std::filesystem::file_size(file), 1u << 20);
+    EXPECT_GE(std::filesystem::file_size(dir / "furrow.log.1"), 4u << 20);
+    EXPECT_LT(std::filesystem::file_size(dir / "furrow.log.1"), (4u << 20) + 2000);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace furrow

@@ -141,6 +141,7 @@ TEST_F(FarmScenario, TheFarmerWalksInDrivesToTheToolWorksTheFieldAndWinsPaidOnce
         ASSERT_TRUE(post->ActiveSelf());
         EXPECT_TRUE(drive.AlongLine(post, 1500));
         EXPECT_TRUE(rig.Bar().GetObject().ActiveSelf());
+        rig.Frames(1);  // the field's line opens a frame after the entrance
         EXPECT_EQ(rig.Objective(), "Plough the field");
         const glm::vec3 beyond = rig.Tractor()->Position() + rig.Tractor()->Forward() * 30.0f;
         ASSERT_TRUE(drive.Until(

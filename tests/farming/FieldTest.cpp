@@ -1,4 +1,5 @@
 #include "farming/FarmRig.h"
+#include "farming/FieldHighlight.h"
 #include "platform/animation/Animator.h"
 
 namespace furrow {
@@ -193,6 +194,77 @@ TEST(GridGeneratorEditor, RecreateReplacesTheCellsAndAZeroSpacingOnlyClears) {
     EXPECT_EQ(field->GetComponent<GridGeneratorEditor>(), nullptr);
 }
 
+// A slip of the keyboard in a scene (46340 x 46340 cells: two billion) is refused before the
+// first cell, by both builders, and what fits the limits is still built.
+TEST(GridGenerator, AGridPastTheLoadLimitsIsRefusedBeforeAnyCellIsBuilt) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    rig.Frames(1);
+    struct Case {
+        int width, depth;
+        bool built;
+    } cases[] = {{46340, 46340, false}, {2147483647, 2, false}, {400, 300, false}, {4, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
+        LogCapture log;
+        Object* field = rig.world.CreateObject("Field");
+        field->SetActive(false);
+        auto* grid = field->AddComponent<GridGenerator>();
+        grid->cellTemplate = CellPrefab(rig);
+        grid->width = c.width;
+        grid->depth = c.depth;
+        Object* layout = rig.world.CreateObject("Layout");
+        layout->SetActive(false);
+        auto* editor = layout->AddComponent<GridGeneratorEditor>();
+        editor->cellTemplate = grid->cellTemplate;
+        editor->width = c.width;
+        editor->depth = c.depth;
+        field->SetActive(true);
+        layout->SetActive(true);
+        rig.Frames(1);
+        if (c.built) {
+            EXPECT_EQ(field->ChildCount(), 12u);
+            EXPECT_EQ(layout->ChildCount(), 12u);
+            EXPECT_FALSE(log.Contains("refused") || log.Contains("nothing was built"));
+        } else {
+            EXPECT_EQ(field->ChildCount(), 0u);
+            EXPECT_EQ(layout->ChildCount(), 0u);
+            EXPECT_EQ(log.Count("GridGenerator: " + std::to_string(c.width) + " x " +
+                                std::to_string(c.depth) + " cells"),
+                      1);
+            EXPECT_EQ(log.Count("GridGeneratorEditor: "), 1);
+            EXPECT_TRUE(log.Contains("objects one build may make; nothing was built"));
+        }
+        rig.world.DestroyImmediate(field);
+        rig.world.DestroyImmediate(layout);
+    }
+}
+
+// Copies made while the game runs (a spawn, a copy of a copy) are held to one load's limit and
+// to the world's, with a named refusal instead of running out of memory.
+TEST(GridGenerator, CopiesAreHeldToTheLoadLimits) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    LogCapture log;
+    Object* tree = rig.world.CreateObject("Tree");
+    for (std::size_t i = 0; i < World::kMaxObjectsPerLoad; ++i)
+        rig.world.CreateObject("Leaf", tree);
+    const std::size_t count = rig.world.ObjectCount();
+    EXPECT_EQ(rig.world.Instantiate(*tree), nullptr);
+    EXPECT_EQ(rig.world.ObjectCount(), count);
+    EXPECT_EQ(log.Count("Instantiate \"Tree\": refused: it would build 100001 objects; one "
+                        "build makes at most 100000"),
+              1);
+    EXPECT_NE(rig.world.Instantiate(*tree->Child(0)), nullptr);
+
+    const std::size_t room = World::kMaxLiveObjects - rig.world.ObjectCount();
+    EXPECT_TRUE(rig.world.MayBuild(std::min(room, World::kMaxObjectsPerLoad), "Spawner"));
+    EXPECT_FALSE(rig.world.MayBuild(room + 1, "Spawner"));
+    EXPECT_TRUE(log.Contains("Spawner: refused: it would build " + std::to_string(room + 1) +
+                             " objects over the"));
+    EXPECT_TRUE(log.Contains("the world holds at most 400000"));
+}
+
 // ---------------------------------------------------------------- completion
 
 class FieldTest : public ::testing::Test {
@@ -288,32 +360,74 @@ TEST_F(FieldTest, TwoFieldsEachHoldTheCellsOfBothAndFinishTogether) {
     EXPECT_EQ(TotalCoins(), 1000);
 }
 
-TEST_F(FieldTest, ADeliveryPointWinsOnceTheToolsAnimationHasPlayed) {
-    ASSERT_NE(rig.Load(FarmRig::kDelivery), nullptr);
-    FarmingTool* trailer = rig.Mount(1);
-    auto* point = rig.gm->levelInfo->farmingArea->GetComponent<SimpleLevelWin>();
-    ASSERT_NE(point, nullptr);
+// The win waits as long as the state the implement plays there.
+TEST(Delivery, ADeliveryPointWinsOnceTheToolsAnimationHasPlayed) {
+    for (const auto& [state, length] : {std::pair{"Unload", 1.2}, std::pair{"Load", 0.5}}) {
+        SCOPED_TRACE(state);
+        FarmRig rig;
+        ASSERT_NE(rig.Load(FarmRig::kDelivery), nullptr);
+        FarmingTool* trailer = rig.Mount(1);
+        trailer->animationName = state;
+        auto* point = rig.gm->levelInfo->farmingArea->GetComponent<SimpleLevelWin>();
+        ASSERT_NE(point, nullptr);
 
-    // The tractor's own body is not an implement.
-    ComponentEvents::TriggerEnter(*point, rig.Tractor()->GetComponent<BoxCollider>());
-    rig.Seconds(2.0);
-    EXPECT_FALSE(rig.gm->addCoins);
-    EXPECT_FALSE(rig.Find("UI/Vintage")->ActiveSelf());
+        // The tractor's own body is not an implement.
+        ComponentEvents::TriggerEnter(*point, rig.Tractor()->GetComponent<BoxCollider>());
+        rig.Seconds(2.0);
+        EXPECT_FALSE(rig.gm->addCoins);
+        EXPECT_FALSE(rig.Find("UI/Vintage")->ActiveSelf());
 
-    // The trailer reaches it through the physics.
-    FarmRig::Teleport(rig.Tractor(), {14.5f, 0.45f, 24.0f}, 90.0f);
-    rig.Frames(2);
-    EXPECT_EQ(trailer->Animator()->CurrentStateName(), "Unload");
-    EXPECT_TRUE(rig.Find("UI/Vintage")->ActiveSelf());
-    EXPECT_EQ(rig.gm->selectedVehicleController->Rigid()->Constraints(),
-              RigidbodyConstraints::FreezeAll);
-    rig.Seconds(1.1);
-    EXPECT_FALSE(rig.gm->addCoins);
-    rig.Seconds(0.12);  // the state's 1.2 s
-    EXPECT_TRUE(rig.gm->addCoins);
-    EXPECT_EQ(TotalCoins(), 1000);
-    rig.Seconds(2.1);
-    EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+        // The trailer reaches it through the physics.
+        FarmRig::Teleport(rig.Tractor(), {14.5f, 0.45f, 24.0f}, 90.0f);
+        rig.Frames(2);
+        EXPECT_EQ(trailer->Animator()->CurrentStateName(), state);
+        EXPECT_TRUE(rig.Find("UI/Vintage")->ActiveSelf());
+        EXPECT_EQ(rig.gm->selectedVehicleController->Rigid()->Constraints(),
+                  RigidbodyConstraints::FreezeAll);
+        rig.Seconds(length - 0.1);
+        EXPECT_FALSE(rig.gm->addCoins);
+        rig.Seconds(0.12);
+        EXPECT_TRUE(rig.gm->addCoins);
+        EXPECT_EQ(rig.world.Prefs().GetInt("TotalCoins", 0), 1000);
+        rig.Seconds(2.1);
+        EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+    }
+}
+
+// Once most of the field is done each cell left gets a marker, which goes when the cell is
+// worked; the player's setting switches it off.
+TEST(FieldHighlight, TheCellsLeftAreMarkedOnceMostAreDoneUnlessSwitchedOff) {
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "switched off" : "on by default");
+        FarmRig rig;
+        if (off) rig.Prefs().SetInt("FieldHighlight", 0);
+        ASSERT_NE(rig.Load(FarmRig::kField), nullptr);
+        FarmingTool* plough = rig.Mount(0);
+        FarmRig::Working(plough, true);
+        Object* field = rig.Find("FarmingLevels/Field Level/Field");
+        auto* highlight = field->AddComponent<FieldHighlight>();
+        highlight->marker = CellPrefab(rig);  // any look will do
+        highlight->fromProgress = 0.55f;
+        const std::vector<FarmableCell*> cells = rig.Cells();
+        ASSERT_EQ(cells.size(), 6u);
+        const std::size_t before = field->ChildCount();
+        auto markers = [&] { return static_cast<int>(field->ChildCount() - before); };
+
+        for (int i = 0; i < 2; ++i) cells[static_cast<std::size_t>(i)]->SimpleFarmCell(plough);
+        rig.Frames(2);
+        EXPECT_EQ(markers(), 0) << "not while most of the field is left";
+        cells[2]->SimpleFarmCell(plough);  // the bar at 0.6
+        rig.Frames(1);
+        EXPECT_EQ(highlight->Marked(), off ? 0 : 3);
+        EXPECT_EQ(markers(), off ? 0 : 3);
+        if (off) continue;
+        const glm::vec3 at = field->Child(before)->Position();
+        EXPECT_NEAR(glm::distance(at, cells[3]->GetObject().Position()), 0.0f, 1e-4f);
+        cells[3]->SimpleFarmCell(plough);
+        rig.Frames(2);
+        EXPECT_EQ(highlight->Marked(), 2);
+        EXPECT_EQ(markers(), 2) << "the worked cell's marker is gone";
+    }
 }
 
 }  // namespace

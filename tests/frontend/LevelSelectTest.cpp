@@ -12,7 +12,7 @@ namespace {
 using test::FrontendRig;
 using test::MenuFixture;
 
-enum Child { Lock = 0, Number = 1, Current = 2, Complete = 3 };
+enum Child { Lock = 0, Number = 1, Current = 2, Complete = 3, Reward = 4 };
 
 struct ModeList {
     Object* scroll = nullptr;
@@ -82,6 +82,7 @@ protected:
             b->AddComponent<ButtonShine>();
             for (const char* name : {"Lock", "Number", "Current", "Complete"})
                 w.CreateObject(name, b);
+            w.CreateObject("Reward", b)->AddComponent<Text>();
             l.buttons.push_back(b);
         }
         return l;
@@ -165,6 +166,23 @@ TEST_F(LevelList, WithoutLevelStatusOnlyTheLockTheNumberAndTheButtonChange) {
     EXPECT_EQ(assets[0]->levelForm, -7);
 }
 
+// Every card says what its win pays, locked or not; a level the list pays nothing for hides it.
+TEST_F(LevelList, CardsShowTheCoinsTheirWinPays) {
+    assets[0]->hasLevelReward = true;
+    assets[0]->levelRewardChildCount = Reward;
+    assets[0]->levelRewards = {500, 700, -1};
+    rig.Prefs().SetInt("FarmingProgress", 0);
+    modeButton->OnModeSelect(0);
+    auto reward = [&](int i) {
+        Object* r = lists[0].buttons[static_cast<std::size_t>(i)]->Child(Reward);
+        return r->ActiveSelf() ? r->GetComponent<Text>()->text : std::string("hidden");
+    };
+    EXPECT_EQ(reward(0), "500");
+    EXPECT_EQ(reward(1), "700") << "a locked level shows what there is to play for";
+    EXPECT_EQ(reward(2), "hidden") << "a negative amount is no reward";
+    EXPECT_EQ(reward(3), "hidden") << "past the list";
+}
+
 TEST_F(LevelList, AModeShowsItsOwnListAndInsetsAndHidesTheOther) {
     rig.Prefs().SetInt("TugProgress", 2);
     modeButton->OnModeSelect(0);
@@ -188,6 +206,37 @@ TEST_F(LevelList, AnInactiveListIsNotRebuiltAndAModeOutsideTheListChangesNothing
     modeButton->OnModeSelect(5);
     EXPECT_TRUE(lists[0].buttons[9]->ActiveSelf());
     EXPECT_TRUE(log.Contains("mode 5 has no level list"));
+}
+
+// A player with progress opens the list on the level to play, in view, with the keyboard's
+// focus to start there.
+TEST_F(LevelList, TheListOpensOnTheLevelToPlay) {
+    assets[0]->ContentRight = -1400.0f;
+    for (int i = 0; i < 10; ++i) {
+        auto* rt = lists[0].buttons[static_cast<std::size_t>(i)]->GetComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0.0f, 0.5f};
+        rt->anchoredPosition = {40.0f + 150.0f * static_cast<float>(i), 0.0f};
+        rt->sizeDelta = {120.0f, 120.0f};
+    }
+    auto* scope = rig.world.CreateObject("Keys")->AddComponent<NavigationScope>();
+    levels->navigation = scope;
+    auto inView = [&](int i) {
+        const UiRect v = lists[0].scroll->GetComponent<RectTransform>()->ScreenRect();
+        const UiRect b = lists[0]
+                             .buttons[static_cast<std::size_t>(i)]
+                             ->GetComponent<RectTransform>()
+                             ->ScreenRect();
+        return b.min.x >= v.min.x && b.max.x <= v.max.x;
+    };
+    rig.Prefs().SetInt("FarmingProgress", 7);
+    modeButton->OnModeSelect(0);
+    EXPECT_TRUE(inView(7));
+    ASSERT_EQ(scope->firstSelected.size(), 1u);
+    EXPECT_EQ(&scope->firstSelected[0]->GetObject(), lists[0].buttons[7]);
+    rig.Prefs().SetInt("FarmingProgress", 0);
+    modeButton->OnModeSelect(0);
+    EXPECT_TRUE(inView(0)) << "a new build starts again";
+    EXPECT_EQ(&scope->firstSelected[0]->GetObject(), lists[0].buttons[0]);
 }
 
 TEST_F(LevelList, ScrollingTicksOncePerStepOfTravelInEitherDirection) {

@@ -149,6 +149,68 @@ TEST(LevelOutcome, UnlockAndCoinTable) {
     EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", 0), std::numeric_limits<int>::max());
 }
 
+// Harder levels pay more: each level's coins come from its mode's list; a level the list does
+// not cover, or covers with a negative amount, pays the scene's.
+TEST(LevelOutcome, EachLevelPaysTheRewardItsModeListGivesIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> rewards;
+        int level;
+        int paid;
+    } cases[] = {
+        {"the first level's", {300, 700}, 0, 300 + 25},
+        {"the second level's", {300, 700}, 1, 700 + 25},
+        {"past the list", {300}, 1, 1000 + 25},
+        {"a negative entry", {-300, 700}, 0, 1000 + 25},
+        {"no list", {}, 1, 1000 + 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameplayRig rig;
+        std::vector<std::string> errors;
+        rig.assets->Load<LevelSelectSO>("data/farming_levels.asset.json", errors)->levelRewards =
+            c.rewards;
+        rig.Prefs().SetInt("TotalCoins", 40);
+        GameManager* gm = rig.Load(0, c.level);
+        gm->levelCoins = 25;
+        gm->LevelWin();
+        EXPECT_EQ(gm->reward, c.paid);
+        EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", 0), 40 + c.paid);
+    }
+}
+
+// The fail screen says what lost the level: the fail that claims the end names its reason, a
+// fail after it (or after a win's claim) changes nothing.
+TEST(LevelOutcome, TheFailThatEndsTheLevelSaysWhy) {
+    GameplayRig rig;
+    GameManager* gm = rig.Load();
+    rig.Frames(10);
+    gm->LevelFailedBecause("Time ran out.");
+    rig.Seconds(1.0);
+    gm->LevelFailedBecause("Pulled over the line.");
+    rig.Seconds(1.5);
+    ASSERT_EQ(gm->state, GameplayScreens::Fail);
+    EXPECT_EQ(TextOf(rig, "UI/FailScreen/FailReason"), "Time ran out.");
+
+    GameplayRig won;
+    gm = won.Load();
+    won.Frames(10);
+    gm->levelInfo->winDelay = 0.5f;
+    gm->LevelWin();
+    won.Seconds(1.0);
+    gm->LevelFailedBecause("Time ran out.");
+    EXPECT_EQ(TextOf(won, "UI/FailScreen/FailReason"), "Have another go!");
+}
+
+// One clock serves every timed level; a level that gives its countdown sets it.
+TEST(LevelOutcome, ATimedLevelSetsTheClockToItsOwnCountdown) {
+    for (const auto& [mode, seconds] : {std::pair{0, 126.0f}, std::pair{1, 45.0f}}) {
+        GameplayRig rig;
+        GameManager* gm = rig.Load(mode, 1);
+        EXPECT_FLOAT_EQ(gm->timeController->time, seconds) << "mode " << mode;
+    }
+}
+
 // Whichever of win and fail claims the end first shows its screen; the other shows nothing.
 TEST(LevelOutcome, WinAndFailRaceForTheEndScreen) {
     struct Case {

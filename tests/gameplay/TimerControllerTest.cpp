@@ -97,6 +97,17 @@ TEST(TimerController, TheWinScreenCountsTheTimeLeftUp) {
     level.rig.Seconds(0.3);
     EXPECT_EQ(shown->text, level.text->text) << "ends on the timer's own display";
     EXPECT_EQ(level.timer->time, left) << "the clock stood still on the win screen";
+
+    // A level without the clock leaves the time as the scene wrote it.
+    GameplayRig untimed;
+    GameManager* gm = untimed.Load(0, 0);
+    gm->levelInfo->winDelay = 0.5f;
+    shown = untimed.Find("UI/WinScreen/WinTimeText")->GetComponent<Text>();
+    shown->text = "--";
+    gm->LevelWin();
+    untimed.Seconds(2.0);
+    ASSERT_EQ(gm->state, GameplayScreens::Win);
+    EXPECT_EQ(shown->text, "--");
 }
 
 }  // namespace

@@ -196,6 +196,47 @@ TEST(ObjectTurn, DragAndRotateFollowsOneFingerOnlyWhileOnAndSwitchesOffAtTheLift
     EXPECT_FALSE(d->isActive);
 }
 
+// In the showroom two fingers spread bring the camera closer to the tractor, within its bounds,
+// and turn nothing; lifting the fingers puts the camera back.
+TEST(ShowroomPinch, SpreadingComesCloserWithoutTurningAndLiftingPutsItBack) {
+    FrontendRig rig;
+    rig.input->SetTouchSupported(true);
+    Showroom s(rig);
+    s.rotater->_distanceFromTarget = 3.0f;
+    Object* area = rig.world.CreateObject("Drag Area");
+    auto* drag = area->AddComponent<UIDrag>();
+    drag->cameraRotator = s.rotater;
+    auto* zoom = area->AddComponent<PinchAndZoom>();
+    zoom->orbitCamera = s.rotater;
+    zoom->TouchZoomSpeed = 0.02f;
+    zoom->ZoomMinBound = 2.0f;
+    zoom->ZoomMaxBound = 5.0f;
+    rig.Frames(1);
+    zoom->OnBeginDrag({});
+    rig.input->PressFinger(1, 0, {600, 300});
+    rig.input->PressFinger(1, 1, {700, 300});
+    rig.Frames(1);
+    const float yaw = s.rotater->RotationY();
+    rig.input->MoveFinger(1, 0, {575, 300});
+    rig.input->MoveFinger(1, 1, {725, 300});
+    drag->OnDrag(Drag(-25, 0));
+    rig.Frames(1);
+    EXPECT_NEAR(s.rotater->_distanceFromTarget, 2.0f, 1e-4f) << "50 pixels wider, 1 m closer";
+    EXPECT_NEAR(s.Distance(), 2.0f, 1e-4f);
+    EXPECT_EQ(s.rotater->RotationY(), yaw) << "a pinch turns nothing";
+    rig.input->MoveFinger(1, 0, {500, 300});
+    rig.input->MoveFinger(1, 1, {800, 300});
+    rig.Frames(1);
+    EXPECT_NEAR(s.Distance(), 2.0f, 1e-4f) << "held at the nearest bound";
+    rig.input->ReleaseFinger(1, 1, {800, 300});
+    rig.input->ReleaseFinger(1, 0, {500, 300});
+    zoom->OnEndDrag({});
+    drag->OnEndDrag({});
+    rig.Frames(1);
+    EXPECT_NEAR(s.rotater->_distanceFromTarget, 3.0f, 1e-4f);
+    EXPECT_NEAR(s.Distance(), 3.0f, 1e-4f);
+}
+
 // ---------------------------------------------------------------- the driving camera
 
 struct Driving {

@@ -44,6 +44,18 @@ TEST(Garage, FirstLaunchOwnsVehicleZeroAndShowsTheOthersLockedWithTheirPrice) {
     EXPECT_EQ(rig.Plays("button"), 1);
 }
 
+TEST(Garage, LockingEveryVehicleAtStartOwnsNoneOfThem) {
+    FrontendRig rig;
+    GarageFixture g(rig);
+    g.garage->lockAllVehiclesInStart = true;
+    g.Open();
+    EXPECT_FALSE(rig.Prefs().HasKey("Vehicles0"));
+    EXPECT_FALSE(g.Shown(g.garage->selectButton));
+    EXPECT_TRUE(g.Shown(g.garage->buyButton));
+    rig.Seconds(3.1);
+    EXPECT_EQ(g.Price(), "0") << "vehicle 0 shows its price";
+}
+
 TEST(Garage, BrowsingWrapsBothWaysAndSelectRecordsTheShownVehicleOnly) {
     FrontendRig rig;
     GarageFixture g(rig);
@@ -129,6 +141,78 @@ TEST_P(Purchases, CoinsOwnershipTextsAndTheEvent) {
 
 INSTANTIATE_TEST_SUITE_P(Garage, Purchases, ::testing::ValuesIn(kPurchases));
 
+// The buy button asks first and the answer buys or leaves all as it was; a purchase is
+// celebrated by name; every name and the fleet's cards follow ownership.
+TEST(Garage, ABuyIsAskedNamedAndCelebrated) {
+    FrontendRig rig;
+    rig.Prefs().SetInt("TotalCoins", 4000);
+    GarageFixture g(rig);
+    World& w = rig.world;
+    auto text = [&](const char* name) { return w.CreateObject(name)->AddComponent<Text>(); };
+    const char* names[] = {"Red Classic", "Blue Workhorse", "Green Titan"};
+    for (int i = 0; i < 3; ++i) {
+        g.garage->vehicles[static_cast<std::size_t>(i)].vehicleName = names[i];
+        g.garage->vehicles[static_cast<std::size_t>(i)].statusText = text("Card");
+    }
+    VehicleSelection& v = *g.garage;
+    v.vehicleNameText = text("Name");
+    v.buyConfirmObj = w.CreateObject("Ask");
+    v.buyConfirmText = text("Question");
+    v.purchaseCelebrationObj = w.CreateObject("Party");
+    v.celebrationText = text("Cheer");
+    auto cards = [&] {
+        std::string out;
+        for (const VehicleDetails& d : v.vehicles) out += d.statusText->text + "|";
+        return out;
+    };
+    g.Open();
+    EXPECT_EQ(v.vehicleNameText->text, "Red Classic");
+    EXPECT_EQ(cards(), "Owned|3000|5000|");
+    EXPECT_FALSE(g.Shown(v.buyConfirmObj));
+
+    v.OnIncrementButton();
+    EXPECT_EQ(v.vehicleNameText->text, "Blue Workhorse");
+    v.AskToBuy();
+    EXPECT_TRUE(g.Shown(v.buyConfirmObj));
+    EXPECT_EQ(v.buyConfirmText->text, "Buy the Blue Workhorse for 3000 coins?");
+    v.CancelBuy();
+    EXPECT_FALSE(g.Shown(v.buyConfirmObj));
+    EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", -1), 4000) << "no answer, no purchase";
+    EXPECT_EQ(rig.Prefs().GetInt("Vehicles1", 0), 0);
+
+    v.AskToBuy();
+    v.ConfirmBuy();
+    v.ConfirmBuy();  // a second press of the answer buys nothing more
+    EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", -1), 1000);
+    EXPECT_EQ(rig.Prefs().GetInt("Vehicles1", 0), 1);
+    EXPECT_FALSE(g.Shown(v.buyErrorObj));
+    EXPECT_TRUE(g.Shown(v.purchaseCelebrationObj));
+    EXPECT_EQ(v.celebrationText->text, "The Blue Workhorse is yours!");
+    EXPECT_EQ(cards(), "Owned|Owned|5000|");
+    rig.Seconds(2.9);
+    EXPECT_TRUE(g.Shown(v.purchaseCelebrationObj));
+    rig.Seconds(0.2);
+    EXPECT_FALSE(g.Shown(v.purchaseCelebrationObj));
+    EXPECT_EQ(rig.Plays("purchase"), 1);
+
+    // Too dear: no question, the refusal says why at once.
+    v.OnIncrementButton();
+    v.AskToBuy();
+    EXPECT_FALSE(g.Shown(v.buyConfirmObj));
+    EXPECT_TRUE(g.Shown(v.buyErrorObj));
+    EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", -1), 1000);
+
+    // A card of the fleet tapped while the garage is away shows that vehicle on the way back.
+    g.menu.screenManager->SwitchCanvas(ScreenType::VehicleCustomization);
+    v.ShowVehicle(0);
+    v.ShowVehicle(7);
+    g.menu.screenManager->SwitchCanvas(ScreenType::VehicleSelection);
+    rig.Frames(1);
+    EXPECT_EQ(v.vehicleIndex, 0);
+    EXPECT_EQ(g.Models(), std::vector<bool>({true, false, false}));
+    EXPECT_EQ(v.vehicleNameText->text, "Red Classic");
+}
+
 TEST(Garage, ARefusalWithoutAPopUpOnlyPlaysTheFailureSound) {
     FrontendRig rig;
     GarageFixture g(rig);
@@ -203,6 +287,10 @@ TEST(CarSpecs, BarsAndNumbersAtOnceAndAnimated) {
     g.specs->useFillerLerp = g.specs->useTextLerp = true;
     g.specs->speedFillerImage->SetFillAmount(0.0f);
     g.specs->UpdateVehicleSpecs(green);
+    // Each frame closes elapsed/duration of what is left: a tenth of the way in, the bar is
+    // past half of it (a straight line from 0 would be at a tenth).
+    rig.Seconds(0.3);
+    EXPECT_NEAR(g.specs->speedFillerImage->FillAmount() / 0.875f, 0.56f, 0.05f);
     int highest = -1;
     bool rising = true;
     for (int i = 0; i < 200; ++i) {

@@ -196,6 +196,43 @@ TEST_F(InputTest, MultiTouchIdsAreStableAndReuseTheLowestFree) {
     EXPECT_EQ(input.GetTouch(1).position, glm::vec2(200, 0));
 }
 
+TEST_F(InputTest, AtMostTenFingersAndTheOthersAreIgnoredUntilTheyLift) {
+    LogCapture log;
+    for (int f = 0; f < 10000; ++f) input.PressFinger(1, f, {float(f % 1000), 0});
+    Frame();
+    EXPECT_EQ(Phases(input),
+              "0:began 1:began 2:began 3:began 4:began 5:began 6:began 7:began 8:began 9:began");
+    // What the ignored fingers do later changes nothing; the tenth of those down lifting frees
+    // the lowest id for the next finger.
+    input.MoveFinger(1, 9999, {5, 5});
+    input.ReleaseFinger(1, 9999, {5, 5});
+    input.ReleaseFinger(1, 3, {3, 0});
+    Frame();
+    EXPECT_EQ(input.TouchCount(), 10);
+    EXPECT_EQ(input.GetTouch(3).phase, TouchPhase::Ended);
+    input.PressFinger(1, 20000, {7, 7});
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 10);
+    EXPECT_EQ(input.GetTouch(9).fingerId, 3);
+    EXPECT_EQ(input.GetTouch(9).position, glm::vec2(7, 7));
+
+    // Taps that come and go between two frames are held to the same bound.
+    input.CancelAllTouches();
+    Frame();
+    Frame();
+    for (int f = 0; f < 10000; ++f) {
+        input.PressFinger(2, f, {1, 1});
+        input.ReleaseFinger(2, f, {1, 1});
+    }
+    Frame();
+    EXPECT_EQ(input.TouchCount(), 10);
+    Frame();
+    EXPECT_EQ(Phases(input),
+              "0:ended 1:ended 2:ended 3:ended 4:ended 5:ended 6:ended 7:ended "
+              "8:ended 9:ended");
+    EXPECT_EQ(log.Count("more than 10 fingers"), 1);
+}
+
 TEST_F(InputTest, TapBetweenTwoFramesBeginsInOneAndEndsInTheNext) {
     input.PressFinger(1, 5, {40, 40});
     input.MoveFinger(1, 5, {42, 40});

@@ -77,5 +77,32 @@ TEST(KeyShortcut, EachPressReachesTheFirstButtonAFingerCouldTap) {
     EXPECT_EQ(h.clicks, "PRPPR") << "nothing under another screen is pressed";
 }
 
+// Enter is bound to resume; once the keyboard focus is shown (here on home), Enter is the
+// focused button's alone.
+TEST(KeyShortcut, EnterLeavesAShownFocusItsButton) {
+    Hud h;
+    h.Press(Key::Escape);
+    Object* screen = h.resume->GetObject().Parent();
+    screen->AddComponent<NavigationScope>();
+    Button* home = h.Box("Home", screen, {-400, 0}, {200, 120})->AddComponent<Button>();
+    home->onClick.AddListener([&h] { h.clicks += "H"; });
+    auto* enter = h.world.CreateObject("Enter")->AddComponent<KeyShortcut>();
+    enter->keys = {Key::Enter};
+    enter->buttons = {h.resume};
+    h.Step();
+    auto enterKey = [&] {
+        h.ui->Navigate(UiSystem::NavCommand::Submit);  // as the app hands the key on
+        h.Press(Key::Enter);
+    };
+    enterKey();
+    EXPECT_EQ(h.clicks, "PR") << "no focus shown: the shortcut's";
+    h.Press(Key::Escape);
+    h.ui->Navigate(UiSystem::NavCommand::Next);
+    h.Step();
+    ASSERT_EQ(h.ui->Focused(), home);
+    enterKey();
+    EXPECT_EQ(h.clicks, "PRPH");
+}
+
 }  // namespace
 }  // namespace furrow

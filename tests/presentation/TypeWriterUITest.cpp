@@ -96,15 +96,65 @@ TEST(TypeWriterUI, TheBoxStaysOpenInACutsceneAndTypingStopsAtTimeScaleZero) {
     EXPECT_EQ(paused.text->text, "o");
 }
 
-TEST(TypeWriterUI, ReopeningTypesWhatWasShownWhenItClosed) {
+// A line hidden half-typed (the engine start hides the dialogue canvas for a moment) goes on
+// where it stopped when shown again; a text written meanwhile is typed afresh.
+TEST(TypeWriterUI, AHiddenLineGoesOnWhereItStopped) {
     TypeWriterRig rig;
     rig.writer->leadingChar = "_";
     rig.Type("abc", 2);
     ASSERT_EQ(rig.text->text, "ab_");
     rig.box->SetActive(false);
-    EXPECT_EQ(rig.Type(rig.text->text, 4),
-              (std::vector<std::string>{"", "a_", "ab_", "ab__", "ab_"}));
-    EXPECT_EQ(rig.writer->writer, "ab_");
+    rig.world.Step(TypeWriterRig::kDt);
+    rig.box->SetActive(true);
+    std::vector<std::string> shown{rig.text->text};
+    for (int i = 0; i < 4; ++i) {
+        rig.world.Step(TypeWriterRig::kDt);
+        if (shown.back() != rig.text->text) shown.push_back(rig.text->text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"ab_", "abc_", "abc"}));
+    EXPECT_EQ(rig.writer->writer, "abc");
+
+    rig.box->SetActive(false);
+    EXPECT_EQ(rig.Type("xy", 4), (std::vector<std::string>{"", "x_", "xy_", "xy"}));
+
+    // Typed out in a cutscene, hidden and shown again: not typed a second time, and closed.
+    TypeWriterRig cut;
+    cut.gm->state = GameplayScreens::CutScene;
+    cut.Type("ok", 6);
+    cut.gm->state = GameplayScreens::Resume;
+    cut.box->SetActive(false);
+    cut.box->SetActive(true);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cut.text->text, "ok");
+        cut.world.Step(TypeWriterRig::kDt);
+    }
+    EXPECT_FALSE(cut.box->ActiveSelf());
+}
+
+// The pace is the same in time whatever the frame length: a line of 20 characters at 0.05 s
+// each is typed in about a second at 60 frames a second and at 5.
+TEST(TypeWriterUI, ALineTakesAsLongAtAnyFrameRate) {
+    for (const double dt : {1.0 / 60.0, 0.2}) {
+        SCOPED_TRACE(dt);
+        TypeWriterRig rig;
+        rig.writer->delayBeforeStart = 0.0f;
+        rig.writer->timeBtwChars = 0.05f;
+        const std::string line = "Tap START to go now.";
+        rig.text->text = line;
+        rig.box->SetActive(true);
+        double typed = -1.0, closed = -1.0, t = 0.0;
+        while (t < 3.0 && closed < 0.0) {
+            rig.world.Step(static_cast<float>(dt));
+            t += dt;
+            if (typed < 0.0 && rig.text->text == line) typed = t;
+            if (!rig.box->ActiveSelf()) closed = t;
+        }
+        EXPECT_NEAR(typed, 1.0, 0.2 + 1e-6);
+        // One more character's pause, then half a second.
+        EXPECT_NEAR(closed - typed, 0.55, dt + 1e-6);
+        // A click a frame at most: five characters at once sound as one.
+        EXPECT_LE(test::Plays(*rig.audio, "type"), static_cast<int>(1.0 / dt) + 1);
+    }
 }
 
 // Half a second after the last character, not before, the typewriter closes the box.

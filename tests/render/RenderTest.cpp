@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -73,6 +75,9 @@ TEST_F(RenderTest, ProceduralTexturesHoldTheirPattern) {
         // 4 stripes across 8 pixels: two pixels each, alternating, the same on every row.
         {R"("kind": "Stripes", "width": 8, "height": 2, "scale": 4)",
          {{{0, 0}, a}, {{1, 1}, a}, {{2, 0}, b}, {{3, 1}, b}, {{4, 0}, a}, {{7, 1}, b}}},
+        // The first colour on three of each four pixels: a soil with a ridge.
+        {R"("kind": "Stripes", "width": 8, "height": 1, "scale": 4, "share": 0.75)",
+         {{{0, 0}, a}, {{2, 0}, a}, {{3, 0}, b}, {{4, 0}, a}, {{6, 0}, a}, {{7, 0}, b}}},
         // 2 x 2 squares of 2 pixels.
         {R"("kind": "Checker", "width": 4, "height": 4, "scale": 2)",
          {{{0, 0}, a}, {{1, 1}, a}, {{2, 0}, b}, {{0, 2}, b}, {{3, 3}, a}, {{2, 3}, a}}},
@@ -249,6 +254,50 @@ TEST_F(RenderTest, QualityLevelsSwitchAtRunTimeAndRejectUnknownOnes) {
     EXPECT_EQ(log.Count("quality level"), 2);
 }
 
+// ---------------------------------------------------------------- meshes
+
+// Every detail of a round mesh is a closed, outward-facing shape of the same size; the coarse
+// ones are cheaper. A wrong cut shows as an edge with one face (a hole) or a face turned in
+// (culled: a hole too).
+TEST(RenderMeshes, RoundMeshesAreClosedOutwardAndTheirSizeAtEveryDetail) {
+    const PrimitiveMesh round[] = {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                                   PrimitiveMesh::Cylinder, PrimitiveMesh::Cone};
+    for (PrimitiveMesh kind : round) {
+        int coarser = 0;
+        for (int d = 0; d < kMeshDetailCount; ++d) {
+            SCOPED_TRACE("mesh " + std::to_string(static_cast<int>(kind)) + " detail " +
+                         std::to_string(d));
+            const MeshData& m = PrimitiveMeshData(kind, d);
+            EXPECT_FLOAT_EQ(m.boundingRadius, PrimitiveMeshData(kind).boundingRadius);
+            EXPECT_GT(m.TriangleCount(), coarser);
+            coarser = m.TriangleCount();
+            // Edges by their ends' places (seams repeat a place with other texture coordinates).
+            auto key = [](const glm::vec3& p) {
+                const glm::ivec3 q(glm::round(p * 1e4f));
+                return std::to_string(q.x) + "," + std::to_string(q.y) + "," + std::to_string(q.z);
+            };
+            std::map<std::pair<std::string, std::string>, int> edges;
+            int inward = 0;
+            for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                const glm::vec3 p[3] = {m.vertices[m.indices[i]].position,
+                                        m.vertices[m.indices[i + 1]].position,
+                                        m.vertices[m.indices[i + 2]].position};
+                const glm::vec3 centre = (p[0] + p[1] + p[2]) / 3.0f;
+                if (glm::dot(glm::cross(p[1] - p[0], p[2] - p[0]), centre) <= 0.0f) ++inward;
+                for (int e = 0; e < 3; ++e) {
+                    std::string a = key(p[e]), b = key(p[(e + 1) % 3]);
+                    if (b < a) std::swap(a, b);
+                    ++edges[{a, b}];
+                }
+            }
+            EXPECT_EQ(inward, 0);
+            int open = 0;
+            for (const auto& [edge, faces] : edges) open += faces != 2;
+            EXPECT_EQ(open, 0);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- cameras
 
 TEST_F(RenderTest, CameraKeepsRightOnTheRightAndUpOnTop) {
@@ -316,6 +365,90 @@ TEST_F(RenderTest, EnabledCamerasRenderInDepthOrder) {
     off->clearMode = ClearMode::DepthOnly;
     world.Step(0.02f);
     EXPECT_EQ(graphics->LastFrame().cameraCount, 3u);
+}
+
+// The page keeps its last picture while a frame would draw the same: anything that changes the
+// picture (a moving object, the camera, a look, the light, the covered canvas uncovered) draws.
+TEST_F(RenderTest, AKeptPictureIsDrawnAgainOnlyWhenSomethingChanged) {
+    graphics->SetKeepUnchanged(true);
+    Camera* camera = AddCamera({0, 2, -10});
+    MeshRenderer* box = AddMesh("Box", PrimitiveMesh::Box, {0, 0, 0});
+    Object* lamp = world.CreateObject("Sun");
+    lamp->AddComponent<Light>();
+    auto drawsNext = [&] {
+        world.Step(0.02f);
+        return graphics->Drew();
+    };
+    EXPECT_TRUE(drawsNext());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(drawsNext()) << "still frame " << i;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a moved object",
+         [&] {
+             box->GetObject().SetPosition({1, 0, 0});
+         }},
+        {"a turned camera",
+         [&] {
+             camera->GetObject().SetEulerAngles({5, 0, 0});
+         }},
+        {"a new colour",
+         [&] {
+             box->SetColor({1, 0, 0, 1});
+         }},
+        {"a turned light",
+         [&] {
+             lamp->SetEulerAngles({40, 10, 0});
+         }},
+        {"a new object",
+         [&] {
+             AddMesh("Ball", PrimitiveMesh::Sphere, {2, 0, 0});
+         }},
+        {"an object gone", [&] { box->GetObject().SetActive(false); }},
+        {"the canvas uncovered",
+         [&] {
+             graphics->SetCovered(true);
+             EXPECT_FALSE(drawsNext()) << "covered";
+             graphics->SetCovered(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(drawsNext()) << c.what;
+        EXPECT_FALSE(drawsNext()) << "still after " << c.what;
+    }
+    const long long drawn = graphics->FramesDrawn();
+    graphics->DrawKept();  // what goes over it changed
+    EXPECT_EQ(graphics->FramesDrawn(), drawn + 1);
+    // Without keeping (the desktop's window), every frame draws.
+    graphics->SetKeepUnchanged(false);
+    EXPECT_TRUE(drawsNext());
+    EXPECT_TRUE(drawsNext());
+}
+
+// On a dense phone screen the 3D scene is drawn at no more pixels than the budget, however the
+// screen turns; the level's own smaller scale stands.
+TEST_F(RenderTest, APixelBudgetCapsTheRenderScale) {
+    auto& device = static_cast<NullRenderDevice&>(graphics->Device());
+    graphics->SetQualityLevel(1);
+    EXPECT_EQ(graphics->RenderScale(), 1.0f) << "no budget";
+    graphics->SetPixelBudget(1280 * 720);
+    const struct {
+        glm::ivec2 screen;
+        int level;
+        float scale;
+    } cases[] = {
+        {{1280, 720}, 1, 1.0f},    {{2560, 1440}, 1, 0.5f}, {{1440, 2560}, 1, 0.5f},
+        {{1920, 1080}, 1, 0.667f}, {{2560, 1440}, 0, 0.5f}, {{1280, 720}, 0, 0.75f},
+        {{8000, 8000}, 1, 0.25f},
+    };
+    for (const auto& c : cases) {
+        device.SetDrawableSize(c.screen);
+        graphics->SetQualityLevel(c.level);
+        EXPECT_NEAR(graphics->RenderScale(), c.scale, 0.001f)
+            << c.screen.x << "x" << c.screen.y << " at level " << c.level;
+    }
 }
 
 TEST(RenderLateGraphics, PicksUpWhatWasEnabledBeforeIt) {

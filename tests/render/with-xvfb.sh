@@ -16,6 +16,10 @@ export ASAN_OPTIONS
 # leak checker's stop of every thread trips over it. Tests gain nothing from the cache.
 MESA_SHADER_CACHE_DISABLE=true
 export MESA_SHADER_CACHE_DISABLE
+# Mesa's software renderer starts a thread per core for every window; with ctest running a test
+# per core beside it, that oversubscribes the machine many times over and the window tests crawl.
+LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+export LP_NUM_THREADS
 dir=$(mktemp -d)
 xvfb=""
 child=""

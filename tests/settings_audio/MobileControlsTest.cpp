@@ -162,27 +162,76 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{1, {"Left"}, Record(0, 0, 0, 0, 0)},
                       InputCase{1, {"GradualGas"}, Record(0, 0, 0, 0, 0)}));
 
-// The level starts in tilt, which moves the brake before the first frame; leaving tilt still
-// brings it back to its own place.
-TEST(MobileControls, TheWheelSteersAndLeavingTiltClearsItAndBringsTheBrakeBack) {
+// The tilt follows the device with the same lag at every frame rate: a slow phone's steer is
+// where a fast one's is after the same time.
+TEST(MobileControls, TiltLagsAlikeAtEveryFrameRate) {
+    float after[3] = {};
+    const float rates[3] = {1.0f / 60.0f, 0.1f, 0.2f};
+    for (int r = 0; r < 3; ++r) {
+        FrontendRig rig;
+        Controls k(rig, 2);
+        rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
+        const int frames = static_cast<int>(std::lround(0.4f / rates[r]));
+        for (int i = 0; i < frames; ++i) rig.Frames(1, rates[r]);
+        after[r] = k.c->gyroInput;
+    }
+    EXPECT_GT(after[0], 0.5f);
+    EXPECT_LT(after[0], 0.74f) << "no lag at all";
+    EXPECT_NEAR(after[1], after[0], 0.01f);
+    EXPECT_NEAR(after[2], after[0], 0.01f);
+}
+
+// The stick steers and drives at once (up: throttle, down: brake): what one finger, or a
+// mouse, can do; hidden in another scheme, it gives nothing.
+TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
     FrontendRig rig;
-    Controls k(rig, 2);
-    rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
-    rig.Frames(1);
-    const glm::vec2 brakeHome{1500.0f * 720 / 1080, 200.0f * 720 / 1080};
-    EXPECT_GT(k.c->gyroInput, 0.0f);
-    for (int i = 0; i < 100; ++i) rig.Frames(1);
-    EXPECT_NEAR(k.c->gyroInput, 0.75f, 0.01f) << "0.3 g at sensitivity 2.5";
-    EXPECT_NEAR(k.Record().steer, 0.75f, 0.01f);
+    Controls k(rig, 3);
+    rig.Frames(2);
+    Joystick& stick = *k.c->joystick;
+    auto push = [&](glm::vec2 by) {
+        const PointerEvent e{1, by, by, glm::vec2(0.0f)};
+        stick.OnPointerDown(e);
+        stick.OnBeginDrag(e);
+        stick.OnDrag(e);
+        rig.Frames(1);
+    };
+    push({0.0f, 1000.0f});
+    EXPECT_EQ(k.Record(), Record(1, 0, 0, 0, 0));
+    push({1000.0f, -1000.0f});
+    const VehicleInputs r = k.Record();
+    EXPECT_FLOAT_EQ(r.throttle, 0.0f);
+    EXPECT_NEAR(r.brake, 0.7071f, 1e-3f);
+    EXPECT_NEAR(r.steer, 0.7071f, 1e-3f);
     k.c->OnChangeControlButton(1);
-    EXPECT_EQ(k.c->gyroInput, 0.0f);
-    EXPECT_FALSE(rig.input->AccelerometerEnabled());
-    EXPECT_NEAR(glm::distance(k.BrakeAt(), brakeHome), 0.0f, 0.5f);
-    k.c->steeringWheel->OnPointerDown({9, {300, 300}, {}, {300, 300}});
-    k.c->steeringWheel->OnBeginDrag({9, {300, 300}, {}, {300, 300}});
-    k.c->steeringWheel->OnDrag({9, {380, 300}, {80, 0}, {300, 300}});
-    rig.Frames(1);
-    EXPECT_GT(k.Record().steer, 0.2f);
+    push({0.0f, 1000.0f});
+    EXPECT_EQ(k.Record(), Record(0, 0, 0, 0, 0));
+}
+
+// The level starts in tilt, which moves the brake before the first frame; leaving tilt for any
+// other layout clears it and brings the brake back to its own place.
+TEST(MobileControls, TheTiltLagsAndLeavingItClearsItAndBringsTheBrakeBack) {
+    for (int to : {1, 0, 3}) {
+        SCOPED_TRACE("tilt to scheme " + std::to_string(to));
+        FrontendRig rig;
+        Controls k(rig, 2);
+        rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
+        const glm::vec2 brakeHome{1500.0f * 720 / 1080, 200.0f * 720 / 1080};
+        rig.Frames(10);
+        EXPECT_NEAR(k.c->gyroInput, 0.48f, 0.03f) << "about two thirds of the way in 0.2 s";
+        rig.Frames(100);
+        EXPECT_NEAR(k.c->gyroInput, 0.75f, 0.01f) << "0.3 g at sensitivity 2.5";
+        EXPECT_NEAR(k.Record().steer, 0.75f, 0.01f);
+        k.c->OnChangeControlButton(to);
+        EXPECT_EQ(k.c->gyroInput, 0.0f);
+        EXPECT_FALSE(rig.input->AccelerometerEnabled());
+        EXPECT_NEAR(glm::distance(k.BrakeAt(), brakeHome), 0.0f, 0.5f);
+        if (to != 1) continue;
+        k.c->steeringWheel->OnPointerDown({9, {300, 300}, {}, {300, 300}});
+        k.c->steeringWheel->OnBeginDrag({9, {300, 300}, {}, {300, 300}});
+        k.c->steeringWheel->OnDrag({9, {380, 300}, {80, 0}, {300, 300}});
+        rig.Frames(1);
+        EXPECT_GT(k.Record().steer, 0.2f) << "the wheel steers";
+    }
 }
 
 TEST(MobileControls, TheThrottleButtonsSwapWhenTheGradualChoiceChanges) {
@@ -253,6 +302,50 @@ TEST(MobileControls, ACycleWithNoOtherAllowedSchemeKeepsTheCurrentOne) {
     EXPECT_EQ(k.Scheme(), MobileController::TouchScreen);
     EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 0);
     EXPECT_EQ(k.c->MobileControlIndex(), 0);
+}
+
+// Where a mouse is the only pointer, a scheme other than the joystick gets the joystick
+// offered until the player answers; a touch screen never sees the offer.
+TEST(MobileControls, AMouseAloneIsOfferedTheJoystickUntilItAnswers) {
+    struct Case {
+        const char* name;
+        bool touch;
+        int stored;
+        bool accept;  // else dismiss
+    } cases[] = {
+        {"accepted", false, 1, true},
+        {"dismissed", false, 0, false},
+        {"touch screen", true, 1, true},
+        {"on the joystick", false, 3, true},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        FrontendRig rig;
+        rig.input->SetMouseSupported(true);
+        rig.input->SetTouchSupported(t.touch);
+        Controls k(rig, t.stored);
+        Object* offer = rig.world.CreateObject("Offer", k.canvas);
+        k.c->joystickOffer = offer;
+        rig.Frames(1);
+        const bool offered = !t.touch && t.stored != 3;
+        EXPECT_EQ(offer->ActiveSelf(), offered);
+        if (!offered) continue;
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), t.stored) << "nothing changed unasked";
+        if (t.accept)
+            k.c->AcceptJoystickOffer();
+        else
+            k.c->DismissJoystickOffer();
+        rig.Frames(1);
+        EXPECT_FALSE(offer->ActiveSelf());
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), t.accept ? 3 : t.stored);
+        EXPECT_EQ(k.Scheme(),
+                  t.accept ? MobileController::Joystick : MobileController::TouchScreen);
+        EXPECT_EQ(k.Layout(), t.accept ? "010000" : "001100");
+        // The next level, on another scheme: answered once is answered.
+        k.c->OnChangeControlButton(1);
+        rig.Frames(1);
+        EXPECT_FALSE(offer->ActiveSelf());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // control schemes, quality and tabs.
 #include <gtest/gtest.h>
 
+#include "core/PrefKeys.h"
 #include "frontend/MenuFixture.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "settings_audio/Settings.h"
@@ -13,9 +14,10 @@ using test::FrontendRig;
 
 // A panel with every look, tab and slider, on an object that starts inactive.
 struct Panel {
-    explicit Panel(FrontendRig& r, int memoryMb = 4096) : rig(r) {
+    explicit Panel(FrontendRig& r, int memoryMb = 4096, int ceiling = -1) : rig(r) {
         DeviceFacts facts;
         facts.systemMemoryMb = memoryMb;
+        facts.graphicsCeiling = ceiling;
         rig.device->SetFacts(facts);
         World& w = rig.world;
         root = w.CreateObject("Settings");
@@ -34,13 +36,39 @@ struct Panel {
         s.musicSlider = slider("Music", 0.8f, 1.0f);
         s.sfxSlider = slider("Effects", 0.6f, 1.0f);
         s.cameraFarSlider = slider("Far", 150.0f, 300.0f);
-        for (Ref<Object>* f :
-             {&s.s_SFX_ON,    &s.us_SFX_ON,    &s.s_SFX_OFF,     &s.us_SFX_OFF, &s.s_Music_ON,
-              &s.us_Music_ON, &s.s_Music_OFF,  &s.us_Music_OFF,  &s.s_Arrow,    &s.us_Arrow,
-              &s.s_Steering,  &s.us_Steering,  &s.s_Tilt,        &s.us_Tilt,    &s.s_Smooth,
-              &s.us_Smooth,   &s.s_Balance,    &s.us_Balance,    &s.s_HD,       &s.us_HD,
-              &s.volumePanel, &s.controlPanel, &s.graphicsPanel, &s.s_Volume,   &s.us_Volume,
-              &s.s_Control,   &s.us_Control,   &s.s_Graphic,     &s.us_Graphic})
+        for (Ref<Object>* f : {&s.s_SFX_ON,
+                               &s.us_SFX_ON,
+                               &s.s_SFX_OFF,
+                               &s.us_SFX_OFF,
+                               &s.s_Music_ON,
+                               &s.us_Music_ON,
+                               &s.s_Music_OFF,
+                               &s.us_Music_OFF,
+                               &s.s_Arrow,
+                               &s.us_Arrow,
+                               &s.s_Steering,
+                               &s.us_Steering,
+                               &s.s_Tilt,
+                               &s.us_Tilt,
+                               &s.s_Smooth,
+                               &s.us_Smooth,
+                               &s.s_Balance,
+                               &s.us_Balance,
+                               &s.s_HD,
+                               &s.us_HD,
+                               &s.volumePanel,
+                               &s.controlPanel,
+                               &s.graphicsPanel,
+                               &s.s_Volume,
+                               &s.us_Volume,
+                               &s.s_Control,
+                               &s.us_Control,
+                               &s.s_Graphic,
+                               &s.us_Graphic,
+                               &s.s_Highlight_ON,
+                               &s.us_Highlight_ON,
+                               &s.s_Highlight_OFF,
+                               &s.us_Highlight_OFF})
             *f = look("look");
         s.useAutoDetectGraphicsSettings = s.useAutoSetAA = true;
     }
@@ -73,7 +101,8 @@ struct Panel {
 };
 
 struct MemoryCase {
-    int memoryMb;
+    int memoryMb;  // 0: the device hides it (a browser)
+    int ceiling;   // what the platform measured the device to draw; -1 not measured
     int quality;
     float cameraFar;
     int antiAliasing;
@@ -86,7 +115,7 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     const MemoryCase& c = GetParam();
     FrontendRig rig;
     rig.sound->bgAudioSource->volume = rig.sound->sfxAudioSource->volume = 0.25f;
-    Panel p(rig, c.memoryMb);
+    Panel p(rig, c.memoryMb, c.ceiling);
     p.Start();
     Preferences& prefs = rig.Prefs();
     EXPECT_EQ(p.settings->deviceMem, c.memoryMb);
@@ -108,10 +137,17 @@ TEST_P(FirstRun, WritesTheDefaultsAndPicksTheGraphicsByMemory) {
     EXPECT_EQ(p.Schemes(), "011001");
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, FirstRun,
-                         ::testing::Values(MemoryCase{3072, 0, 100.0f, 2, "100101"},
-                                           MemoryCase{4096, 1, 180.0f, 4, "011001"},
-                                           MemoryCase{6144, 2, 230.0f, 4, "010110"}));
+INSTANTIATE_TEST_SUITE_P(
+    Memory, FirstRun,
+    ::testing::Values(MemoryCase{3072, -1, 0, 100.0f, 2, "100101"},
+                      MemoryCase{4096, -1, 1, 180.0f, 4, "011001"},
+                      MemoryCase{6144, -1, 2, 230.0f, 4, "010110"},
+                      // Hidden and not measured: the memory rule's lowest level.
+                      MemoryCase{0, -1, 0, 100.0f, 2, "100101"},
+                      // A software renderer with memory to spare.
+                      MemoryCase{6144, 0, 0, 100.0f, 4, "100101"},
+                      // A browser that hides the memory, on a phone.
+                      MemoryCase{0, 1, 1, 180.0f, 2, "011001"}));
 
 // A second start restores from the store and writes nothing new: not the graphics of this
 // device, and the joystick a level chose stays chosen though the panel cannot show it.
@@ -124,13 +160,15 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     }
     rig.Prefs().SetFloat("BGVolume", 0.3f);
     rig.Prefs().SetInt("Controls", 3);
+    rig.Prefs().SetFloat("CameraFar", 60.0f);
     VehicleSettings::Of(rig.world).SetMobileController(MobileController::Joystick);
     rig.Frames(1);
     Panel later(rig, 8192);
     later.settings->musicSlider->SetValueWithoutNotify(1.0f);
     later.Start();
     EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 0);
-    EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 100.0f);
+    EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 60.0f);
+    EXPECT_EQ(later.settings->cameraFarSlider->Value(), 60.0f) << "the stored distance shows";
     EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 3);
     EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
     EXPECT_EQ(later.Schemes(), "111111") << "as the scene left them";
@@ -141,6 +179,39 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     later.settings->musicSlider->SetValueWithoutNotify(0.3f);
     later.settings->OnMusicSlider();
     EXPECT_FLOAT_EQ(later.MusicVolume(), 0.3f);
+}
+
+// The anti-aliasing the first run picks by the device's memory is kept: a later session (a
+// new renderer over the same store) draws as the first did, and a level the player picks
+// brings its own from then on, in that session and the ones after.
+TEST(SettingsPanel, TheFirstRunsAntiAliasingHoldsInEverySession) {
+    std::vector<std::pair<std::string, int>> kept;  // what the store holds between sessions
+    auto session = [&](int memoryMb, int pick) {
+        FrontendRig rig;
+        for (const auto& [key, value] : kept) rig.Prefs().SetInt(key, value);
+        Panel p(rig, memoryMb);
+        p.Start();
+        if (pick >= 0) {
+            p.settings->OnChangeQualitySetting(pick);
+            rig.Frames(1);  // a level chosen takes effect in the next frame
+        }
+        kept.clear();
+        for (const char* key : {"Setup", "QualitySetting", "AntiAliasing"})
+            if (rig.Prefs().HasKey(key)) kept.emplace_back(key, rig.Prefs().GetInt(key, -1));
+        return rig.graphics->AntiAliasing();
+    };
+    struct Step {
+        const char* what;
+        int pick;  // the level the player picks, or none
+        int samples;
+    } steps[] = {
+        {"the first run", -1, 2},         {"a later session", -1, 2},
+        {"the sharp level picked", 2, 4}, {"the session after", -1, 4},
+        {"the fast level picked", 0, 0},  {"and after", -1, 0},
+    };
+    for (const Step& s : steps) EXPECT_EQ(session(3072, s.pick), s.samples) << s.what;
+    EXPECT_FALSE(PrefKeys::PlausibleSalvage("AntiAliasing", {Preferences::Kind::Int, 3}));
+    EXPECT_TRUE(PrefKeys::PlausibleSalvage("AntiAliasing", {Preferences::Kind::Int, 4}));
 }
 
 TEST(SettingsPanel, OnOffButtonsToggleTheirKeyTheirSourceAndTheirLooks) {
@@ -167,6 +238,33 @@ TEST(SettingsPanel, OnOffButtonsToggleTheirKeyTheirSourceAndTheirLooks) {
     p.settings->OnMusicMute();
     EXPECT_EQ(rig.Prefs().GetInt("MusicMute", -1), 5);
     EXPECT_EQ(p.MusicVolume(), 1.0f);
+}
+
+// Marking the cells left is on until the player switches it off, and stays as chosen.
+TEST(SettingsPanel, TheCellsLeftSwitchIsOnUntilSwitchedOff) {
+    FrontendRig rig;
+    Panel p(rig);
+    p.Start();
+    const Settings& s = *p.settings;
+    auto looks = [&] {
+        return Panel::Looks(
+            {&s.s_Highlight_ON, &s.us_Highlight_ON, &s.s_Highlight_OFF, &s.us_Highlight_OFF});
+    };
+    EXPECT_EQ(looks(), "1001") << "on with nothing stored";
+    p.settings->OnFieldHighlight();
+    EXPECT_EQ(rig.Prefs().GetInt("FieldHighlight", -1), 0);
+    EXPECT_EQ(looks(), "0110");
+    EXPECT_GT(rig.Plays("button"), 0);
+
+    FrontendRig again;
+    again.Prefs().SetInt("FieldHighlight", 0);
+    Panel later(again);
+    later.Start();
+    EXPECT_EQ(Panel::Looks({&later.settings->s_Highlight_ON, &later.settings->us_Highlight_ON}),
+              "01")
+        << "a later start shows the stored choice";
+    later.settings->OnFieldHighlight();
+    EXPECT_EQ(again.Prefs().GetInt("FieldHighlight", -1), 1);
 }
 
 TEST(SettingsPanel, MutingBothSourcesSilencesTheButtonSoundThatFollows) {
@@ -207,9 +305,13 @@ TEST(SettingsPanel, SchemesQualityDistanceAndTabs) {
         EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, c.package);
         EXPECT_EQ(p.Schemes(), c.looks);
     }
+    const int was = rig.graphics->QualityLevel();
     p.settings->OnChangeQualitySetting(2);
-    EXPECT_EQ(rig.graphics->QualityLevel(), 2);
     EXPECT_EQ(p.Quality(), "010110");
+    EXPECT_EQ(rig.Prefs().GetInt("QualitySetting", -1), 2);
+    EXPECT_EQ(rig.graphics->QualityLevel(), was) << "the choice shows in a frame of its own";
+    rig.Frames(1);
+    EXPECT_EQ(rig.graphics->QualityLevel(), 2);
     p.settings->cameraFarSlider->SetValueWithoutNotify(220.0f);
     p.settings->OnCameraFarSlider();
     EXPECT_EQ(rig.Prefs().GetFloat("CameraFar", -1.0f), 220.0f);
@@ -279,6 +381,32 @@ TEST(SettingsPanel, TheMenuPutsTheStoredSettingsBackWhenItOpens) {
               "0110")
         << "the music shows off";
     EXPECT_EQ(Panel::Looks({&s.s_SFX_ON, &s.us_SFX_ON, &s.s_SFX_OFF, &s.us_SFX_OFF}), "1001");
+}
+
+// A scene that has a joystick choice shows it where a mouse is the only pointer, and the
+// joystick chosen there works as the other schemes do.
+TEST(SettingsPanel, TheJoystickIsOfferedWhereAMouseIsTheOnlyPointer) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch screen" : "mouse only");
+        FrontendRig rig;
+        rig.input->SetMouseSupported(true);
+        rig.input->SetTouchSupported(touch);
+        Panel p(rig);
+        Settings& s = *p.settings;
+        s.s_Joystick = rig.world.CreateObject("s_Joystick", p.root);
+        s.us_Joystick = rig.world.CreateObject("us_Joystick", p.root);
+        s.joystickChoice = rig.world.CreateObject("Joystick Choice", p.root);
+        p.Start();
+        EXPECT_EQ(s.joystickChoice->ActiveSelf(), !touch);
+        EXPECT_EQ(rig.Prefs().GetInt("Controls", -1), 1) << "the first run's wheel all the same";
+        s.OnToggleControls(3);
+        EXPECT_EQ(VehicleSettings::Of(rig.world).mobileController, MobileController::Joystick);
+        EXPECT_EQ(p.Schemes() + Panel::Looks({&s.s_Joystick, &s.us_Joystick}), "01010110");
+        EXPECT_TRUE(s.joystickChoice->ActiveSelf()) << "the scheme in use stays in sight";
+        s.OnToggleControls(0);
+        EXPECT_EQ(p.Schemes() + Panel::Looks({&s.s_Joystick, &s.us_Joystick}), "10010101");
+        EXPECT_EQ(s.joystickChoice->ActiveSelf(), !touch);
+    }
 }
 
 }  // namespace

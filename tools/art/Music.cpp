@@ -398,9 +398,9 @@ std::vector<SoundAsset> MusicTracks() {
         ogg("radio_waltz", [](int r) { return Render(RadioWaltz(), r); }),
         ogg("radio_shuffle", [](int r) { return Render(RadioShuffle(), r); }),
         ogg("radio_breakdown", [](int r) { return Render(RadioBreakdown(), r); }),
-        SoundAsset{"audio/music/tuning.wav", 22050, SoundFormat::Wav,
+        SoundAsset{"audio/music/tuning.ogg", 22050, SoundFormat::Ogg,
                    [](int r) { return Tuning(r, 1); }},
-        SoundAsset{"audio/music/tuning_1.wav", 22050, SoundFormat::Wav,
+        SoundAsset{"audio/music/tuning_1.ogg", 22050, SoundFormat::Ogg,
                    [](int r) { return Tuning(r, 2); }},
     };
 }

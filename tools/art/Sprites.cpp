@@ -383,6 +383,13 @@ void ModeTugOfWar(Pen& pen) {
     PaintTractor(pen, {0.95, -0.45}, 0.38, false, PaletteColor("tractorRed"));
 }
 
+// The page's app icon: the farm scene full bleed, so a launcher may cut it to any shape, with
+// the tractor inside the middle circle that every cut keeps.
+void AppIcon(Pen& pen) {
+    Landscape(pen, 0.1);
+    PaintTractor(pen, {0.0, -0.3}, 0.5, false, PaletteColor("tractorRed"));
+}
+
 // A soft coloured edge around the screen, clear in the middle.
 std::function<void(Pen&)> Splash(const char* colour) {
     return [colour](Pen& pen) {
@@ -438,6 +445,10 @@ std::vector<SpriteAsset> Sprites() {
         SpriteAsset{"ui/sprites/mode_farming.png", 384, 216, ModeFarming},
         SpriteAsset{"ui/sprites/mode_tugofwar.png", 384, 216, ModeTugOfWar},
         SpriteAsset{"ui/sprites/loading_farm.png", 640, 360, LoadingFarm},
+        // The page's own files, outside the game's data: its manifest and tab.
+        SpriteAsset{"web/icon-512.png", 512, 512, AppIcon},
+        SpriteAsset{"web/icon-192.png", 192, 192, AppIcon},
+        SpriteAsset{"web/icon-32.png", 32, 32, AppIcon},
     };
 }
 

@@ -22,6 +22,7 @@
 #include "art/Art.h"
 #include "art/OggEncoder.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/engine/Files.h"
 #include "platform/render/Image.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,19 @@ using namespace furrow::art;
 
 namespace {
 
+// The longest piece of music is a few megabytes; past this a file is not one of ours.
+constexpr std::uintmax_t kMaxReadBytes = 256u << 20;
+
+// The bytes of a regular file of sane size; empty (with a line on stderr for what is not a
+// file) otherwise: a folder, a pipe or /dev/zero is never read.
 std::vector<std::uint8_t> ReadAll(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return {};
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaxReadBytes || ec) {
+        std::cerr << file.string() << ": not a regular file of at most " << (kMaxReadBytes >> 20)
+                  << " MiB\n";
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -38,10 +51,14 @@ std::vector<std::uint8_t> ReadAll(const fs::path& file) {
 bool WriteAll(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    std::string error;
+    if (!WriteFileReplacing(
+            file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            &error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    return true;
 }
 
 bool MakeSound(const SoundAsset& a, const fs::path& root) {
@@ -132,6 +149,7 @@ std::string Compare(const std::string& path, const fs::path& made, const fs::pat
     auto a = DecodeAudio(ReadAll(made), path, &error);
     auto b = DecodeAudio(ReadAll(committed), path, &error);
     if (!a || !b) return error;
+    if (a->Channels() != b->Channels()) return "a different number of channels";
     if (a->Frames() != b->Frames() || a->Frequency() != b->Frequency()) return "a different length";
     const bool lossy = path.ends_with(".ogg");
     double sum = 0.0;
@@ -214,6 +232,11 @@ int Spectrogram(const fs::path& clipFile, const fs::path& png) {
     constexpr int kRows = 256;
     const int rate = clip->Frequency();
     const std::size_t frames = clip->Frames();
+    if (frames == 0 || clip->Channels() <= 0 || rate <= 0 ||
+        clip->Samples().size() < frames * static_cast<std::size_t>(clip->Channels())) {
+        std::cerr << clipFile.string() << ": the clip has no samples to draw\n";
+        return 1;
+    }
     const int columns = std::clamp(static_cast<int>(frames / 256), 1, 1600);
     Image image;
     image.width = columns;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -26,15 +27,26 @@ struct Node {
     enum Kind { Object, Array, String, Other };
     Kind kind = Other;
     std::size_t begin = 0, end = 0;  // [begin, end) in the text
-    std::vector<std::pair<std::string, Node>> members;
+    // An object's members, keys and values side by side (a pair would need Node complete).
+    std::vector<std::string> keys;
+    std::vector<Node> members;
     std::vector<Node> items;
 
     const Node* Get(std::string_view key) const {
-        for (const auto& [k, v] : members)
-            if (k == key) return &v;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return &members[i];
         return nullptr;
     }
 };
+
+// A name from the file, short enough for a message and never cut inside a character.
+std::string Shown(const std::string& text) {
+    constexpr std::size_t kMax = 60;
+    if (text.size() <= kMax) return EscapeControl(text);
+    std::size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    return EscapeControl(text.substr(0, cut)) + "...";
+}
 
 // Reads the layout of a text already known to be valid JSON.
 class Scanner {
@@ -86,6 +98,7 @@ private:
                 n.end = ++i_;
                 return true;
             }
+            std::unordered_set<std::string> keys;
             for (;;) {
                 Space();
                 const std::size_t keyBegin = i_;
@@ -99,9 +112,16 @@ private:
                 Space();
                 if (i_ >= s_.size() || s_[i_] != ':') return false;
                 ++i_;
+                // Readers differ on which of two equal keys counts: the edit would change one
+                // and the game read the other. A file that says a key twice is refused.
+                if (!keys.insert(key).second) {
+                    error_ = "the key \"" + Shown(key) + "\" appears twice in one object";
+                    return false;
+                }
                 Node v;
                 if (!Value(v, depth + 1)) return false;
-                n.members.emplace_back(std::move(key), std::move(v));
+                n.keys.push_back(std::move(key));
+                n.members.push_back(std::move(v));
                 Space();
                 if (i_ < s_.size() && s_[i_] == ',') {
                     ++i_;
@@ -202,7 +222,7 @@ Edit SetMember(const Node& object, const std::string& key, const std::string& va
 bool Validate(const std::string& text, Json& parsed, Node& root, std::string* error) {
     try {
         parsed = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a number too large for a double is not a parse error
         *error = std::string("not JSON: ") + e.what();
         return false;
     }
@@ -461,11 +481,19 @@ std::optional<Edited> RecreateGrids(World& world, const std::string& file, const
 
     Edited out;
     std::vector<Edit> edits;
+    std::string refusal;
     std::function<void(Object&)> visit = [&](Object& o) {
         auto* editor = o.GetComponent<GridGeneratorEditor>();
         const Node* n = nodeOf.count(&o) ? nodeOf[&o] : nullptr;
         if (!editor || !n || n->Get("prefab")) {
             for (std::size_t i = 0; i < o.ChildCount(); ++i) visit(*o.Child(i));
+            return;
+        }
+        // What the game would refuse to build, the editor refuses to write.
+        if (std::string why = GridRefusal(o, editor->cellTemplate, editor->width, editor->depth,
+                                          "GridGeneratorEditor");
+            !why.empty()) {
+            if (refusal.empty()) refusal = o.Path() + ": " + why;
             return;
         }
         const ObjectTemplate tpl = editor->cellTemplate;
@@ -520,6 +548,10 @@ std::optional<Edited> RecreateGrids(World& world, const std::string& file, const
         // Its children are the cells now: nothing below it is the file's any more.
     };
     for (auto& r : built) visit(*r);
+    if (!refusal.empty()) {
+        *error = refusal;
+        return std::nullopt;
+    }
     out.text = Apply(text, std::move(edits));
     return out;
 }

@@ -11,6 +11,7 @@
 
 #include "app/GameTypes.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/World.h"
@@ -47,7 +48,46 @@ const char* kUsage =
     "                    cells its Recreate builds\n"
     "  FILE is a scene or prefab file inside the assets folder (default: the game's).\n";
 
-// Edits the files in place; each is rewritten only when its text changes.
+// What the game's loader says of a scene or prefab file of the assets folder: its errors.
+std::vector<std::string> LoadErrors(furrow::World& world, const std::string& relative) {
+    using namespace furrow;
+    world.GetAssets().ClearCache();
+    std::vector<std::string> errors;
+    std::string error;
+    auto j = world.GetAssets().ReadJson(relative, &error);
+    if (!j) return {error};
+    if (j->is_object() && j->contains("root")) {
+        if (Prefab prefab = world.GetAssets().LoadPrefab(relative, errors))
+            BuildPrefabTree(world, *prefab, errors);
+    } else {
+        BuildSceneTree(world, relative, errors);
+    }
+    return errors;
+}
+
+// The assets-relative name of a FILE argument: a name inside the assets folder first (a file
+// of that name in the working directory does not stand in for it), else a path on disk that
+// lies inside the folder. Empty with *error otherwise.
+std::string AssetsName(const furrow::Assets& assets, const std::string& given, std::string* error) {
+    namespace fs = std::filesystem;
+    std::string why;
+    if (assets.Resolve(given, &why)) return given;
+    std::error_code ec;
+    if (!fs::is_regular_file(given, ec)) {
+        *error = why;
+        return {};
+    }
+    const fs::path rel =
+        fs::weakly_canonical(fs::absolute(given, ec), ec).lexically_relative(assets.Root());
+    if (ec || rel.empty() || *rel.begin() == "..") {
+        *error = given + ": not inside the assets folder " + assets.Root().string();
+        return {};
+    }
+    return rel.generic_string();
+}
+
+// Edits the files in place; each is rewritten only when its text changes, and only after the
+// new text has loaded as the game loads it.
 int EditFiles(bool grids, const std::vector<std::string>& files, const std::string& assetsDir) {
     using namespace furrow;
     namespace fs = std::filesystem;
@@ -55,26 +95,27 @@ int EditFiles(bool grids, const std::vector<std::string>& files, const std::stri
     RegisterAllAssetLoaders(*assets);
     World world(assets);
     int failures = 0;
+    auto fail = [&failures](const std::string& message) {
+        std::cout << message << "\n";
+        ++failures;
+    };
     for (const std::string& given : files) {
-        // A path on disk inside the assets folder, or a name relative to it.
-        std::string relative = given;
-        std::error_code ec;
-        if (fs::is_regular_file(given, ec)) {
-            const fs::path rel = fs::weakly_canonical(fs::absolute(given, ec), ec)
-                                     .lexically_relative(assets->Root());
-            if (rel.empty() || *rel.begin() == "..") {
-                std::cout << given << ": not inside the assets folder " << assets->Root().string()
-                          << "\n";
-                ++failures;
-                continue;
-            }
-            relative = rel.generic_string();
-        }
         std::string error;
+        const std::string relative = AssetsName(*assets, given, &error);
+        if (relative.empty()) {
+            fail(error);
+            continue;
+        }
         auto path = assets->Resolve(relative, &error);
         if (!path) {
-            std::cout << error << "\n";
-            ++failures;
+            fail(error);
+            continue;
+        }
+        // What the game would refuse, the editor does not touch.
+        if (auto errors = LoadErrors(world, relative); !errors.empty()) {
+            std::string all = relative + ": the game does not load it:";
+            for (const std::string& e : errors) all += "\n  " + e;
+            fail(all);
             continue;
         }
         std::ifstream in(*path, std::ios::binary);
@@ -84,8 +125,7 @@ int EditFiles(bool grids, const std::vector<std::string>& files, const std::stri
         auto edited = grids ? scene_edit::RecreateGrids(world, relative, text, &error)
                             : scene_edit::RefreshPaths(text, &error);
         if (!edited) {
-            std::cout << relative << ": " << error << "\n";
-            ++failures;
+            fail(relative + ": " + error);
             continue;
         }
         for (const std::string& note : edited->notes) std::cout << relative << ": " << note << "\n";
@@ -93,22 +133,23 @@ int EditFiles(bool grids, const std::vector<std::string>& files, const std::stri
             std::cout << relative << ": unchanged\n";
             continue;
         }
-        // Written beside it and renamed over it: an interrupted run leaves the old file whole.
-        const fs::path temp = path->string() + ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << edited->text;
-            if (!out) {
-                std::cout << relative << ": cannot write " << temp.string() << "\n";
-                ++failures;
-                continue;
-            }
+        // Written to a new name beside it (never through a link planted there), flushed to disk,
+        // loaded as the game loads it, and only then renamed over it: a full disk or an
+        // interrupted run leaves the old file whole.
+        ReplacingFile out;
+        if (!out.Open(*path, &error) || !out.Write(edited->text, &error)) {
+            fail(relative + ": " + error);
+            continue;
         }
-        fs::rename(temp, *path, ec);
-        if (ec) {
-            std::cout << relative << ": cannot replace it: " << ec.message() << "\n";
-            fs::remove(temp, ec);
-            ++failures;
+        const std::string tempName =
+            out.TempPath().lexically_relative(assets->Root()).generic_string();
+        if (auto errors = LoadErrors(world, tempName); !errors.empty()) {
+            fail(relative +
+                 ": the edited file would not load, so it was not written: " + errors.front());
+            continue;
+        }
+        if (!out.Commit(&error)) {
+            fail(relative + ": " + error);
             continue;
         }
         std::cout << relative << ": written\n";

@@ -7,7 +7,7 @@ import math
 import models as m
 import ui_level
 import world
-from gen import box_collider, call, comp, mix, obj, prefab, rgb, shape
+from gen import box_collider, call, comp, fill, image, label, mix, obj, panel, prefab, rect, rgb, shape, text
 
 SPACING = 0.83  # metres between field cells
 CELLS = 26      # cells along each side of a field
@@ -24,9 +24,10 @@ def yaw_vec(yaw, x, z):
 class Level:
     """One farming level as a designer describes it."""
 
-    def __init__(self, index, name, tool, cells, origin, yaw, dialogue, timer=None,
-                 cutscene=None, delivery=None, step=None, torque=(900, 1600), camera=(10, 4.2)):
+    def __init__(self, index, name, tool, cells, origin, yaw, dialogue, reward, timer=None,
+                 cutscene=None, delivery=None, step=None, torque=(200, 1600), camera=(12, 6.5)):
         self.index = index
+        self.reward = reward      # coins a win pays
         self.name = name
         self.tool = tool          # plough, seeder, baler, harvester, trailer
         self.cells = cells        # cell prefab kind, or None for a delivery
@@ -47,56 +48,62 @@ class Level:
 
 FARMING = [
     Level(0, "Plough the Field", "plough", "plough", (0, -14), 180, (
-        "Walk over to the red tractor and climb in.",
+        "Walk over to your tractor and climb in.",
         "Tap START to fire up the engine.",
-        "The plough is on! Follow the line to the field.",
+        "The plough is on! Drive over to the field.",
         "Drive up and down until the whole field is ploughed.",
-        ""), cutscene=("Farm Fly-over", 5.0)),
+        ""), 800, cutscene=("Farm Fly-over", 5.0)),
     Level(1, "Sow the Seed", "seeder", "sow", (40, -2), 90, (
-        "The field is ploughed and ready for seed. Hop in the tractor.",
+        "The field is ploughed and ready. Hop in your tractor.",
         "Start the engine and fetch the seeder.",
-        "Seeder hitched. Head for the field.",
+        "Seeder hitched. Drive over to the field.",
         "Sow every row. Seed sacks drop behind you as you go.",
-        "")),
+        ""), 1000),
     Level(2, "Make Hay Bales", "baler", "bale", (-40, -2), 270, (
-        "The hay is cut and dry. Time to make bales!",
+        "The hay is cut and dry. Climb into your tractor!",
         "Start up and pick up the baler.",
-        "Baler ready. Drive to the meadow.",
+        "Baler ready. Drive over to the meadow.",
         "Drive over the hay rows. Every third row makes a bale.",
-        ""), step=0.0045),
+        ""), 1200, step=0.0045),
     Level(3, "Harvest the Wheat", "harvester", "harvest", (-6, 42), 0, (
-        "The wheat is golden. Harvest time!",
+        "The wheat is golden. Get in your tractor!",
         "Start the engine and hitch the harvester.",
-        "Harvester on. Off to the wheat field.",
+        "Harvester on. Drive over to the wheat.",
         "Cut all the wheat and watch the trailer fill up!",
-        ""), torque=(1100, 1600), camera=(12, 5)),
+        ""), 1500, torque=(240, 1600), camera=(14, 7.5)),
     Level(4, "Deliver the Load", "trailer", None, (34, -34), 270, (
-        "The trailer is full of bales. The barn is waiting for them.",
+        "The barn is waiting for a load of bales. Get in!",
         "Start the engine and hitch the trailer.",
-        "Trailer hitched. Follow the line to the barn.",
+        "Trailer hitched. Follow the line to the barn door.",
         "",
-        "Drive the trailer into the barn doorway."), delivery=(-16, 12),
-        cutscene=("To the Barn", 5.0), torque=(1100, 1600), camera=(12, 5)),
+        "Drive the trailer into the barn doorway."), 1800, delivery=(-16, 12),
+        cutscene=("To the Barn", 5.0), torque=(240, 1600), camera=(14, 7.5)),
     Level(5, "Beat the Rain", "plough", "plough", (48, -50), 180, (
         "Rain is coming! Plough the field before the clock runs out.",
         "Quick, start the engine!",
         "Plough on. Hurry to the field!",
         "Plough it all before the clock hits zero!",
-        ""), timer=300),
+        ""), 2500, timer=300),
 ]
 
 TOOL_ART = {"plough": m.plough, "seeder": m.seeder, "baler": m.baler,
             "harvester": m.harvester, "trailer": m.trailer_parts}
 
 
+# What the fail screen says, by what lost the level.
+TIME_UP = "Time ran out before the field was done."
+TIME_UP_TUG = "Time ran out before you won the pull."
+PULLED_OVER = "Your rival pulled you over the line."
+
 GAP = 12.0   # metres from the arena's centre to each tractor
 LINE = 4.0   # metres from the centre to each line
 
 
 class Tug:
-    def __init__(self, index, name, centre, mass, torque, pull, grip=None, timer=None,
+    def __init__(self, index, name, centre, mass, torque, pull, reward, grip=None, timer=None,
                  dialogue=None):
         self.index = index
+        self.reward = reward  # coins a win pays
         self.name = name
         self.centre = centre
         self.mass = mass
@@ -107,17 +114,31 @@ class Tug:
         self.dialogue = dialogue
 
 
+# Both tractors pull in their low range (the match gears them this many times lower), so a
+# tractor's full pull comes near what its tyres can hold on dry grass, and past it on wet.
+LOW_RANGE = 4.0
+
 TUG = [
-    Tug(0, "Friendly Pull", (-90, -90), 2300, 534, 0.88, dialogue=(
+    Tug(0, "Friendly Pull", (-90, -90), 2300, 115, 0.88, 1000, dialogue=(
         "Tug of war! Start the engine and pull with full throttle.",
         "", "", "", "")),
-    Tug(1, "Muddy Meadow", (-90, -135), 2600, 500, 0.88, grip=0.6, dialogue=(
-        "A heavier rival, and the ground is wet. Keep your tractor straight!",
+    Tug(1, "Muddy Meadow", (-90, -135), 2600, 45, 0.88, 1500, grip=0.45, dialogue=(
+        "Wet ground! If your wheels spin, ease off the gas a little.",
         "", "", "", "")),
-    Tug(2, "The Champion", (-135, -112), 2900, 534, 0.93, timer=90, dialogue=(
+    Tug(2, "The Champion", (-135, -112), 2900, 125, 0.93, 2500, timer=90, dialogue=(
         "The champion! Drag them over your line before the time runs out.",
         "", "", "", "")),
 ]
+
+
+# The level cards of the menu's lists (menu.py lays them out): their width, the gap between
+# them and the padding at the row's ends. A list's content is as wide as its row and centred
+# in its view; the mode asset's insets say so.
+CARD_WIDTH, CARD_GAP, ROW_PAD = 270, 26, 20
+
+
+def row_width(count):
+    return 2 * ROW_PAD + count * CARD_WIDTH + (count - 1) * CARD_GAP
 
 
 def write_data(out):
@@ -128,11 +149,16 @@ def write_data(out):
     common = {"useLevelStatus": True, "hasSeparateLevelNumber": True, "levelNumberChildCount": 1,
               "hasLevelLock": True, "levelLockChildCount": 2, "hasCurrentLevel": True,
               "currentLevelChildCount": 3, "hasLevelComplete": True, "levelCompleteChildCount": 4,
-              "scrollSoundDelay": 0.1, "ContentLeft": 0, "ContentRight": 0}
+              "scrollSoundDelay": 0.1, "hasLevelReward": True, "levelRewardChildCount": 6}
+    def insets(count):
+        half = -row_width(count) / 2
+        return {"ContentLeft": half, "ContentRight": half}
     out.record("data/modes/farming.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked", **common))
+               dict(totalLevels=len(FARMING), prefName="FarmingLevelsUnlocked",
+                    levelRewards=[lv.reward for lv in FARMING], **common, **insets(len(FARMING))))
     out.record("data/modes/tugofwar.asset.json", "LevelSelectSO",
-               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked", **common))
+               dict(totalLevels=len(TUG), prefName="TugOfWarLevelsUnlocked",
+                    levelRewards=[t.reward for t in TUG], **common, **insets(len(TUG))))
     # Paint sets: model A's body (sets 0 and 1), model B's body and trim (2+3, 4+5).
     paints = [("a_red", "tractorRed", "materials/vehicles/tractor_a_body.material.json"),
               ("a_green", "tractorGreen", "materials/vehicles/tractor_a_body.material.json"),
@@ -178,9 +204,22 @@ def dialogue_asset(mode, index):
 
 
 CELL_PREFABS = {k: "prefabs/cells/%s.prefab.json" % k for k in ("plough", "sow", "bale", "harvest")}
+CELL_LEFT = "prefabs/fx/cell_left.prefab.json"  # over each cell left once most are done
+
+
+def cell_left():
+    """A glowing tile on the cell and a beam above it, seen from across the field, bobbing."""
+    glow = "materials/fx/marker.material.json"
+    bob = {"length": 1.6, "loop": True, "tracks": [{"path": "Beam", "property": "position", "keys": [
+        {"time": 0, "value": [0, 1.5, 0]}, {"time": 0.8, "value": [0, 1.75, 0]},
+        {"time": 1.6, "value": [0, 1.5, 0]}]}]}
+    return obj("Cell Left", comps=[comp("ClipAnimation", {"clip": bob})], children=[
+        shape("Tile", "Box", [0, 0.16, 0], [0.7, 0.04, 0.7], None, material=glow, shadows=False),
+        shape("Beam", "Cylinder", [0, 1.5, 0], [0.2, 1.0, 0.2], None, material=glow, shadows=False)])
 
 
 def write_cells(out):
+    out.prefab(CELL_LEFT, cell_left())
     trigger = box_collider([0.8, 1.0, 0.8], center=[0, 0.5, 0], trigger=True, id="box")
 
     def cell(kind, fields, children, extra=None, root_mesh=None, scale=None):
@@ -190,30 +229,32 @@ def write_cells(out):
         comps += extra or []
         return obj("Cell", tag="Grid", scale=scale, comps=comps, children=children)
 
+    # Each look of a cell is one box (its ridges and rows are its material's stripes): a worked
+    # field draws as many boxes as an unworked one.
+    furrows = "materials/world/furrows.material.json"
+    sown = "materials/world/sown.material.json"
     out.prefab(CELL_PREFABS["plough"], cell("Simple", {"upperObj": "upper", "belowObj": "below"}, [
         shape("Stubble", "Box", [0, 0.05, 0], [0.8, 0.1, 0.8], "meadow", id="upper"),
-        obj("Furrows", id="below", active=False, children=[
-            shape("Soil", "Box", [0, 0.02, 0], [0.82, 0.04, 0.82], "soil", shadows=False),
-            shape("Ridge A", "Box", [-0.2, 0.06, 0], [0.16, 0.06, 0.82], "soilLight", shadows=False),
-            shape("Ridge B", "Box", [0.2, 0.06, 0], [0.16, 0.06, 0.82], "soilLight", shadows=False)])]))
+        shape("Furrows", "Box", [0, 0.04, 0], [0.82, 0.08, 0.82], None, material=furrows,
+              shadows=False, id="below", active=False)]))
     out.prefab(CELL_PREFABS["sow"], cell("Spawner", {"upperObj": "upper", "belowObj": "below"}, [
-        obj("Ploughed", id="upper", children=[
-            shape("Soil", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], "soilLight", shadows=False),
-            shape("Ridge", "Box", [0, 0.07, 0], [0.2, 0.04, 0.82], "soil", shadows=False)]),
-        obj("Sown", id="below", active=False, children=[
-            shape("Soil", "Box", [0, 0.02, 0], [0.82, 0.04, 0.82], "soilDark", shadows=False),
-            shape("Seeds A", "Box", [-0.2, 0.05, 0], [0.05, 0.03, 0.7], "grassLight", shadows=False),
-            shape("Seeds B", "Box", [0.2, 0.05, 0], [0.05, 0.03, 0.7], "grassLight", shadows=False)])]))
+        shape("Ploughed", "Box", [0, 0.045, 0], [0.82, 0.09, 0.82], None, material=furrows,
+              shadows=False, id="upper"),
+        shape("Sown", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], None, material=sown, shadows=False,
+              id="below", active=False)]))
     tween = comp("TweenAnimation", {"type": "ScaleTo", "amount": [0.05, 0.05, 0.05],
                                     "duration": 0.35, "ease": "InBack"})
     out.prefab(CELL_PREFABS["bale"], cell("Collectible", {"spawnTotal": 3, "cropProgress": 0.0045}, [
         shape("Windrow", "Box", [0, 0.12, 0], [0.7, 0.24, 0.86], "straw"),
         shape("Stubble", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], "hay", shadows=False)],
         extra=[tween]))
+    # The harvest hides the cell's own mesh, so the standing wheat, ears and all, is that mesh
+    # (half of its height below the ground); the stubble it leaves stands inside it until then.
     out.prefab(CELL_PREFABS["harvest"], cell("TrailerCollectible", {"animName": "Load"}, [
-        shape("Ears", "Box", [0, 0.55, 0], [1.0, 0.12, 1.0], "wheat")],
+        shape("Stubble", "Box", [0, 0.07 / 1.8, 0], [1.0, 0.14 / 1.8, 1.0], mix("hay", "soil", 0.4),
+              shadows=False)],
         root_mesh=comp("MeshRenderer", {"mesh": "Box", "material": "materials/world/wheat.material.json"}),
-        scale=[0.8, 1.0, 0.8]))
+        scale=[0.8, 1.8, 0.8]))
 
 
 # ---------------------------------------------------------------- vehicles
@@ -275,7 +316,7 @@ def mounted_tool(lv, model_tag):
             prefab(world.PREFABS["bale_square"], "Bale %d" % (i + 1),
                    pos=[-0.6 + (i % 2) * 1.2, 0.07 + (i // 4) * 0.7, 1.05 - (i // 2 % 2) * 1.9])
             for i in range(8)]))
-    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.wav" % (
+    comps.append(comp("AudioSource", {"clip": "audio/sfx/%s_work.ogg" % (
         "plough" if t in ("plough", "seeder") else "machine"), "loop": True, "playOnEnable": False,
         "volume": 0.5}, id=ids + "sound"))
     comps.append(comp("FarmingTool", tool))
@@ -298,22 +339,22 @@ def vehicle(model, index):
     if model == "a":
         parts, wheels = m.tractor_a(ids=tag)
         body = {"size": [1.9, 1.0, 3.7], "center": [0, 0.55, 0.15]}
-        ctl = {"maxEngineTorque": 700, "maxSpeed": 22, "wheelRadius": 0.45, "rearWheelRadius": 0.75,
+        ctl = {"maxEngineTorque": 170, "maxSpeed": 13, "wheelRadius": 0.45, "rearWheelRadius": 0.75,
                "wheelDrive": "Rear", "gearRatios": [6.0, 4.2, 3.0], "finalDriveRatio": 4.0,
                "frictionSlip": 1.6, "steerAngle": 38, "highSpeedSteerAngle": 20,
-               "tpsDistance": 9, "tpsHeight": 3.8, "engineMaxPitch": 1.5}
+               "tpsDistance": 10, "tpsHeight": 5, "engineMaxPitch": 1.5}
         mass, com = 2500, [0, 0.15, 0.0]
     else:
         parts, wheels = m.tractor_b(ids=tag)
         body = {"size": [2.0, 1.2, 4.2], "center": [0, 0.65, 0.3]}
-        ctl = {"maxEngineTorque": 800, "maxSpeed": 26, "wheelRadius": 0.62, "wheelDrive": "All",
+        ctl = {"maxEngineTorque": 160, "maxSpeed": 14, "wheelRadius": 0.62, "wheelDrive": "All",
                "gearRatios": [6.5, 4.5, 3.2], "finalDriveRatio": 4.0, "frictionSlip": 1.7,
-               "steerAngle": 34, "highSpeedSteerAngle": 18, "tpsDistance": 10, "tpsHeight": 4.2,
+               "steerAngle": 34, "highSpeedSteerAngle": 18, "tpsDistance": 11, "tpsHeight": 5.5,
                "engineMinPitch": 0.6, "engineMaxPitch": 1.35}
         mass, com = 3200, [0, 0.2, 0.1]
     ctl.update({"runEngineAtStart": False, "frontLeftWheel": tag + "wFL", "frontRightWheel": tag + "wFR",
                 "rearLeftWheel": tag + "wRL", "rearRightWheel": tag + "wRR",
-                "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.35,
+                "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.35,
                 "engineMinVolume": 0.5, "engineMaxVolume": 0.9, "suspensionRestLength": 0.3,
                 "suspensionStiffness": 40, "brakeTorque": 2500})
     tools = [mounted_tool(lv, tag) for lv in FARMING]
@@ -365,8 +406,9 @@ def farming_level(lv):
     kids = []
     # Spawn points: the tractor at the level's origin, the farmer a little behind and aside.
     kids.append(obj("Vehicle Spawn", id=p + "Vehicle", pos=[ox, 0.5, oz], rot=[0, lv.yaw, 0]))
-    fx, fz = lv.at(-5.5, -4.5)
-    kids.append(obj("Farmer Spawn", id=p + "Farmer", pos=[fx, 0, fz], rot=[0, lv.yaw + 55, 0]))
+    # Far enough that the start line is read on the way, facing the tractor.
+    fx, fz = lv.at(-7.5, -7.5)
+    kids.append(obj("Farmer Spawn", id=p + "Farmer", pos=[fx, 0, fz], rot=[0, lv.yaw + 40, 0]))
     ex, ez = lv.at(-1.9, -0.5)
     kids.append(obj("Enter Marker", id=p + "Enter", pos=[ex, 0, ez], children=m.marker_ring()))
     # The implement's pick-up point.
@@ -402,7 +444,7 @@ def farming_level(lv):
         cutscenes.append(cutscene(lv, p))
     kids.append(obj("Cutscenes", id=p + "Cuts", active=False, children=cutscenes))
     info = {"vehicleSpawnPosition": p + "Vehicle", "characterSpawnPosition": p + "Farmer",
-            "useTimer": lv.timer is not None, "winDelay": 4, "enterParticles": p + "Enter",
+            "useTimer": lv.timer is not None, "countdownSeconds": lv.timer or 0, "winDelay": 4, "enterParticles": p + "Enter",
             "farmingArea": p + "Area", "toolActivator": p + "Tool", "preToolLR": p + "Pre",
             "postToolLR": p + "Post", "dialogueSO": dialogue_asset("farming", n),
             "cutsceneContainer": p + "Cuts",
@@ -411,7 +453,7 @@ def farming_level(lv):
     if lv.timer:
         # The clock only shows the time; running out of it fails the level.
         comps.append(comp("CustomEvents", {"DelayEventTime": lv.timer,
-                                           "EventAfterTime": [call("gm", "LevelFailed")]}))
+                                           "EventAfterTime": [call("gm", "LevelFailedBecause", TIME_UP)]}))
     return obj("Level %d: %s" % (n + 1, lv.name), id=p, active=False, comps=comps, children=kids)
 
 
@@ -432,15 +474,27 @@ def field(lv, p):
          "width_Space": SPACING, "depth_Space": SPACING}
     cells = obj("Field", tag="Farm", pos=[x0, 0, z0], comps=[
         box_collider([size + 1.2, 2.0, size + 1.2], center=[mid, 1.0, mid], trigger=True),
-        comp("GridGenerator", f), comp("FinishFarming"), comp("SimpleLevelWin")], children=[
+        comp("GridGenerator", f), comp("FinishFarming"), comp("SimpleLevelWin"),
+        comp("FieldHighlight", {"marker": CELL_LEFT, "fromProgress": 0.85})], children=[
         obj("Entry Marker", pos=[ex - x0, 0, ez - z0], children=m.marker_ring("go")),
         shape("Field Base", "Box", [mid, -0.01, mid], [size + 0.6, 0.02, size + 0.6], base, shadows=False),
         obj("Edge Posts", children=[
             shape("Post %d" % i, "Box", [px, 0.5, pz], [0.15, 1.0, 0.15], "wood")
             for i, (px, pz) in enumerate(((-0.4, -0.4), (size + 1.2, -0.4), (-0.4, size + 1.2),
                                           (size + 1.2, size + 1.2)))]),
+        field_edge(size),
     ])
     return obj("Farming Area", id=p + "Area", children=[cells]), (ex, ez)
+
+
+def field_edge(size):
+    """The field's edge drawn on the ground from post to post: where the work starts and ends."""
+    lo, hi = -0.4, size + 1.2
+    mid, length = (lo + hi) / 2, hi - lo + 0.3
+    sides = [("North", [mid, 0.03, hi], [length, 0.06, 0.3]), ("South", [mid, 0.03, lo], [length, 0.06, 0.3]),
+             ("East", [hi, 0.03, mid], [0.3, 0.06, length]), ("West", [lo, 0.03, mid], [0.3, 0.06, length])]
+    return obj("Edge", children=[shape("Edge " + name, "Box", pos, scale, "barnTrim", shadows=False)
+                                 for name, pos, scale in sides])
 
 
 def delivery(lv, p):
@@ -503,18 +557,18 @@ def tug_level(t):
     kids.append(obj("Rope", comps=[comp("LineRenderer", {"width": 0.12, "color": rgb("straw", 1)},
                                         id=p + "RopeLine")]))
     # The lines: dragging the rival over yours wins, being dragged over theirs loses.
-    kids.append(obj("Your Line", pos=[cx, 0, cz + LINE], children=[
+    kids.append(obj("Your Line", id=p + "YourLine", pos=[cx, 0, cz + LINE], children=[
         shape("Paint", "Box", [0, 0.02, 0], [12, 0.02, 0.35], "barnTrim", shadows=False),
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
             comp("CustomEvents", {"TriggerTagToDetect": "Opponent", "TriggerEnteredEvent": [
                 call(p + "Win", "LevelWin"), call(p + "Match", "Stop")]})])]))
-    kids.append(obj("Their Line", pos=[cx, 0, cz - LINE], children=[
+    kids.append(obj("Their Line", id=p + "TheirLine", pos=[cx, 0, cz - LINE], children=[
         shape("Paint", "Box", [0, 0.02, 0], [12, 0.02, 0.35], "stop", shadows=False),
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
             comp("CustomEvents", {"TriggerTagToDetect": "Player", "TriggerEnteredEvent": [
-                call("gm", "LevelFailed"), call(p + "Match", "Stop")]})])]))
+                call("gm", "LevelFailedBecause", PULLED_OVER), call(p + "Match", "Stop")]})])]))
     kids.append(shape("Centre Mark", "Box", [cx, 0.02, cz], [12, 0.02, 0.12], "accent", shadows=False))
     # The crowd: bales to sit on and a few farmers cheering.
     crowd = []
@@ -540,16 +594,62 @@ def tug_level(t):
                 box_collider([9, 1.2, 24], trigger=True), comp("GripZone", {"grip": t.grip})])]))
     kids.append(obj("Referee", id=p + "Win", comps=[comp("SimpleLevelWin")]))
     comps = [comp("LevelInfo", {"vehicleSpawnPosition": p + "Vehicle", "useTimer": t.timer is not None,
-                                "winDelay": 3, "dialogueSO": dialogue_asset("tugofwar", n),
+                                "countdownSeconds": t.timer or 0, "winDelay": 3, "dialogueSO": dialogue_asset("tugofwar", n),
                                 "cutsceneContainer": p + "Cuts"}),
              comp("TugOfWar", {"opponent": p + "Opp", "rope": p + "Rope", "ropeLine": p + "RopeLine",
-                               "pull": t.pull, "startDelay": 0.0, "rampTime": 0.8, "surge": 0.12,
-                               "surgePeriod": 6, "groundDrag": 0.6}, id=p + "Match")]
+                               "pull": t.pull, "startDelay": 3.0, "rampTime": 0.8, "surge": 0.12,
+                               "surgePeriod": 6, "groundDrag": 0.9, "lowRange": LOW_RANGE,
+                               "yourLine": p + "YourLine", "theirLine": p + "TheirLine",
+                               "meter": p + "Meter", "status": p + "Status",
+                               "statusPanel": p + "StatusPanel", "you": p + "You", "youHeight": 2.6},
+                  id=p + "Match")]
     if t.timer:
         comps.append(comp("CustomEvents", {"DelayEventTime": t.timer, "EventAfterTime": [
-            call("gm", "LevelFailed"), call(p + "Match", "Stop")]}))
+            call("gm", "LevelFailedBecause", TIME_UP_TUG), call(p + "Match", "Stop")]}))
     kids.append(obj("Cutscenes", id=p + "Cuts", active=False))
+    kids.append(tug_hud(p))
     return obj("Tug %d: %s" % (n + 1, t.name), id=p, active=False, comps=comps, children=kids)
+
+
+def tug_hud(p):
+    """What the player reads during a match, under the level's own screens: who is winning (the
+    knob is the rope's flag: it moves towards the side that is pulling it over), the countdown
+    and wheelspin warnings (low in the middle, clear of the objective box and near the player's
+    tractor), and which tractor is theirs."""
+    you_colour, rival_colour = rgb("go", 1), rgb("stop", 1)
+    meter = obj("Pull Meter", comps=[
+        rect((0.5, 1), pos=(0, -125), size=(900, 96), pivot=(0.5, 1)),
+        image(rgb("panel", 0.82), radius=40, raycast=False)], children=[
+        label("You", "YOU", 40, color=you_colour, rect_comp=rect((0, 0.5), pos=(30, 0), size=(140, 70),
+                                                                   pivot=(0, 0.5))),
+        label("Rival", "RIVAL", 40, color=rival_colour, rect_comp=rect((1, 0.5), pos=(-30, 0), size=(160, 70),
+                                                                         pivot=(1, 0.5))),
+        obj("Track", comps=[rect((0.5, 0.5), size=(540, 36)),
+                            comp("Slider", {"handleRect": p + "MeterKnob", "direction": "RightToLeft",
+                                            "minValue": 0, "maxValue": 1, "value": 0.5,
+                                            "interactable": False}, id=p + "Meter")], children=[
+            obj("Your Side", comps=[rect((0, 0), (0.5, 1), (0, 0.5), size=(0, 0)),
+                                    image(mix(you_colour, [0, 0, 0], 0.25), radius=18, raycast=False)]),
+            obj("Their Side", comps=[rect((0.5, 0), (1, 1), (1, 0.5), size=(0, 0)),
+                                     image(mix(rival_colour, [0, 0, 0], 0.25), radius=18, raycast=False)]),
+            obj("Middle", comps=[rect((0.5, 0.5), size=(6, 56)), image([1, 1, 1, 0.9], raycast=False)]),
+            obj("Handle Area", comps=[fill()], children=[
+                obj("Knob", id=p + "MeterKnob", comps=[comp("RectTransform", {"sizeDelta": [44, 70]}),
+                                                        image(rgb("goldLight", 1), radius=14, raycast=False)])])]),
+    ])
+    status = panel("Status", rect((0.5, 0), pos=(0, 80), size=(760, 120), pivot=(0.5, 0)),
+                   color=rgb("panel", 0.82), radius=50, id=p + "StatusPanel", active=False, children=[
+        obj("Text", comps=[fill(), text("", 60, color=rgb("goldLight", 1), id=p + "Status")])])
+    you = obj("You Marker", id=p + "YouObj", active=False, comps=[
+        comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0],
+                               "sizeDelta": [150, 110]}, id=p + "You")], children=[
+        obj("Pointer", rot=[0, 0, 45], comps=[rect((0.5, 0), pos=(0, 30), size=(44, 44), pivot=(0.5, 0.5)),
+                                              image(rgb("go", 1), radius=6, raycast=False)]),
+        panel("Tag", rect((0.5, 1), pos=(0, 0), size=(150, 66), pivot=(0.5, 1)), color=rgb("go", 1),
+              radius=33, children=[label("Text", "YOU", 40)]),
+    ])
+    return obj("Match Interface", comps=[comp("Canvas", {"sortOrder": -1})],
+               children=[meter, status, you])
 
 
 def opponent(t, p):
@@ -560,7 +660,7 @@ def opponent(t, p):
            "maxSpeed": 20, "wheelRadius": 0.62, "wheelDrive": "All", "gearRatios": [6.5, 4.5, 3.2],
            "finalDriveRatio": 4.0, "frictionSlip": 1.6, "frontLeftWheel": p + "owFL",
            "frontRightWheel": p + "owFR", "rearLeftWheel": p + "owRL", "rearRightWheel": p + "owRR",
-           "engineSound": "audio/sfx/engine_loop.wav", "engineIdleVolume": 0.3,
+           "engineSound": "audio/sfx/engine_loop.ogg", "engineIdleVolume": 0.3,
            "engineMinVolume": 0.4, "engineMaxVolume": 0.7, "engineMinPitch": 0.55,
            "engineMaxPitch": 1.2, "suspensionStiffness": 40, "brakeTorque": 2500}
     return obj("Rival Tractor", id=p + "Opp", tag="Opponent", pos=[cx, 0.5, cz - GAP], rot=[0, 180, 0],
@@ -623,8 +723,8 @@ def farmer():
 def cameras():
     return [
         obj("Vehicle Camera", id="vcam", comps=[comp("VehicleCamera", {
-            "tpsDistance": 9, "tpsHeight": 3.8, "tpsLookHeight": 1.2, "tpsLockY": False,
-            "tpsYawDamping": 3.5, "orbitResetDelay": 1.5})], children=[
+            "tpsDistance": 10, "tpsHeight": 5, "tpsLookHeight": 1.2, "tpsLockY": False,
+            "tpsYawDamping": 1.6, "orbitResetDelay": 1.5})], children=[
             obj("Main Camera", id="vmain", comps=[
                 comp("Camera", {"fieldOfView": 60, "nearClip": 0.3, "farClip": 500,
                                 "clearColor": rgb("sky", 1)}, enabled=False),

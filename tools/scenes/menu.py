@@ -7,7 +7,7 @@ import models as m
 import world
 from gen import (button, call, comp, fill, icon, image, label, mix, obj, panel, prefab, rect,
                  rgb, shape, sprite, text)
-from level import FARMING, TUG
+from level import CARD_GAP, CARD_WIDTH, FARMING, ROW_PAD, TUG, row_width
 from ui_level import TIPS, loading_parts
 
 WHITE = [1, 1, 1, 1]
@@ -34,8 +34,11 @@ def menu_button(name, rect_comp, colour, kind, caption=None, icon_name=None, on_
                   radius=radius, id=id, extra=comps, children=children, button_id=button_id)
 
 
-def screen(name, kind, children, id=None, dim=False):
-    comps = [fill(), comp("MenuScreenController", {"screenType": kind}, id=id)]
+def screen(name, kind, children, id=None, dim=False, first=None, nav_id=None):
+    """A menu screen; the keyboard's focus works its buttons, starting at the first of
+    `first` (button ids) that can be tapped."""
+    comps = [fill(), comp("MenuScreenController", {"screenType": kind}, id=id),
+             comp("NavigationScope", {"firstSelected": first} if first else None, id=nav_id)]
     if dim:
         comps.insert(1, image([0, 0, 0, 0.35], raycast=False))
     return obj(name, id=id and id + "Obj", comps=comps, children=children)
@@ -77,7 +80,7 @@ def main_menu():
                     rgb("info", 1), "Settings", icon_name="settings", icon_size=96),
         menu_button("Quit Button", rect((0, 0), pos=(370, 110), size=(270, 150), pivot=(0, 0)),
                     rgb("stop", 1), "Quit_Game", icon_name="close", icon_size=84, button_id="quitButton"),
-    ], id="scrMain")
+    ], id="scrMain", first=["playButton"])
 
 
 def choice(name, rect_comp, caption, on_click, sel_id, unsel_id, colour=None, selected=False):
@@ -105,7 +108,8 @@ def slider(name, id_, pos, value, on_change, lo=0, hi=1):
                                                  image(rgb("go", 1), radius=20, raycast=False)])]),
         obj("Handle Area", comps=[comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                          "sizeDelta": [-60, 0]})], children=[
-            obj("Handle", id=id_ + "Handle", comps=[comp("RectTransform", {"sizeDelta": [70, 70]}),
+            # The handle spans the track's height; 14 more makes it a 70 round knob.
+            obj("Handle", id=id_ + "Handle", comps=[comp("RectTransform", {"sizeDelta": [70, 14]}),
                                                      image(WHITE, radius=35)])])])
 
 
@@ -116,7 +120,9 @@ SETTINGS_LOOKS = ["s_SFX_ON", "us_SFX_ON", "s_SFX_OFF", "us_SFX_OFF", "s_Music_O
                   "s_Music_OFF", "us_Music_OFF", "s_Arrow", "us_Arrow", "s_Steering", "us_Steering",
                   "s_Tilt", "us_Tilt", "s_Smooth", "us_Smooth", "s_Balance", "us_Balance", "s_HD",
                   "us_HD", "volumePanel", "controlPanel", "graphicsPanel", "s_Volume", "us_Volume",
-                  "s_Control", "us_Control", "s_Graphic", "us_Graphic"]
+                  "s_Control", "us_Control", "s_Graphic", "us_Graphic", "s_Joystick", "us_Joystick",
+                  "joystickChoice", "s_Highlight_ON", "us_Highlight_ON", "s_Highlight_OFF",
+                  "us_Highlight_OFF"]
 
 
 def settings_call(op, arg=None):
@@ -144,22 +150,32 @@ def settings():
         choice("Effects Off", rect((0.5, 0.5), pos=(-40, -160), size=(280, 100)), "OFF",
                settings_call("OnSFXMute"), "s_SFX_OFF", "us_SFX_OFF", colour=rgb("stop", 1)),
     ])
+    def scheme(name, index, x, sprite_name, caption, sel, unsel):
+        """A control scheme's choice: its picture and name on the button itself."""
+        c = choice(name, rect((0.5, 0.5), pos=(x, -10), size=(300, 250)), "",
+                   settings_call("OnToggleControls", index), sel, unsel)
+        c["children"] = c["children"][:2] + [
+            icon("Icon", sprite_name, 120, pos=(0, 30)),
+            label("Caption", caption, 34, rect_comp=rect((0.5, 0), pos=(0, 22), size=(280, 50),
+                                                         pivot=(0.5, 0)))]
+        return c
     controls = obj("Controls Page", id="controlPanel", active=False, comps=[fill()], children=[
         label("Hint", "How do you want to steer?", 44, color=rgb("textDim", 1),
               rect_comp=rect((0.5, 0.5), pos=(0, 170), size=(1100, 70))),
-        choice("Arrows", rect((0.5, 0.5), pos=(-380, -20), size=(330, 250)), "",
-               settings_call("OnToggleControls", 0), "s_Arrow", "us_Arrow"),
-        choice("Steering", rect((0.5, 0.5), pos=(0, -20), size=(330, 250)), "",
-               settings_call("OnToggleControls", 1), "s_Steering", "us_Steering"),
-        choice("Tilt", rect((0.5, 0.5), pos=(380, -20), size=(330, 250)), "",
-               settings_call("OnToggleControls", 2), "s_Tilt", "us_Tilt"),
-        icon("Arrows Icon", "arrows", 130, pos=(-380, 10)),
-        icon("Wheel Icon", "wheel", 130, pos=(0, 10)),
-        icon("Tilt Icon", "tilt", 130, pos=(380, 10)),
-        label("Arrows Caption", "ARROWS", 36, rect_comp=rect((0.5, 0.5), pos=(-380, -105), size=(300, 50))),
-        label("Wheel Caption", "WHEEL", 36, rect_comp=rect((0.5, 0.5), pos=(0, -105), size=(300, 50))),
-        label("Tilt Caption", "TILT", 36, rect_comp=rect((0.5, 0.5), pos=(380, -105), size=(300, 50))),
+        scheme("Arrows", 0, -495, "arrows", "ARROWS", "s_Arrow", "us_Arrow"),
+        scheme("Steering", 1, -165, "wheel", "WHEEL", "s_Steering", "us_Steering"),
+        scheme("Tilt", 2, 165, "tilt", "TILT", "s_Tilt", "us_Tilt"),
+        # Offered where a mouse is the only pointer: one finger's worth, and only the stick
+        # drives and steers at once.
+        obj("Joystick Choice", id="joystickChoice", active=False, comps=[fill()], children=[
+            scheme("Joystick", 3, 495, "joystick", "JOYSTICK", "s_Joystick", "us_Joystick"),
+            label("Mouse Note", "With a mouse, the joystick steers and drives at once.", 32,
+                  bold=False, color=rgb("textDim", 1),
+                  rect_comp=rect((0.5, 0.5), pos=(0, -175), size=(1300, 50)))]),
     ])
+    def quality_note(name, x, line):
+        return label(name, line, 30, bold=False, color=rgb("textDim", 1),
+                     rect_comp=rect((0.5, 0.5), pos=(x, 25), size=(340, 44)))
     graphics = obj("Graphics Page", id="graphicsPanel", active=False, comps=[fill()], children=[
         choice("Smooth", rect((0.5, 0.5), pos=(-380, 110), size=(330, 110)), "SMOOTH",
                settings_call("OnChangeQualitySetting", 0), "s_Smooth", "us_Smooth"),
@@ -167,10 +183,21 @@ def settings():
                settings_call("OnChangeQualitySetting", 1), "s_Balance", "us_Balance"),
         choice("HD", rect((0.5, 0.5), pos=(380, 110), size=(330, 110)), "HD",
                settings_call("OnChangeQualitySetting", 2), "s_HD", "us_HD"),
+        quality_note("Smooth Note", -380, "fastest, no shadows"),
+        quality_note("Balance Note", 0, "shadows"),
+        quality_note("HD Note", 380, "sharpest; works a phone hard"),
         label("Distance Label", "VIEW DISTANCE", 40, align="MiddleLeft",
               rect_comp=rect((0.5, 0.5), pos=(-470, -70), size=(380, 60))),
         slider("Distance Slider", "cameraFarSlider", (110, -70), 180, settings_call("OnCameraFarSlider"),
                lo=60, hi=300),
+        # Once most of a field is done, the cells left stand out.
+        label("Highlight Label", "SHOW CELLS LEFT", 40, align="MiddleLeft",
+              rect_comp=rect((0.5, 0.5), pos=(-470, -170), size=(380, 60))),
+        choice("Highlight On", rect((0.5, 0.5), pos=(-105, -170), size=(230, 90)), "ON",
+               settings_call("OnFieldHighlight"), "s_Highlight_ON", "us_Highlight_ON", selected=True),
+        choice("Highlight Off", rect((0.5, 0.5), pos=(145, -170), size=(230, 90)), "OFF",
+               settings_call("OnFieldHighlight"), "s_Highlight_OFF", "us_Highlight_OFF",
+               colour=rgb("stop", 1)),
     ])
     body = panel("Panel", rect((0.5, 0.5), pos=(0, -20), size=(1500, 940)), radius=56, children=[
         title("SETTINGS", 84, y=-40),
@@ -199,6 +226,44 @@ def bar(name, id_, y, caption):
     ])
 
 
+def buy_question():
+    """Asked before a purchase: the garage fills in the tractor and its price."""
+    return obj("Buy Question", id="buyAsk", active=False, comps=[
+        fill(), image([0, 0, 0, 0.55]), comp("NavigationScope", {"firstSelected": ["buyYes"]})], children=[
+        panel("Panel", rect((0.5, 0.5), size=(1100, 480)), color=rgb("panel", 0.97), radius=56, children=[
+            icon("Coin", "coin", 110, pos=(0, 150)),
+            obj("Question", comps=[rect((0.5, 0.5), pos=(0, 30), size=(1000, 130)),
+                                   text("", 52, color=WHITE, id="buyAskText")]),
+            button("No Button", rect((0.5, 0), pos=(-180, 50), size=(300, 140), pivot=(0.5, 0)),
+                   rgb("panelLight", 1), [call("garage", "CancelBuy")], caption="NO", caption_size=56,
+                   button_id="buyNo"),
+            button("Yes Button", rect((0.5, 0), pos=(180, 50), size=(300, 140), pivot=(0.5, 0)),
+                   rgb("gold", 1), [call("garage", "ConfirmBuy")], caption="BUY", caption_size=56,
+                   caption_color=rgb("panel", 1), button_id="buyYes")])])
+
+
+def celebration():
+    """After a purchase: the new tractor turns on the table under a cheer; a tap anywhere ends it."""
+    return obj("Celebration", id="party", active=False, comps=[
+        fill(), image([0, 0, 0, 0.25]), comp("Button", {"onClick": [call("garage", "CloseCelebration")]}),
+        comp("NavigationScope", {"firstSelected": ["partyOK"]})], children=[
+        obj("Sunburst", comps=[rect((0.5, 1), pos=(0, -170), size=(560, 560), pivot=(0.5, 0.5)),
+                               image(rgb("goldLight", 0.5), sprite=sprite("sunburst"), raycast=False),
+                               comp("ClipAnimation", {"clip": {"length": 6, "loop": True, "tracks": [
+                                   {"path": "", "property": "rotation", "keys": [
+                                       {"time": 0, "value": [0, 0, 0]}, {"time": 6, "value": [0, 0, 360]}]}]},
+                                   "updateMode": "UnscaledTime"})]),
+        panel("Banner", rect((0.5, 1), pos=(0, -90), size=(1300, 290), pivot=(0.5, 1)),
+              color=rgb("panel", 0.96), radius=56, children=[
+            label("Cheer", "NEW TRACTOR!", 110, color=rgb("gold", 1),
+                  rect_comp=rect((0.5, 1), pos=(0, -20), size=(1200, 140), pivot=(0.5, 1))),
+            obj("Line", comps=[rect((0.5, 1), pos=(0, -170), size=(1200, 80), pivot=(0.5, 1)),
+                               text("", 56, color=WHITE, id="partyText")])]),
+        button("OK Button", rect((0.5, 0), pos=(0, 70), size=(360, 140), pivot=(0.5, 0)), rgb("go", 1),
+               [call("garage", "CloseCelebration")], caption="GREAT!", caption_size=56,
+               button_id="partyOK")])
+
+
 def garage_screen():
     specs = panel("Specs", rect((0, 0.5), pos=(40, -20), size=(640, 520), pivot=(0, 0.5)), radius=44, children=[
         bar("Speed", "speed", -50, "SPEED"), bar("Acceleration", "accel", -170, "POWER"),
@@ -222,11 +287,17 @@ def garage_screen():
     kids = [
         obj("Drag Area", comps=[rect((0.5, 0.5), pos=(200, 40), size=(1100, 700)),
                                 image([0, 0, 0, 0.0]),
-                                comp("UIDrag", {"cameraRotator": "orbit"})]),
+                                comp("UIDrag", {"cameraRotator": "orbit"}),
+                                # Two fingers spread to look closer at the tractor (metres from it).
+                                comp("PinchAndZoom", {"orbitCamera": "orbit", "TouchZoomSpeed": 0.02,
+                                                      "MouseZoomSpeed": 15, "ZoomMinBound": 6,
+                                                      "ZoomMaxBound": 16})]),
         title("GARAGE", 84),
         obj("Header", id="garageHeader", comps=[rect((0.5, 1), pos=(0, -215), size=(600, 50), pivot=(0.5, 1)),
                                                 text("Drag to look around", 34, bold=False,
                                                      color=rgb("textDim", 1))]),
+        obj("Vehicle Name", comps=[rect((0.5, 1), pos=(0, -265), size=(900, 80), pivot=(0.5, 1)),
+                                   text("", 60, color=rgb("gold", 1), id="vehicleName")]),
         back("Back_From_Vehicle", "garageBack"),
         coins_box("garageCoins"),
         specs, price,
@@ -241,55 +312,68 @@ def garage_screen():
                     on_click=[call("garage", "OnSelectButton")], caption_size=64, icon_size=90,
                     id="selectButton", button_id="selectBtn"),
         button("Buy Button", rect((1, 0), pos=(-60, 60), size=(460, 160), pivot=(1, 0)), rgb("gold", 1),
-               [call("garage", "OnBuyButton")], caption="BUY", icon_name="coin", caption_size=64,
-               icon_size=90, id="buyButton", caption_color=rgb("panel", 1)),
-        menu_button("Paint Button", rect((0.5, 0), pos=(0, 60), size=(300, 130), pivot=(0.5, 0)),
-                    rgb("accent", 1), "Vehicle_Customization", caption="PAINTS", caption_size=48),
-        error,
+               [call("garage", "AskToBuy")], caption="BUY", icon_name="coin", caption_size=64,
+               icon_size=90, id="buyButton", caption_color=rgb("panel", 1), button_id="buyBtn"),
+        menu_button("Fleet Button", rect((0.5, 0), pos=(0, 60), size=(380, 130), pivot=(0.5, 0)),
+                    rgb("accent", 1), "Vehicle_Customization", caption="ALL TRACTORS",
+                    caption_size=44, button_id="fleetBtn"),
+        error, buy_question(), celebration(),
     ]
     garage = comp("VehicleSelection", {
         "selectButton": "selectButton", "buyButton": "buyButton", "coinsText": "garageCoins",
-        "vehicles": [{"vehicleObj": "showroom%d" % i, "vehicleSpecs": "data/garage/vehicle%d.asset.json" % i}
+        "vehicles": [{"vehicleObj": "showroom%d" % i, "vehicleSpecs": "data/garage/vehicle%d.asset.json" % i,
+                      "vehicleName": GARAGE[i][0], "statusText": "fleetStatus%d" % i}
                      for i in range(len(GARAGE))],
         "carSpecsUI": "carSpecs", "lockAllVehiclesInStart": False, "vehicleLockedImageObj": "vehicleLock",
         "priceContainer": "priceBox", "useBuyCoinTextLerp": True, "buyErrorObj": "buyError",
         "showCoinsRequired": True, "buyErrorText": "buyErrorText", "showBuyErrorFor": 2.5,
-        "priceLerpDuration": 1.0}, id="garage")
-    s = screen("Garage Screen", "VehicleSelection", kids, id="scrGarage")
+        "priceLerpDuration": 1.0, "vehicleNameText": "vehicleName", "buyConfirmObj": "buyAsk",
+        "buyConfirmText": "buyAskText", "purchaseCelebrationObj": "party", "celebrationText": "partyText",
+        "celebrationTime": 3.0}, id="garage")
+    s = screen("Garage Screen", "VehicleSelection", kids, id="scrGarage", first=["selectBtn", "buyBtn"])
     s["components"].append(garage)
     return s
 
 
 def customization():
-    swatches = []
+    """Every tractor at a glance in its own paint, owned or with its price; a tap on one takes
+    the player back to the garage with that one on the turntable."""
+    cards = []
     for i, (name, model, paint, price, _) in enumerate(GARAGE):
         x = -525 + i * 350
-        swatches.append(panel(name, rect((0.5, 0.5), pos=(x, 0), size=(310, 360)), color=rgb("panelLight", 0.95),
-                              radius=40, children=[
-            obj("Body", comps=[rect((0.5, 1), pos=(0, -40), size=(200, 150), pivot=(0.5, 1)),
-                               image(rgb(paint[0], 1), radius=30, raycast=False)]),
-            obj("Trim", comps=[rect((0.5, 1), pos=(0, -150), size=(200, 40), pivot=(0.5, 1)),
-                               image(rgb(paint[1], 1) if paint[1] else rgb("tyre", 1), radius=16,
-                                     raycast=False)]),
-            label("Name", name.upper(), 32, rect_comp=rect((0.5, 0), pos=(0, 60), size=(290, 50), pivot=(0.5, 0))),
-            label("Kind", "CLASSIC" if model == "a" else "4x4", 28, bold=False, color=rgb("textDim", 1),
-                  rect_comp=rect((0.5, 0), pos=(0, 20), size=(290, 40), pivot=(0.5, 0)))]))
+        cards.append(menu_button(
+            name, rect((0.5, 0.5), pos=(x, 0), size=(310, 420)), rgb("panelLight", 0.95),
+            "Back_From_Customization", on_click=[call("garage", "ShowVehicle", i)], radius=40,
+            button_id="fleetCard%d" % i, children=[
+                obj("Body", comps=[rect((0.5, 1), pos=(0, -40), size=(200, 150), pivot=(0.5, 1)),
+                                   image(rgb(paint[0], 1), radius=30, raycast=False)]),
+                obj("Trim", comps=[rect((0.5, 1), pos=(0, -150), size=(200, 40), pivot=(0.5, 1)),
+                                   image(rgb(paint[1], 1) if paint[1] else rgb("tyre", 1), radius=16,
+                                         raycast=False)]),
+                label("Name", name.upper(), 28, rect_comp=rect((0.5, 0), pos=(0, 130), size=(290, 50), pivot=(0.5, 0))),
+                label("Kind", "CLASSIC" if model == "a" else "4x4", 28, bold=False, color=rgb("textDim", 1),
+                      rect_comp=rect((0.5, 0), pos=(0, 95), size=(290, 40), pivot=(0.5, 0))),
+                obj("Status", comps=[rect((0.5, 0), pos=(0, 30), size=(290, 56), pivot=(0.5, 0))], children=[
+                    icon("Coin", "coin", 44, pos=(-100, 0)),
+                    obj("Text", comps=[rect((0.5, 0.5), pos=(20, 0), size=(200, 56)),
+                                       text("", 40, color=rgb("gold", 1), id="fleetStatus%d" % i)])])]))
     return screen("Customization Screen", "VehicleCustomization", [
-        panel("Panel", rect((0.5, 0.5), pos=(0, -20), size=(1600, 720)), radius=56, children=[
-            title("PAINT SHOP", 80, y=-40),
-            label("Hint", "Every tractor comes in its own paint. Win coins to take them all home!", 36,
+        panel("Panel", rect((0.5, 0.5), pos=(0, -20), size=(1600, 760)), radius=56, children=[
+            title("ALL TRACTORS", 80, y=-40),
+            label("Hint", "Tap a tractor to see it in the garage. Win coins to take them all home!", 36,
                   bold=False, color=rgb("textDim", 1),
                   rect_comp=rect((0.5, 1), pos=(0, -150), size=(1400, 60), pivot=(0.5, 1))),
-            obj("Swatches", comps=[rect((0.5, 0.5), pos=(0, -60), size=(1500, 400))], children=swatches)]),
+            obj("Cards", comps=[rect((0.5, 0.5), pos=(0, -70), size=(1500, 440))], children=cards)]),
         back("Back_From_Customization", "paintBack"),
-    ], id="scrPaint", dim=True)
+    ], id="scrPaint", dim=True, first=["fleetCard0"])
 
 
 def mode_screen():
     def card(name, index, picture, caption, x):
         return menu_button(name, rect((0.5, 0.5), pos=(x, -30), size=(720, 520)), rgb("panel", 0.9),
                            "Mode_Select", on_click=[call(name.replace(" ", "") + "Mode", "OnModeSelect", index)],
-                           extra=[comp("ModeSelect", id=name.replace(" ", "") + "Mode")], radius=48, children=[
+                           extra=[comp("ModeSelect", id=name.replace(" ", "") + "Mode")], radius=48,
+                           button_id=name.replace(" ", "") + "Btn", children=[
             obj("Picture", comps=[rect((0.5, 1), pos=(0, -30), size=(660, 372), pivot=(0.5, 1)),
                                   image(WHITE, sprite=sprite(picture), raycast=False, radius=30)]),
             label("Caption", caption, 64, rect_comp=rect((0.5, 0), pos=(0, 30), size=(660, 90), pivot=(0.5, 0)))])
@@ -298,7 +382,7 @@ def mode_screen():
         back("Back_From_Mode", "modeBack"),
         card("Farming Button", 0, "mode_farming", "FARMING", -390),
         card("Tug Of War Button", 1, "mode_tugofwar", "TUG OF WAR", 390),
-    ], id="scrMode", dim=True)
+    ], id="scrMode", dim=True, first=["FarmingButtonBtn"])
 
 
 def level_list(mode, levels, prefix):
@@ -307,10 +391,11 @@ def level_list(mode, levels, prefix):
     for i, lv in enumerate(levels):
         bid = "%sBtn%d" % (prefix, i)
         ids.append(bid)
-        x = 40 + i * 330
+        x = ROW_PAD + i * (CARD_WIDTH + CARD_GAP)
         buttons.append(menu_button(
-            "Level %d Button" % (i + 1), rect((0, 0.5), pos=(x, 0), size=(300, 380), pivot=(0, 0.5)),
+            "Level %d Button" % (i + 1), rect((0, 0.5), pos=(x, 0), size=(CARD_WIDTH, 380), pivot=(0, 0.5)),
             rgb("info", 1), "Level_Select", on_click=[call("levelSelect", "SelectLevel", i)], id=bid,
+            button_id=bid + "Button",
             radius=44, extra=[comp("ClipAnimation", {"clip": {"length": 1.2, "loop": True, "tracks": [
                 {"path": "", "property": "scale", "keys": [
                     {"time": 0, "value": [1, 1, 1]}, {"time": 0.6, "value": [1.06, 1.06, 1]},
@@ -319,19 +404,28 @@ def level_list(mode, levels, prefix):
                 # Child order matters (after the face): number, lock, current, settled; the
                 # mode's asset names them. The settled mark shows on every level but the
                 # current one, so it is a quiet underline.
-                label("Number", str(i + 1), 120, rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(260, 160))),
-                icon("Lock", "lock", 120, pos=(0, 40)),
+                label("Number", str(i + 1), 120, rect_comp=rect((0.5, 0.5), pos=(0, -15), size=(260, 160))),
+                icon("Lock", "lock", 120, pos=(0, -15)),
                 obj("Current", comps=[rect((0.5, 0), pos=(0, 40), size=(200, 70), pivot=(0.5, 0)),
                                       image(rgb("gold", 1), radius=35, raycast=False)], children=[
                     label("Play", "PLAY", 40, color=rgb("panel", 1))]),
                 obj("Settled", comps=[rect((0.5, 0), pos=(0, 60), size=(120, 10), pivot=(0.5, 0)),
                                       image([1, 1, 1, 0.35], radius=5, raycast=False)]),
-                label("Name", lv.upper(), 26, rect_comp=rect((0.5, 1), pos=(0, -20), size=(280, 40), pivot=(0.5, 1)))]))
+                obj("Name", comps=[rect((0.5, 1), pos=(0, -12), size=(CARD_WIDTH - 24, 76), pivot=(0.5, 1)),
+                                   text(lv.upper(), 27, wrap=True)]),
+                # The coins a win pays; the level list writes the number from the mode's asset.
+                obj("Reward", comps=[rect((0.5, 1), pos=(22, -94), size=(150, 40), pivot=(0.5, 1)),
+                                     text("", 32, align="MiddleLeft", color=rgb("gold", 1))], children=[
+                    icon("Coin", "coin", 38, pos=(-98, 0))])]))
+    # Centred in the view, as wide as its row (the mode asset's insets set it so again).
     content = obj("Content", id=prefix + "Content", comps=[
-        comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
-                               "sizeDelta": [80 + 330 * len(levels), 0]})], children=buttons)
+        comp("RectTransform", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5],
+                               "sizeDelta": [row_width(len(levels)), 0]})], children=buttons)
+    # The view spans the screen but for a margin, so a wide phone shows more of the row; the
+    # row scrolls (drag, wheel, keys) where it is wider still.
     view = obj("%s Levels" % ("Farming" if mode == 0 else "Tug Of War"), id=prefix + "View", comps=[
-        rect((0.5, 0.5), pos=(0, -40), size=(1760, 480)),
+        rect((0, 0.5), (1, 0.5), (0.5, 0.5), pos=(0, -40), size=(-120, 480)),
+        image([0, 0, 0, 0.0]),
         comp("ScrollView", {"content": prefix + "Content", "horizontal": True, "vertical": False,
                             "onValueChanged": [call("levelSelect", "ScrollRectSound")]}, id=prefix + "Scroll")],
                children=[content])
@@ -347,7 +441,7 @@ def level_screen():
         title("PICK A LEVEL", 84),
         back("Back_From_level", "levelsBack"),
         farm_view, tug_view,
-    ], id="scrLevels", dim=True), [farm, tug]
+    ], id="scrLevels", dim=True, nav_id="levelsNav"), [farm, tug]
 
 
 def loading_screen():
@@ -370,7 +464,7 @@ def quit_screen():
                         rgb("stop", 1), "Quit_Game_Yes", caption="YES", caption_size=56),
             menu_button("Quit No Button", rect((0.5, 0), pos=(170, 60), size=(280, 140), pivot=(0.5, 0)),
                         rgb("go", 1), "Quit_Game_No", caption="NO", caption_size=56,
-                        button_id="quitNo")])], id="scrQuit", dim=True)
+                        button_id="quitNo")])], id="scrQuit", dim=True, first=["quitNo"])
 
 
 def vertical_loading():
@@ -384,12 +478,14 @@ def vertical_loading():
 
 
 def curtain(out):
-    """The cover every menu button draws over a screen switch: a panel that drops and lifts."""
-    def state(name, a, b):
-        return {"name": name, "length": 0.22, "tracks": [{"path": "Cover", "property": "scale", "keys": [
-            {"time": 0, "value": [1, a, 1]}, {"time": 0.22, "value": [1, b, 1]}]}]}
+    """The cover every menu button draws over a screen switch: a panel that drops and lifts.
+    The screen changes once the drop has ended, so the drop is short (six frames at 60 a
+    second): a tap answers at once; the lift may take its time."""
+    def state(name, a, b, length):
+        return {"name": name, "length": length, "tracks": [{"path": "Cover", "property": "scale", "keys": [
+            {"time": 0, "value": [1, a, 1]}, {"time": length, "value": [1, b, 1]}]}]}
     out.put("anim/menu/curtain.controller.json", {"defaultState": "Open", "states": [
-        state("Open", 1, 0), state("Close", 0, 1)]})
+        state("Open", 1, 0, 0.22), state("Close", 0, 1, 0.1)]})
     return obj("Curtain", id="curtain", active=False, comps=[
         fill(), comp("Animator", {"controller": "anim/menu/curtain.controller.json",
                                   "updateMode": "UnscaledTime"}, id="curtainAnim")],
@@ -478,20 +574,23 @@ def build(out):
             obj("Ads Loading Screen", id="menuAds", active=False, comps=[fill(), image([0.05, 0.06, 0.08, 0.92])],
                 children=[label("Wait", "One moment...", 56)]),
             curtain(out)]),
-        # Desktop keys: Escape (a phone's back) goes back a screen, or asks to leave from the
-        # main menu; Enter plays, drives the chosen tractor or closes the settings.
+        # Desktop keys: Escape (a phone's back) says no to a purchase, goes back a screen, or
+        # asks to leave from the main menu; Enter buys when asked, plays, drives the chosen
+        # tractor or closes the settings. Once Tab or an arrow has shown the keyboard's focus
+        # (each screen is a NavigationScope), Enter presses the focused button instead.
         obj("Keys", comps=[
             comp("KeyShortcut", {"keys": ["Escape", "Back"], "buttons": [
-                "quitNo", "settingsOK", "paintBack", "levelsBack", "modeBack", "garageBack",
-                "verticalBack", "quitButton"]}),
-            comp("KeyShortcut", {"keys": ["Enter"], "buttons": ["playButton", "selectBtn", "settingsOK"]})]),
+                "buyNo", "partyOK", "quitNo", "settingsOK", "paintBack", "levelsBack", "modeBack",
+                "garageBack", "verticalBack", "quitButton"]}),
+            comp("KeyShortcut", {"keys": ["Enter"], "buttons": [
+                "buyYes", "partyOK", "playButton", "selectBtn", "settingsOK"]})]),
         obj("Menu", id="menuManagers", comps=[
             comp("MenuScreenManager", {"canvasControllerList": ids}),
             comp("MenuManager", {"coinsText": "menuCoins", "garage": "showroomRoot",
                                  "setupScriptable": "data/setup.asset.json", "adsLoadingScreen": "menuAds",
                                  "transitionAnimator": "curtainAnim", "openAnimation": "Open",
                                  "closeAnimation": "Close"}),
-            comp("LevelSelect", {"modeLevels": details}, id="levelSelect"),
+            comp("LevelSelect", {"modeLevels": details, "navigation": "levelsNav"}, id="levelSelect"),
             # Here rather than on its screen, so the first run's defaults are written when the
             # menu opens, whether or not the player looks at the settings.
             comp("Settings", dict({"musicSlider": "musicSlider", "sfxSlider": "sfxSlider",

@@ -40,15 +40,16 @@ def tractor_a(paint=PAINT_A, ids=""):
         shape("Seat Back", "Box", [0, 1.25, -1.18], [0.55, 0.45, 0.1], "tyre"),
         shape("Wheel Column", "Cylinder", [0, 1.05, -0.35], [0.06, 0.22, 0.06], "tyre", rot=[-30, 0, 0]),
         shape("Steering", "Cylinder", [0, 1.28, -0.48], [0.38, 0.02, 0.38], "tyre", rot=[-30, 0, 0]),
-        shape("Roof", "Box", [0, 2.22, -0.75], [1.55, 0.1, 1.6], "barnTrim"),
-        shape("Glass", "Box", [0, 1.62, -0.05], [1.25, 1.05, 0.03], None, material=GLASS,
+        # The roof clears the seated driver's hat (its top 2.30 with the driver on the seat).
+        shape("Roof", "Box", [0, 2.47, -0.75], [1.55, 0.1, 1.6], "barnTrim"),
+        shape("Glass", "Box", [0, 1.72, -0.05], [1.25, 1.25, 0.03], None, material=GLASS,
               shadows=False),
         shape("Drawbar", "Box", [0, -0.05, -1.55], [0.22, 0.1, 0.6], "steel"),
         obj("Hitch", pos=[0, 0.0, -1.9]),
     ]
     for x in (-0.68, 0.68):
         for z in (-0.08, -1.45):
-            parts.append(shape("Post", "Cylinder", [x, 1.62, z], [0.07, 0.6, 0.07], "tyre"))
+            parts.append(shape("Post", "Cylinder", [x, 1.72, z], [0.07, 0.7, 0.07], "tyre"))
     wheels = [
         wheel("Wheel FL", [-0.8, -0.05, 1.35], 0.45, 0.28, id=ids + "wFL"),
         wheel("Wheel FR", [0.8, -0.05, 1.35], 0.45, 0.28, id=ids + "wFR"),
@@ -72,9 +73,10 @@ def tractor_b(body=PAINT_B_BODY, trim=PAINT_B_TRIM, ids=""):
         shape("Light R", "Box", [0.36, 0.82, 2.12], [0.18, 0.1, 0.04], "sun"),
         shape("Exhaust", "Cylinder", [0.42, 1.55, 0.45], [0.11, 0.5, 0.11], "steel"),
         shape("Cab Base", "Box", [0, 0.72, -0.55], [1.45, 0.9, 1.7], None, **b),
-        shape("Cab", "Box", [0, 1.75, -0.6], [1.5, 1.2, 1.65], None, material=GLASS, shadows=False),
-        shape("Cab Roof", "Box", [0, 2.4, -0.6], [1.7, 0.14, 1.85], None, **t),
-        shape("Roof Light", "Box", [0, 2.5, -0.05], [0.6, 0.06, 0.1], "accent"),
+        # Tall enough for the seated driver's hat (its top 2.62).
+        shape("Cab", "Box", [0, 1.935, -0.6], [1.5, 1.57, 1.65], None, material=GLASS, shadows=False),
+        shape("Cab Roof", "Box", [0, 2.79, -0.6], [1.7, 0.14, 1.85], None, **t),
+        shape("Roof Light", "Box", [0, 2.89, -0.05], [0.6, 0.06, 0.1], "accent"),
         shape("Fender L", "Box", [-1.05, 1.4, -0.75], [0.55, 0.09, 1.5], None, **t),
         shape("Fender R", "Box", [1.05, 1.4, -0.75], [0.55, 0.09, 1.5], None, **t),
         shape("Fender FL", "Box", [-1.0, 1.3, 1.45], [0.5, 0.08, 1.1], None, **t),
@@ -178,23 +180,25 @@ def harvester():
 # ---------------------------------------------------------------- people
 
 def farmer_parts(seated=False):
-    """The farmer in dungarees and a straw hat; legs and arms hang from hips and shoulders."""
+    """The farmer in dungarees and a straw hat; legs and arms hang from hips and shoulders.
+    Seated, the body sits down onto the thighs, so the hat stays under a cab roof."""
     legs_y = 0.55 if seated else 0.9
+    y = -0.18 if seated else 0.0  # the body's drop onto the thighs
     parts = [
-        shape("Torso", "Box", [0, 1.22, 0], [0.5, 0.62, 0.3], "shirt"),
-        shape("Dungarees", "Box", [0, 0.98, 0.0], [0.52, 0.32, 0.32], "denim"),
-        shape("Bib", "Box", [0, 1.25, 0.13], [0.32, 0.3, 0.06], "denim"),
-        shape("Head", "Sphere", [0, 1.72, 0], [0.36, 0.4, 0.36], "skin"),
-        shape("Nose", "Sphere", [0, 1.7, 0.18], [0.08, 0.08, 0.08], mix("skin", "shirt", 0.25)),
-        shape("Hat Brim", "Cylinder", [0, 1.88, 0], [0.62, 0.02, 0.62], "hat"),
-        shape("Hat Top", "Cylinder", [0, 1.98, 0], [0.36, 0.1, 0.36], "hat"),
-        shape("Hat Band", "Cylinder", [0, 1.93, 0], [0.37, 0.03, 0.37], "shirt"),
+        shape("Torso", "Box", [0, 1.22 + y, 0], [0.5, 0.62, 0.3], "shirt"),
+        shape("Dungarees", "Box", [0, 0.98 + y, 0.0], [0.52, 0.32, 0.32], "denim"),
+        shape("Bib", "Box", [0, 1.25 + y, 0.13], [0.32, 0.3, 0.06], "denim"),
+        shape("Head", "Sphere", [0, 1.72 + y, 0], [0.36, 0.4, 0.36], "skin"),
+        shape("Nose", "Sphere", [0, 1.7 + y, 0.18], [0.08, 0.08, 0.08], mix("skin", "shirt", 0.25)),
+        shape("Hat Brim", "Cylinder", [0, 1.88 + y, 0], [0.62, 0.02, 0.62], "hat"),
+        shape("Hat Top", "Cylinder", [0, 1.98 + y, 0], [0.36, 0.1, 0.36], "hat"),
+        shape("Hat Band", "Cylinder", [0, 1.93 + y, 0], [0.37, 0.03, 0.37], "shirt"),
     ]
     limbs = [
-        obj("Shoulder L", pos=[-0.32, 1.48, 0], children=[
+        obj("Shoulder L", pos=[-0.32, 1.48 + y, 0], children=[
             shape("Arm", "Box", [0, -0.28, 0], [0.14, 0.56, 0.14], "shirt"),
             shape("Hand", "Sphere", [0, -0.6, 0], [0.13, 0.13, 0.13], "skin")]),
-        obj("Shoulder R", pos=[0.32, 1.48, 0], children=[
+        obj("Shoulder R", pos=[0.32, 1.48 + y, 0], children=[
             shape("Arm", "Box", [0, -0.28, 0], [0.14, 0.56, 0.14], "shirt"),
             shape("Hand", "Sphere", [0, -0.6, 0], [0.13, 0.13, 0.13], "skin")]),
     ]
@@ -274,8 +278,9 @@ def silo():
 def farmhouse():
     return [
         shape("Walls", "Box", [0, 2.0, 0], [8, 4, 6], "barnTrim", collide=True),
-        shape("Roof L", "Box", [0, 4.9, -1.7], [8.6, 0.3, 4.2], "barnRed", rot=[32, 0, 0]),
-        shape("Roof R", "Box", [0, 4.9, 1.7], [8.6, 0.3, 4.2], "barnRed", rot=[-32, 0, 0]),
+        # Each half rises towards the ridge over the middle.
+        shape("Roof L", "Box", [0, 4.9, -1.7], [8.6, 0.3, 4.2], "barnRed", rot=[-32, 0, 0]),
+        shape("Roof R", "Box", [0, 4.9, 1.7], [8.6, 0.3, 4.2], "barnRed", rot=[32, 0, 0]),
         shape("Gable", "Box", [0, 4.2, 0], [7.9, 2.6, 2.6], "barnTrim", rot=[45, 0, 0]),
         shape("Door", "Box", [0, 1.1, 3.02], [1.1, 2.2, 0.08], "woodDark"),
         shape("Window L", "Box", [-2.5, 2.3, 3.02], [1.2, 1.1, 0.06], "glass"),

@@ -75,8 +75,10 @@ def on_foot():
 
 
 def pedal(name, id_, pos, size, colour, caption):
+    # Placed by its bottom centre, as the arrows are: in the tilt scheme the brake takes the left
+    # arrow's place point for point, and a corner there would put it off the screen's edge.
     return obj(name, id=id_ + "Obj", comps=[
-        rect((1, 0), pos=pos, size=size, pivot=(1, 0)),
+        rect((1, 0), pos=(pos[0] - size[0] / 2, pos[1]), size=size, pivot=(0.5, 0)),
         image(colour, radius=30),
         comp("TouchButton", {"sensitivity": 6, "gravity": 8}, id=id_)], children=[
         obj("Tread", comps=[comp("RectTransform", {"anchorMin": [0.15, 0.1], "anchorMax": [0.85, 0.9],
@@ -87,9 +89,26 @@ def pedal(name, id_, pos, size, colour, caption):
 
 def arrow(name, id_, pos, sprite_name):
     return obj(name, id=id_ + "Obj", comps=[
-        rect((0, 0), pos=pos, size=(190, 190)),
+        rect((0, 0), pos=(pos[0] + 95, pos[1]), size=(190, 190), pivot=(0.5, 0)),
         image(rgb("panelLight", 0.85), radius=40),
         comp("TouchButton", {}, id=id_)], children=[icon("Icon", sprite_name, 110)])
+
+
+def joystick_offer():
+    """Shown where a mouse is the only pointer and another scheme is on: with one finger's worth
+    only the joystick steers and drives at once. Between the steering and the pedals."""
+    return panel("Joystick Offer", rect((0.5, 0), pos=(0, 40), size=(760, 190), pivot=(0.5, 0)),
+                 id="joystickOffer", active=False, radius=36, children=[
+        icon("Stick", "joystick", 100, pos=(-300, 0)),
+        obj("Line", comps=[rect((0.5, 1), pos=(-20, -18), size=(440, 96), pivot=(0.5, 1)),
+                           text("One mouse? The joystick steers and drives at once.", 32,
+                                align="MiddleLeft", wrap=True)]),
+        button("Use Joystick", rect((0.5, 0), pos=(-20, 18), size=(300, 66), pivot=(0.5, 0)),
+               rgb("go", 1), [call("mobileControls", "AcceptJoystickOffer")], caption="USE IT",
+               caption_size=34, radius=22, button_id="joystickYes"),
+        button("No Thanks", rect((1, 0.5), pos=(-20, 0), size=(100, 100), pivot=(1, 0.5)),
+               rgb("panelLight", 1), [call("mobileControls", "DismissJoystickOffer")],
+               icon_name="close", icon_size=56, radius=30, button_id="joystickNo")])
 
 
 def driving():
@@ -110,7 +129,8 @@ def driving():
     # hides the others every frame.
     controls = obj("Controls", id="controls", comps=[fill(), comp("MobileControlButtons", {
         "gasButton": "gas", "brakeButton": "brake", "leftButton": "left", "rightButton": "right",
-        "steeringWheel": "steeringWheel", "joystick": "driveStick"}, id="mobileControls")], children=[
+        "steeringWheel": "steeringWheel", "joystick": "driveStick", "joystickOffer": "joystickOffer"},
+        id="mobileControls")], children=[
         wheel,
         arrow("Left Arrow", "left", (60, 60), "arrow_left"),
         arrow("Right Arrow", "right", (290, 60), "arrow_right"),
@@ -129,6 +149,7 @@ def driving():
                rgb("gold", 0.95), [call("hornCue", "Play")], icon_name="horn", icon_size=76,
                radius=65, button_id="hornBtn",
                extra=[comp("SoundCue", {"sound": "PlayHornSound"}, id="hornCue")]),
+        joystick_offer(),
     ])
     return obj("Driving Controls", id="vehCanvas", active=False, comps=[fill()], children=[
         controls,
@@ -143,13 +164,16 @@ def driving():
 
 
 def objective():
-    box = panel("Objective Box", rect((0.5, 1), pos=(0, -130), size=(1240, 190), pivot=(0.5, 1)),
+    # Below the progress bar and the clock, which it covered.
+    box = panel("Objective Box", rect((0.5, 1), pos=(0, -205), size=(1240, 190), pivot=(0.5, 1)),
                 id="objBox", active=False, radius=40, children=[
         icon("Info", "info", 90, pos=(-545, 0)),
         obj("Objective Text", comps=[rect((0.5, 0.5), pos=(-20, 0), size=(900, 160)),
                                      text("", 44, align="MiddleLeft", color=WHITE, id="objText"),
-                                     comp("TypeWriterUI", {"timeBtwChars": 0.03, "leadingChar": "_",
-                                                           "delayBeforeStart": 0.1})]),
+                                     # A pace to read along with (about 16 letters a
+                                     # second), after a moment for the eye to find the box.
+                                     comp("TypeWriterUI", {"timeBtwChars": 0.06, "leadingChar": "_",
+                                                           "delayBeforeStart": 0.3})]),
         button("OK Button", rect((1, 0.5), pos=(-30, 0), size=(140, 140), pivot=(1, 0.5)),
                rgb("go", 1), [call("gm", "OnObjectiveOKButton")], icon_name="check", icon_size=80,
                radius=70, button_id="objOK"),
@@ -162,7 +186,9 @@ def objective():
 END_BACKDROP = [0.5, 0.5, 0.55, 1]
 
 
-def screen(name, id_, title, title_colour, buttons, extra=None, height=560, backdrop=False):
+def screen(name, id_, title, title_colour, buttons, extra=None, height=560, backdrop=False,
+           first=None):
+    """A screen over the level; the keyboard's focus works its buttons (from `first`)."""
     kids = [label("Title", title, 84, rect_comp=rect((0.5, 1), pos=(0, -50), size=(820, 110),
                                                      pivot=(0.5, 1)), color=title_colour)]
     kids += extra or []
@@ -173,7 +199,8 @@ def screen(name, id_, title, title_colour, buttons, extra=None, height=560, back
                            colour, [call("gm", op)], icon_name=sprite_name, icon_size=90, radius=40,
                            button_id=id_ + bname.split()[0]))
     back = image(END_BACKDROP, sprite=sprite("loading_farm")) if backdrop else image(DIM)
-    return obj(name, id=id_, active=False, comps=[fill(), back], children=[
+    nav = comp("NavigationScope", {"firstSelected": [id_ + first]} if first else None)
+    return obj(name, id=id_, active=False, comps=[fill(), back, nav], children=[
         panel("Panel", rect((0.5, 0.5), size=(900, height)), radius=48, children=kids)])
 
 
@@ -197,7 +224,7 @@ def win_screen():
         ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
         ("Restart Button", rgb("info", 1), "OnRestartButton", "restart"),
         ("Next Button", rgb("go", 1), "OnNextButton", "next")], extra=reward, height=820,
-                  backdrop=True)
+                  backdrop=True, first="Next")
 
 
 def loading_screen():
@@ -230,7 +257,8 @@ def loading_parts(prefix="load"):
                                         text("0%", 34, align="MiddleRight", color=WHITE,
                                              id=prefix + "Percent")]),
               ]),
-        label("Loading Title", "LOADING", 72, rect_comp=rect((0.5, 1), pos=(0, -70), size=(900, 100),
+        # Below the top banner's 100 units, which may still be up as the screen opens.
+        label("Loading Title", "LOADING", 72, rect_comp=rect((0.5, 1), pos=(0, -130), size=(900, 100),
                                                                pivot=(0.5, 1))),
     ]
 
@@ -244,14 +272,15 @@ def canvases():
         screen("Pause Screen", "pause", "PAUSED", WHITE, [
             ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
             ("Restart Button", rgb("info", 1), "OnRestartButton", "restart"),
-            ("Resume Button", rgb("go", 1), "OnResumeButton", "play")]),
+            ("Resume Button", rgb("go", 1), "OnResumeButton", "play")], first="Resume"),
         win_screen(),
         screen("Fail Screen", "fail", "TRY AGAIN!", rgb("stop", 1), [
             ("Home Button", rgb("panelLight", 1), "OnHomeButton", "home"),
             ("Restart Button", rgb("go", 1), "OnRestartButton", "restart")],
                extra=[label("Reason", "Not this time. Have another go!", 40, color=rgb("textDim", 1),
-                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)))],
-               backdrop=True),
+                            rect_comp=rect((0.5, 0.5), pos=(0, 40), size=(800, 80)),
+                            text_id="failReason")],
+               backdrop=True, first="Restart"),
         obj("Ads Loading Screen", id="adsLoading", active=False, comps=[fill(), image([0.05, 0.06, 0.08, 0.9])],
             children=[label("Wait", "One moment...", 56)]),
         loading_screen(),
@@ -293,4 +322,5 @@ def game_manager():
         "blueSplash": sprite("splash_blue"), "greenSplash": sprite("splash_green"),
         "redSplash": sprite("splash_red"),
         "objectiveContainer": "objBox", "objectiveText": "objText",
-        "totalWinRewardText": "totalText", "winTimeText": "winTimeText", "coinText": "coinText"})])
+        "totalWinRewardText": "totalText", "winTimeText": "winTimeText", "coinText": "coinText",
+        "failReasonText": "failReason"})])

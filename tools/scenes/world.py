@@ -42,15 +42,15 @@ def write_prefabs(out):
     out.prefab(PREFABS["bale_square"], obj("Square Bale", children=m.hay_bale(False)))
     out.prefab(PREFABS["sign"], obj("Sign", children=m.sign()))
     out.prefab(PREFABS["cow"], animal("Cow", m.cow(), "anim/animals/cow.controller.json",
-                                      "audio/sfx/moo.wav"))
+                                      "audio/sfx/moo.ogg"))
     out.prefab(PREFABS["sheep"], animal("Sheep", m.sheep(), "anim/animals/sheep.controller.json",
-                                        "audio/sfx/baa.wav"))
+                                        "audio/sfx/baa.ogg"))
     out.prefab(PREFABS["horse"], animal("Horse", m.horse(), "anim/animals/horse.controller.json",
                                         None))
     out.prefab(PREFABS["pig"], animal("Pig", m.pig(), "anim/animals/pig.controller.json",
-                                      "audio/sfx/oink.wav"))
+                                      "audio/sfx/oink.ogg"))
     out.prefab(PREFABS["chicken"], animal("Hen", m.chicken(), "anim/animals/chicken.controller.json",
-                                          "audio/sfx/cluck.wav"))
+                                          "audio/sfx/cluck.ogg"))
     for name, head, period in (("cow", "Head", 5.0), ("sheep", "Head", 3.0),
                                ("horse", "Head", 4.0), ("pig", "Snout", 2.5)):
         out.put("anim/animals/%s.controller.json" % name, grazing(head, period, name != "horse"))
@@ -142,7 +142,7 @@ def neighbour_tractor(out):
         comp("UM_MovePathScript", {"speed": 15, "reachDisance": 1.5, "rotationSpeed": 2,
                                    "disableOnEnd": True}),
         comp("BoxCollider", {"size": [2.0, 1.2, 4.2], "center": [0, 0.65, 0.3]}),
-        comp("AudioSource", {"clip": "audio/sfx/engine_loop.wav", "loop": True, "playOnEnable": True,
+        comp("AudioSource", {"clip": "audio/sfx/engine_loop.ogg", "loop": True, "playOnEnable": True,
                              "spatialBlend": 1, "minDistance": 5, "maxDistance": 70, "volume": 0.6,
                              "pitch": 0.9})],
         children=[obj("Model", children=parts)] + wheels + [
@@ -321,7 +321,7 @@ def horse_and_hens(cx, cz):
         comp("UM_MovePathScript", {"PathFollow": "horsePathC", "speed": 4.5, "reachDisance": 0.8,
                                    "rotationSpeed": 1.5}),
         comp("Animator", {"controller": "anim/animals/horse_walk.controller.json"}, id="horseWalk"),
-        comp("AudioSource", {"clip": "audio/sfx/neigh.wav", "playOnEnable": False, "spatialBlend": 1,
+        comp("AudioSource", {"clip": "audio/sfx/neigh.ogg", "playOnEnable": False, "spatialBlend": 1,
                              "minDistance": 5, "maxDistance": 70, "volume": 0.8})] + [
         comp("ScaredOfHorse", {"scaredAnimator": h["id"]}) for h in hens],
         children=m.horse())

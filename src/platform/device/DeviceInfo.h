@@ -18,6 +18,10 @@ struct DeviceFacts {
     std::string operatingSystem = "unknown";     // "Linux 6.1.0-13-amd64 (Debian GNU/Linux 12)"
     std::string graphicsDeviceName = "unknown";  // set by the renderer once it runs
     int graphicsMemoryMb = 0;                    // MB, set by the renderer where it can tell
+    // The highest graphics quality level (0..2) the platform measured the device to draw
+    // smoothly (a browser tells its renderer and screen where it hides its memory); -1: not
+    // measured, the memory alone decides.
+    int graphicsCeiling = -1;
 };
 
 // The allocator's view of this process's heap.
@@ -44,6 +48,7 @@ public:
     const std::string& OperatingSystem() const { return facts_.operatingSystem; }
     const std::string& GraphicsDeviceName() const { return facts_.graphicsDeviceName; }
     int GraphicsMemoryMb() const { return facts_.graphicsMemoryMb; }
+    int GraphicsCeiling() const { return facts_.graphicsCeiling; }
     // The renderer, once it has a device: its name and memory (0 when it cannot tell).
     void SetGraphicsDevice(std::string name, int memoryMb);
 

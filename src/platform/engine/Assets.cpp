@@ -215,6 +215,11 @@ std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& rela
                                    std::vector<std::string>& errors) {
     const std::string key = std::string(type.name()) + "|" + relative;
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    // A file that failed is not read again for every object that names it: its errors repeat.
+    if (auto it = failed_.find(key); it != failed_.end()) {
+        errors.insert(errors.end(), it->second.begin(), it->second.end());
+        return nullptr;
+    }
     // Assets may name assets; two that name each other would load forever.
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end() ||
         loading_.size() >= 32) {
@@ -238,7 +243,12 @@ std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& rela
     }
     loading_.pop_back();
     for (std::size_t i = before; i < errors.size(); ++i) errors[i] = EscapeControl(errors[i]);
-    if (loaded) cache_[key] = loaded;
+    if (loaded) {
+        cache_[key] = loaded;
+    } else if (loading_.empty()) {
+        // Only a failure of its own: one inside another asset's load may be that load's depth.
+        failed_[key].assign(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end());
+    }
     return loaded;
 }
 
@@ -328,12 +338,14 @@ void Assets::ClearCache() {
     DropPrefetched();
     cache_.clear();
     prefabs_.clear();
+    failed_.clear();
 }
 
 int Assets::UnloadUnused() {
     const auto before = cache_.size() + prefabs_.size();
     std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
     std::erase_if(prefabs_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    failed_.clear();
     return static_cast<int>(before - cache_.size() - prefabs_.size());
 }
 

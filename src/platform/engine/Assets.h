@@ -171,6 +171,8 @@ private:
     std::vector<std::thread> workers_;
     std::unordered_map<std::string, std::shared_ptr<void>> cache_;  // "type|path"
     std::unordered_map<std::string, Prefab> prefabs_;
+    // The errors of each asset that failed to load, given again to whoever names it next.
+    std::unordered_map<std::string, std::vector<std::string>> failed_;
     std::vector<std::string> loading_;  // "type|path" of the loads under way, for cycles
 };
 

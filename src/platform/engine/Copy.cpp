@@ -12,6 +12,20 @@ void World::AdoptDetached(Object& parent, std::unique_ptr<Object> child) {
     parent.children_.push_back(std::move(child));
 }
 
+bool World::MayBuild(std::size_t objects, std::string_view who) const {
+    std::string why;
+    if (objectCount_ + objects > kMaxLiveObjects)
+        why = "would build " + std::to_string(objects) + " objects over the " +
+              std::to_string(objectCount_) + " there are; the world holds at most " +
+              std::to_string(kMaxLiveObjects);
+    else if (objects > kMaxObjectsPerLoad)
+        why = "would build " + std::to_string(objects) + " objects; one build makes at most " +
+              std::to_string(kMaxObjectsPerLoad);
+    if (why.empty()) return true;
+    Log::Debug(std::string(who) + ": refused: it " + why);
+    return false;
+}
+
 Object* World::Instantiate(const Object& original, Object* parent) {
     return AttachDetached(InstantiateDetached(original), parent);
 }
@@ -28,6 +42,17 @@ Object* World::AttachDetached(std::unique_ptr<Object> tree, Object* parent) {
 }
 
 std::unique_ptr<Object> World::InstantiateDetached(const Object& original) {
+    // Counted before a byte is copied: a copy of a copy of a field doubles each time.
+    std::size_t objects = 0;
+    std::vector<const Object*> walk{&original};
+    while (!walk.empty() && objects <= kMaxObjectsPerLoad) {
+        const Object* o = walk.back();
+        walk.pop_back();
+        ++objects;
+        for (const auto& child : o->children_)
+            if (!child->dying_) walk.push_back(child.get());
+    }
+    if (!MayBuild(objects, "Instantiate \"" + original.Path() + "\"")) return nullptr;
     CopyContext cc;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::string error;

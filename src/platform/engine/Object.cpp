@@ -34,12 +34,15 @@ glm::vec3 ToEuler(const glm::quat& q) {
 
 }  // namespace
 
-Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    ++world.objectCount_;
+}
 
 Object::~Object() {
     // Children first, then our components, so nothing outlives what it sits on.
     children_.clear();
     components_.clear();
+    --world_->objectCount_;
 }
 
 void Object::SetActive(bool active) {

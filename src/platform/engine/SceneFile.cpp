@@ -19,7 +19,7 @@ constexpr int kMaxPrefabDepth = 16;
 // that holds a few instances of itself would otherwise fan out until memory runs out. The
 // object depth also bounds every walk of the tree that recurses.
 constexpr int kMaxObjectDepth = 128;
-constexpr std::size_t kMaxObjectsPerLoad = 100000;
+constexpr std::size_t kMaxObjectsPerLoad = World::kMaxObjectsPerLoad;
 constexpr std::size_t kMaxComponentsPerLoad = 400000;
 constexpr std::size_t kMaxPrefabBytesPerLoad = 64u << 20;  // prefab text built, per instance
 
@@ -497,6 +497,8 @@ Object* Instantiate(World& world, const Prefab& prefab, Object* parent) {
         for (const auto& e : errors) Log::Debug(e);
         return nullptr;
     }
+    // Built within one load's limits; the world as a whole has its own.
+    if (!world.MayBuild(0, "Instantiate \"" + prefab->path + "\"")) return nullptr;
     Object* raw = root.get();
     LoaderAccess::Attach(world, std::move(root), parent);
     return raw;

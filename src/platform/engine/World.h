@@ -131,7 +131,8 @@ public:
 
     // A copy of the tree under original: reflected fields copied, references that point inside
     // the original tree remapped to the copy. Placed under parent (or at the root) and active
-    // as the original is. Null with a log line if a component type cannot be copied.
+    // as the original is. Null with a log line if a component type cannot be copied, or if the
+    // copy is more than a run-time build may make (MayBuild).
     Object* Instantiate(const Object& original, Object* parent = nullptr);
     // The same copy, made ahead of the frame that needs it: it belongs to no scene, nothing runs
     // on it and no search finds it until AttachDetached places it. Null with a log line as above.
@@ -139,6 +140,18 @@ public:
     // Places a tree made by InstantiateDetached (or a prefab's, BuildPrefabTree) under parent,
     // or at the root, and activates it as Instantiate does; null for a tree of another world.
     Object* AttachDetached(std::unique_ptr<Object> tree, Object* parent = nullptr);
+
+    // What a scene file may build in one load, prefab instances included; what one run-time
+    // build (a copy, a field's cells, a spawn) may build is held to the same figure.
+    static constexpr std::size_t kMaxObjectsPerLoad = 100000;
+    // Objects alive at once, loaded scenes, survivors and run-time builds together: what a
+    // phone's memory holds with room to spare.
+    static constexpr std::size_t kMaxLiveObjects = 400000;
+    // Objects that exist in this world (detached trees being built included).
+    std::size_t ObjectCount() const { return objectCount_; }
+    // Whether a run-time build of this many more objects fits the limits above; if not, one
+    // log line naming who asked and why, and false.
+    bool MayBuild(std::size_t objects, std::string_view who) const;
 
     // First component of type T on an object active in the hierarchy (or any, if asked).
     template <class T>
@@ -231,6 +244,7 @@ private:
     void ForEachSystem(const std::function<void(WorldSystem&)>& fn);
     void RunFirstRuns();
     void RunFixedSteps();
+    std::int64_t FixedStepTicks() const;
     void WalkTicks(int list, void (Component::*hook)());
     void ResumeSequences();
     void RunInvokes();
@@ -260,6 +274,8 @@ private:
     void EndSequence(SequenceSlot& slot);  // unlinks, destroys and erases it
     std::vector<std::unique_ptr<Object>>& RootsOf(const Object& object);
 
+    // First, so that it outlives every object that counts itself in and out.
+    std::size_t objectCount_ = 0;
     Time time_;
     SequenceClock clock_;  // what the waits of this world's sequences read
     std::shared_ptr<Assets> assets_;

@@ -1,6 +1,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -17,6 +18,8 @@ constexpr std::int64_t kMouseDevice = -0x4d4f555345;  // "MOUSE"
 constexpr float kAxisSensitivity = 3.0f;  // units per second towards a held direction
 constexpr float kAxisGravity = 3.0f;      // units per second back to rest
 constexpr std::string_view kScrollAxis = "Mouse ScrollWheel";
+
+static_assert(Input::kMaxFingers <= 32, "finger ids are bits of one word");
 
 // Looking back this far is enough to merge a burst of motion between two frames.
 constexpr std::size_t kCoalesceWindow = 32;
@@ -166,8 +169,11 @@ void Input::Queue(const Event& e) {
 
 void Input::PressFinger(std::int64_t device, std::int64_t finger, glm::vec2 position) {
     const FingerKey key{device, finger};
-    if (std::find(reportedDown_.begin(), reportedDown_.end(), key) == reportedDown_.end())
+    if (std::find(reportedDown_.begin(), reportedDown_.end(), key) == reportedDown_.end()) {
+        // Past what a phone tracks: its moves and lift find no touch and are ignored too.
+        if (reportedDown_.size() >= kMaxFingers) return ReportTooManyFingers();
         reportedDown_.push_back(key);
+    }
     Queue({EventKind::FingerDown, key, Key::None, MouseButton::Left, position, 0.0f});
 }
 
@@ -246,12 +252,18 @@ bool Input::FingerBlocked(const FingerKey& key) const {
     return std::find(blockedFingers_.begin(), blockedFingers_.end(), key) != blockedFingers_.end();
 }
 
-int Input::FreeFingerId() const {
-    for (int id = 0;; ++id) {
-        const bool used = std::any_of(live_.begin(), live_.end(),
-                                      [id](const LiveTouch& l) { return l.touch.fingerId == id; });
-        if (!used) return id;
-    }
+void Input::ReportTooManyFingers() {
+    if (reportedTooMany_) return;
+    reportedTooMany_ = true;
+    Log::Debug("Input: more than " + std::to_string(kMaxFingers) +
+               " fingers down at once; the others are ignored");
+}
+
+// The lowest id no live touch has; the caller has checked that one is free.
+int Input::TakeFingerId() {
+    const int id = std::countr_zero(~usedIds_);
+    usedIds_ |= 1u << id;
+    return id;
 }
 
 void Input::Defer(const Event& e) {
@@ -280,9 +292,11 @@ void Input::Apply(const Event& e) {
                     live->touch.position = e.position;
                     return;
                 }
+                // Taps that come and go between two frames each take a touch of this frame.
+                if (live_.size() >= kMaxFingers) return ReportTooManyFingers();
                 LiveTouch fresh;
                 fresh.key = e.finger;
-                fresh.touch.fingerId = FreeFingerId();
+                fresh.touch.fingerId = TakeFingerId();
                 fresh.touch.phase = TouchPhase::Began;
                 fresh.touch.position = e.position;
                 fresh.touch.fromMouse = e.finger.device == kMouseDevice;
@@ -355,8 +369,11 @@ void Input::LatchFrame(World& world) {
     scroll_ = 0.0f;
     const glm::vec2 mouseBefore = mousePosition_;
 
-    std::erase_if(live_, [](const LiveTouch& l) {
-        return l.touch.phase == TouchPhase::Ended || l.touch.phase == TouchPhase::Cancelled;
+    std::erase_if(live_, [this](const LiveTouch& l) {
+        const bool over =
+            l.touch.phase == TouchPhase::Ended || l.touch.phase == TouchPhase::Cancelled;
+        if (over) usedIds_ &= ~(1u << l.touch.fingerId);
+        return over;
     });
     for (LiveTouch& l : live_) {
         l.touch.phase = TouchPhase::Stationary;

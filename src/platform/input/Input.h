@@ -27,7 +27,7 @@ enum class TouchPhase : std::uint8_t {
 };
 
 struct Touch {
-    int fingerId = 0;  // the lowest number free when it began; stable until it ends
+    int fingerId = 0;  // the lowest number free when it began (below Input::kMaxFingers)
     TouchPhase phase = TouchPhase::Began;
     glm::vec2 position{0.0f};       // window pixels, origin top left, y down
     glm::vec2 deltaPosition{0.0f};  // pixels moved since the last frame
@@ -61,6 +61,10 @@ public:
     Input();
     ~Input() override;
 
+    // A phone tracks ten fingers at most: a finger that comes down while this many are down
+    // (reported, or touches of this frame) is ignored until it lifts.
+    static constexpr std::size_t kMaxFingers = 10;
+
     // ---- touches
     int TouchCount() const { return static_cast<int>(touches_.size()); }
     // The i-th touch (in the order they began); a Cancelled blank with a log line if i is out
@@ -73,6 +77,11 @@ public:
     // The device has a touch screen (the backend says so; false headless).
     bool TouchSupported() const { return touchSupported_; }
     void SetTouchSupported(bool supported) { touchSupported_ = supported; }
+    // A mouse works the pointer (a desktop window; false headless). Without a touch screen it
+    // is the only pointer: one finger's worth, so no holding a pedal while steering.
+    bool MouseSupported() const { return mouseSupported_; }
+    void SetMouseSupported(bool supported) { mouseSupported_ = supported; }
+    bool MouseIsTheOnlyPointer() const { return mouseSupported_ && !touchSupported_; }
 
     // ---- keyboard
     bool GetKey(Key key) const;      // held
@@ -179,7 +188,8 @@ private:
     void Defer(const Event& event);
     LiveTouch* FindLive(const FingerKey& key);
     bool FingerBlocked(const FingerKey& key) const;
-    int FreeFingerId() const;
+    int TakeFingerId();
+    void ReportTooManyFingers();
     float RawKeyAxis(const KeyAxis& axis) const;
     const KeyAxis* FindKeyAxis(std::string_view name) const;
     void ReportUnknownAxis(std::string_view name) const;
@@ -190,8 +200,11 @@ private:
     std::vector<FingerKey> blockedFingers_;
     std::vector<FingerKey> reportedDown_;  // fingers down as reported, ahead of the frame
     std::vector<LiveTouch> live_;
+    std::uint32_t usedIds_ = 0;  // bit i: a live touch has finger id i
+    bool reportedTooMany_ = false;
     std::vector<Touch> touches_;
     bool touchSupported_ = false;
+    bool mouseSupported_ = false;
 
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
     std::bitset<kKeys> held_, down_, up_, keysChanged_;

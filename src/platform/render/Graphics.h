@@ -32,7 +32,8 @@ class RenderSettings;
 class Graphics : public WorldSystem {
 public:
     static constexpr int kQualityLevelCount = 3;
-    // 0: no shadows, 3D at 0.75 scale; 1: shadows; 2: sharper shadows and 4x multisampling.
+    // 0: no shadows, 3D at 0.75 scale lit by vertex, coarse round meshes; 1: shadows; 2: sharper
+    // shadows, 4x multisampling and the finest round meshes.
     static const QualitySettings& QualityLevelSettings(int level);
 
     explicit Graphics(std::unique_ptr<RenderDevice> device, int qualityLevel = 1);
@@ -61,6 +62,26 @@ public:
     RenderDevice& Device() { return *device_; }
     // The frame handed to the device last (tests inspect batches and passes).
     const RenderFrame& LastFrame() const { return frame_; }
+
+    // Caps the 3D scene's render scale so that it draws at most this many pixels whatever the
+    // screen's density (a phone's 3x screen); 0, the default, caps nothing. The interface keeps
+    // every pixel.
+    void SetPixelBudget(long long pixels);
+    // The render scale in use: the level's own, or less under the budget.
+    float RenderScale() const;
+
+    // ---- keeping the picture (the page: the browser shows the last picture until one is drawn)
+    // Present builds each frame but draws it only when it differs from the last one drawn.
+    void SetKeepUnchanged(bool keep) { keepUnchanged_ = keep; }
+    bool KeepsUnchanged() const { return keepUnchanged_; }
+    // While covered (the page's notice is over the canvas) nothing is drawn at all.
+    void SetCovered(bool covered);
+    bool Covered() const { return covered_; }
+    // Whether the last Present drew the 3D frame; frames drawn since the start.
+    bool Drew() const { return drew_; }
+    long long FramesDrawn() const { return framesDrawn_; }
+    // Draws this frame's 3D scene after all, when what goes over it changed.
+    void DrawKept();
 
     // Writes what has been drawn so far this frame to a PNG file.
     bool Capture(const std::filesystem::path& png, std::string* error);
@@ -100,16 +121,25 @@ private:
     struct PassHistory {
         std::vector<InstanceData> instances, shadowInstances;
         std::vector<SpriteVertex> sprites;
+        // The shadows of what stands still, for the first pass with shadows.
+        bool keptShadows = false;
+        glm::mat4 lightViewProjection{0.0f};
+        std::uint64_t casterRevision = 0;
+        int stillShadowFrames = 0;  // frames they have been as they are, up to 2
     };
 
     void BuildFrame();
     void SortRenderers();
+    // Notes a renderer drawn as it is this frame, where it is now, for the passes.
+    void Note(const MeshRenderer& r, const glm::mat4& model);
     bool Keep(MeshRenderer* r);
     void DrawAsItIs(MeshRenderer* r);
     void Unwatch(const MeshRenderer& r);
     void BuildPass(const Camera& camera, CameraPass& pass);
     void BuildShadows(const Camera& camera, CameraPass& pass);
     void BuildSprites(const Camera& camera, CameraPass& pass);
+    bool LikeLastDrawn() const;
+    void Draw();
 
     std::unique_ptr<RenderDevice> device_;
     int quality_ = 1;
@@ -135,6 +165,20 @@ private:
     std::vector<DebugShape> debug_;
     RenderFrame frame_;
     FrameStats stats_;
+    // What the last drawn frame showed, beyond the bytes PassHistory already compares.
+    struct Shown {
+        glm::ivec2 size{0};
+        LightingData lighting;
+        std::vector<CameraPass> passes;  // without their instances and sprites
+    };
+    Shown shown_;
+    long long pixelBudget_ = 0;
+    glm::ivec2 budgetedSize_{0};  // the screen the render scale was last fitted to
+    bool keepUnchanged_ = false;
+    bool covered_ = false;
+    bool drew_ = false;
+    bool redraw_ = true;  // the picture must be drawn anew whatever the frame holds
+    long long framesDrawn_ = 0;
     std::unique_ptr<Scratch> scratch_;
 };
 

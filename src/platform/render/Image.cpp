@@ -5,6 +5,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "platform/engine/Files.h"
+
 namespace furrow {
 
 std::optional<Image> ReadImageFile(const std::filesystem::path& file, std::string* error) {
@@ -29,9 +31,20 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
         if (error) *error = file.string() + ": the image to write is empty or malformed";
         return false;
     }
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4)) {
-        if (error) *error = file.string() + ": cannot be written";
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4)) {
+        if (error) *error = file.string() + ": cannot be encoded";
+        return false;
+    }
+    // Beside it and renamed: a full disk leaves the old picture, never half of a new one.
+    std::string why;
+    if (!WriteFileReplacing(file, png, &why)) {
+        if (error) *error = why;
         return false;
     }
     return true;

@@ -17,10 +17,13 @@ namespace furrow {
 struct QualitySettings {
     const char* name = "";
     bool shadows = false;
-    int shadowMapSize = 0;     // texels per side
-    float shadowDistance = 0;  // metres from the camera that shadows cover
-    int antiAliasing = 0;      // multisample count, 0 = off
-    float renderScale = 1.0f;  // 3D scene resolution relative to the window, 0.25..1
+    int shadowMapSize = 0;               // texels per side
+    float shadowDistance = 0;            // metres from the camera that shadows cover
+    int antiAliasing = 0;                // multisample count, 0 = off
+    float renderScale = 1.0f;            // 3D scene resolution relative to the window, 0.25..1
+    int meshDetail = kFinestMeshDetail;  // how finely round meshes are cut, 0..kFinestMeshDetail
+    bool pixelLighting = true;           // light each pixel (needed for shadows), else each vertex
+    bool blendMipmaps = true;            // textures filtered between mipmap levels (trilinear)
 };
 
 // ---- one frame, as the world hands it to a device (no GL in here)
@@ -60,6 +63,8 @@ struct DrawBatch {
     KeptBuffer buffer = 0;    // 0: the pass's instances
     std::uint32_t first = 0;  // range of CameraPass::instances or of the kept buffer
     std::uint32_t count = 0;
+    int detail = -1;  // the mesh's detail; < 0: the frame's
+    bool operator==(const DrawBatch&) const = default;
 };
 
 // Merged static geometry of one look: one plain draw of a range of a kept index buffer over a
@@ -73,6 +78,7 @@ struct MergedDraw {
     glm::vec2 tiling{1.0f};
     bool unlit = false;
     bool receiveShadows = true;
+    bool operator==(const MergedDraw&) const = default;
 };
 
 // Shadow casters of one mesh: one instanced depth draw.
@@ -81,6 +87,7 @@ struct ShadowBatch {
     KeptBuffer buffer = 0;    // 0: the pass's shadow instances
     std::uint32_t first = 0;  // range of CameraPass::shadowInstances or of the kept buffer
     std::uint32_t count = 0;
+    bool operator==(const ShadowBatch&) const = default;
 };
 
 // Camera-facing geometry (lines, particles): triangles, 3 vertices each.
@@ -91,6 +98,15 @@ struct SpriteVertex {
 };
 
 enum class ClearMode { Color, DepthOnly, Nothing };
+
+// The shadows of what stands still (the kept batches and merged geometry among a pass's shadow
+// draws) change only when it or the light does: a device may keep them in a map of their own
+// and draw only what moves over a copy of it.
+enum class StaticShadows {
+    Draw,   // changed since last frame: drawn with the rest
+    Keep,   // as last frame: drawn into the kept map, for the frames after
+    Reuse,  // as when they were kept: not drawn
+};
 
 struct CameraPass {
     glm::mat4 view{1.0f};
@@ -107,6 +123,7 @@ struct CameraPass {
 
     bool shadows = false;
     glm::mat4 lightViewProjection{1.0f};
+    StaticShadows staticShadows = StaticShadows::Draw;
     std::vector<InstanceData> shadowInstances;
     std::vector<ShadowBatch> shadowBatches;
     std::vector<MergedDraw> shadowMerged;
@@ -130,10 +147,12 @@ struct LightingData {
     glm::vec3 fogColor{0.7f};
     float fogStart = 50.0f;
     float fogEnd = 300.0f;
+    bool operator==(const LightingData&) const = default;
 };
 
 struct RenderFrame {
     LightingData lighting;
+    int meshDetail = kFinestMeshDetail;  // the primitive meshes every batch is drawn with
     // Written to the kept buffers before anything is drawn, in order; then the released
     // buffers are freed.
     std::vector<KeptBufferWrite> writes;
@@ -154,6 +173,7 @@ struct DeviceState {
     int samples = 0;        // multisamples of the scene target, 0: none
     glm::ivec2 sceneSize{0};
     glm::ivec2 drawableSize{0};
+    bool sceneTarget = false;  // the scene is drawn off screen and blitted (else into the window)
 };
 
 // Draws frames: the GL device in a window, the null device headless.

@@ -26,6 +26,14 @@ public:
     // Lays the state's tint over the target graphic; the interface calls it every frame, also
     // headless.
     void ApplyTint();
+    // With the keyboard focus: an arrow key (a unit direction, y up). True when the control
+    // used it (a slider takes its own axis); false lets the focus move on.
+    virtual bool OnMoveKey(glm::vec2 direction) {
+        (void)direction;
+        return false;
+    }
+    // With the keyboard focus: the submit key.
+    virtual void OnSubmit() {}
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;
@@ -45,6 +53,7 @@ public:
 
     // Clicks it as a tap would (nothing when it is not interactable).
     void Press();
+    void OnSubmit() override { Press(); }
 
     void OnPointerClick(const PointerEvent& event) override;
 };

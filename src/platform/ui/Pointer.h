@@ -50,4 +50,13 @@ public:
     virtual bool UseDragThreshold() const { return true; }
 };
 
+// A component on an interface object that wants the mouse wheel over it, found like a press
+// handler from the object under the mouse (a list under its buttons).
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    // notches: the wheel's turn this frame, > 0 away from the user.
+    virtual void OnScroll(const PointerEvent& event, float notches) = 0;
+};
+
 }  // namespace furrow

@@ -176,6 +176,52 @@ void ScrollView::OnEndDrag(const PointerEvent& event) {
     if (event.pointerId == dragPointer_) dragging_ = false;
 }
 
+void ScrollView::SettleInsideLimits() {
+    velocity_ = glm::vec2(0.0f);
+    Bounds b;
+    if (movementType == MovementType::Unrestricted || !ComputeBounds(b)) return;
+    MoveContent(OffsetToLimits(b, glm::vec2(0.0f)));
+}
+
+void ScrollView::OnScroll(const PointerEvent&, float notches) {
+    if (!Active() || dragging_ || notches == 0.0f) return;
+    glm::vec2 move(0.0f);
+    // Away from the user shows what lies before: the left end of a row, the top of a column.
+    if (vertical)
+        move.y = -notches * wheelStep;
+    else if (horizontal)
+        move.x = notches * wheelStep;
+    MoveContent(move);
+    SettleInsideLimits();
+}
+
+void ScrollView::ScrollIntoView(const Object& target, float margin) {
+    // Also while hidden: a list built before its screen shows starts where it should.
+    if (!content || !target.IsChildOf(&content->GetObject())) return;
+    const glm::vec2 screen = UiSystem::ScreenSizeOf(GetWorld());
+    const UiPlacement v = PlaceOnScreen(*ViewportObject(), screen);
+    if (!v.toScreen.Invertible()) return;
+    const UiPlacement t = PlaceOnScreen(target, screen);
+    const UiRect r = (v.toScreen.Inverse() * t.toScreen).Bounds(t.rect);
+    glm::vec2 move(0.0f);
+    const bool axes[2] = {horizontal, vertical};
+    for (int a = 0; a < 2; ++a) {
+        if (!axes[a]) continue;
+        const float lo = v.rect.min[a] + margin;
+        const float hi = v.rect.max[a] - margin;
+        // A column's start is its top, a row's its left.
+        if (r.Size()[a] > hi - lo)
+            move[a] = a == 1 ? hi - r.max[a] : lo - r.min[a];
+        else if (r.min[a] < lo)
+            move[a] = lo - r.min[a];
+        else if (r.max[a] > hi)
+            move[a] = hi - r.max[a];
+    }
+    if (move == glm::vec2(0.0f)) return;  // in view already: the content stays as it is
+    MoveContent(move);
+    SettleInsideLimits();
+}
+
 void ScrollView::OnEnabled() {
     if (auto* ui = GetWorld().GetSystem<UiSystem>()) ui->AddScrollView(this);
     dragging_ = false;

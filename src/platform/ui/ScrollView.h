@@ -8,9 +8,10 @@ namespace furrow {
 
 // A list larger than its window: dragging moves the content inside the viewport, which clips
 // it. Released with speed, the content glides on and slows down; pulled past an end, it
-// stretches with resistance and springs back. Movement runs in real time, so it also works
-// while the game's time stands still.
-class ScrollView : public Component, public IDragHandler {
+// stretches with resistance and springs back. The mouse wheel moves it too (a horizontal list
+// takes the wheel sideways), and the keyboard focus scrolls the control it reaches into view.
+// Movement runs in real time, so it also works while the game's time stands still.
+class ScrollView : public Component, public IDragHandler, public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -24,6 +25,7 @@ public:
     float elasticity = 0.1f;          // seconds the spring back takes, about
     bool inertia = true;              // keep gliding after a fling
     float decelerationRate = 0.135f;  // share of the speed left after one second, 0..1
+    float wheelStep = 120.0f;         // viewport units one notch of the wheel moves the content
     // Called with the normalized position (horizontal, or vertical for a vertical-only view;
     // a dynamic float argument) whenever the content moved.
     CallbackList onValueChanged;
@@ -40,10 +42,15 @@ public:
     bool IsDragging() const { return dragging_; }
     // The object whose rect clips the content.
     Object* ViewportObject() const;
+    // Moves the content the least that shows all of the target (an element of the content),
+    // margin viewport units from the edges, or its start when it is larger than the view; also
+    // while hidden.
+    void ScrollIntoView(const Object& target, float margin = 24.0f);
 
     void OnBeginDrag(const PointerEvent& event) override;
     void OnDrag(const PointerEvent& event) override;
     void OnEndDrag(const PointerEvent& event) override;
+    void OnScroll(const PointerEvent& event, float notches) override;
 
 protected:
     void OnEnabled() override;
@@ -64,6 +71,9 @@ private:
     void MoveContent(glm::vec2 viewportDelta);
     glm::vec2 ContentPositionInViewport() const;
     void SetContentPositionInViewport(glm::vec2 position);
+    // Moves the content back inside its limits at once (a move by wheel or focus never
+    // stretches it), and stops any glide.
+    void SettleInsideLimits();
     void Notify();
 
     bool dragging_ = false;

@@ -115,6 +115,18 @@ void Slider::OnPointerDown(const PointerEvent& event) {
     FollowPointer(event);
 }
 
+// The arrows along the slider's axis move it a step (towards the maximum on a reversed slider
+// as its handle goes); the others move the focus on.
+bool Slider::OnMoveKey(glm::vec2 direction) {
+    const float along = direction[Axis()];
+    if (along == 0.0f || !IsInteractable()) return false;
+    float step = std::abs(maxValue - minValue) * std::clamp(keyStep, 0.0f, 1.0f);
+    if (wholeNumbers) step = std::max(1.0f, std::round(step));
+    const float sign = (along > 0.0f) != Reversed() ? 1.0f : -1.0f;
+    SetValue(value_ + sign * step * (maxValue >= minValue ? 1.0f : -1.0f));
+    return true;
+}
+
 void Slider::OnBeginDrag(const PointerEvent&) {}
 
 void Slider::OnDrag(const PointerEvent& event) {

@@ -20,6 +20,7 @@ public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool wholeNumbers = false;  // values are rounded to whole numbers
+    float keyStep = 0.05f;      // share of the range one arrow key moves it, with the focus
     // Called with the new value (a dynamic float argument) each time the value changes.
     CallbackList onValueChanged;
 
@@ -35,6 +36,7 @@ public:
     void OnBeginDrag(const PointerEvent& event) override;
     void OnDrag(const PointerEvent& event) override;
     bool UseDragThreshold() const override { return false; }
+    bool OnMoveKey(glm::vec2 direction) override;
 
 protected:
     void OnEnabled() override;

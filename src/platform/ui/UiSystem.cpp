@@ -277,11 +277,24 @@ int UiSystem::PressedPointerCount() const {
 
 void UiSystem::Input(World& world) {
     Bind(world);
+    submitTaken_ = false;
     // Handlers may inject more samples; those run in this frame too, up to a limit.
     for (int round = 0; round < 8 && !queue_.empty(); ++round) {
         std::vector<PointerSample> samples;
         samples.swap(queue_);
         for (const PointerSample& s : samples) Route(s);
+    }
+    if (!scrolls_.empty()) {
+        std::vector<std::pair<glm::vec2, float>> scrolls;
+        scrolls.swap(scrolls_);
+        for (const auto& [point, notches] : scrolls) Scroll(point, notches);
+    }
+    if (!navigation_.empty()) {
+        std::vector<NavCommand> commands;
+        commands.swap(navigation_);
+        for (NavCommand c : commands) HandleNavigation(c);
+    } else if (focusShown_) {
+        KeepFocusValid();
     }
 }
 
@@ -329,6 +342,7 @@ void UiSystem::Route(const PointerSample& sample) {
 }
 
 void UiSystem::Press(PointerState& p) {
+    focusShown_ = false;  // a finger or the mouse is at work: no ring for the keyboard
     Layout();
     Object* hit = RaycastLaidOut(p.position);
     Object* press = FindHandler<IPointerHandler>(hit);
@@ -440,8 +454,9 @@ void UiSystem::BuildDrawData() {
                             ImDrawListFlags_AntiAliasedLinesUseTex |
                             ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
 
-    // One list per canvas, then one for the overlays.
-    const std::size_t listCount = ordered_.size() + (overlays_.empty() ? 0 : 1);
+    // One list per canvas, then one for the focus and the overlays.
+    const bool drawFocus = focusShown_ && Focused();
+    const std::size_t listCount = ordered_.size() + (overlays_.empty() && !drawFocus ? 0 : 1);
     while (d.lists.size() < listCount) d.lists.push_back(std::make_unique<ImDrawList>(&d.shared));
     for (std::size_t i = 0; i < listCount; ++i) {
         ImDrawList* list = d.lists[i].get();
@@ -463,8 +478,10 @@ void UiSystem::BuildDrawData() {
         }
         DrawNode(n, *list);
     }
-    ImDrawList* overlayList = overlays_.empty() ? nullptr : d.lists[ordered_.size()].get();
-    if (overlayList) {
+    ImDrawList* overlayList =
+        listCount > ordered_.size() ? d.lists[ordered_.size()].get() : nullptr;
+    if (overlayList && drawFocus) DrawFocus(*overlayList);
+    if (overlayList && !overlays_.empty()) {
         ImDrawList* list = overlayList;
         UiPainter::Target target;
         target.list = list;

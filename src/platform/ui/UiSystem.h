@@ -29,12 +29,11 @@ class UiFonts;
 // The interface of a world: it lays out every canvas, routes pointers to the elements under
 // them and builds the frame's drawing as Dear ImGui draw lists, one per canvas, in canvas order.
 //
-// The window backend's part, once: make Context() current (ImGui::SetCurrentContext), call
-// ImGui_ImplOpenGL3_Init and then ImGui_ImplOpenGL3_NewFrame, which uploads FontAtlas() and
-// gives it its texture id (lists built before that draw text and colours with texture 0); give
-// SetTextureResolver a function that names the GL texture of a Texture. Each frame, after the
-// 3D pass: ImGui_ImplOpenGL3_RenderDrawData(DrawData()). Before this system goes:
-// ImGui_ImplOpenGL3_Shutdown. The input layer feeds InjectPointer before this system's Input
+// The window backend's part, once: upload FontAtlas() and give it its texture id (SetTexID;
+// lists built before that draw text and colours with texture 0) and give SetTextureResolver a
+// function that names the GL texture of a Texture. Each frame, after the 3D pass: draw the
+// lists of DrawData(). Before the context goes: SetTexID(nullptr) on the atlas, which the
+// fonts share across worlds. The input layer feeds InjectPointer before this system's Input
 // runs (or the samples wait a frame). The system learns its world in its first Input or
 // Present; until then it lays out nothing.
 //
@@ -63,12 +62,35 @@ public:
     Object* Raycast(glm::vec2 screenPoint);
     // Pointers held down now.
     int PressedPointerCount() const;
+    // The mouse wheel turned over a screen point (bottom left, y up); > 0 away from the user.
+    void InjectScroll(glm::vec2 screenPoint, float notches);
+    // Whether a finger could tap the object now: shown, laid out, and not under another
+    // element (one in a scroll view only needs the view uncovered: it can scroll into view).
+    bool CouldTap(const Object& object);
+
+    // ---- keyboard focus, inside the shown NavigationScopes
+    enum class NavCommand { Next, Previous, Left, Right, Up, Down, Submit };
+    // Handled in the next Input, after the pointers. The first move shows the focus where it
+    // stands (or at the scope's first control) rather than moving it; Submit presses the
+    // focused control and does nothing while no focus is shown. A pointer press hides it. Once
+    // shown, the focus follows the screens: when its control goes, it moves to where the
+    // screen shown next starts.
+    void Navigate(NavCommand command);
+    // The control with the shown focus, or null.
+    Selectable* Focused() const;
+    // A focus is shown on a control, or Submit pressed one in this frame: the submit key is
+    // the focus's, not a shortcut's.
+    bool FocusTakesSubmit() const { return submitTaken_ || Focused(); }
+    // Shows the focus on a control (null hides it).
+    void SetFocus(Selectable* selectable);
+    glm::vec4 focusColor{1.0f, 0.84f, 0.25f, 1.0f};
+    float focusWidth = 7.0f;  // reference pixels of a 1080-high screen
 
     // ---- drawing
     // Builds the draw lists of the interface as it is now.
     void BuildDrawData();
-    // The last frame's drawing (built on the first call after the frame), for
-    // ImGui_ImplOpenGL3_RenderDrawData; display size is the screen in pixels.
+    // The last frame's drawing (built on the first call after the frame), for the window
+    // backend to draw; display size is the screen in pixels.
     ImDrawData* DrawData();
     // Draw lists by canvas, in drawing order (built as DrawData is).
     const std::vector<ImDrawList*>& CanvasDrawLists();
@@ -145,6 +167,22 @@ private:
     void Release(PointerState& p, bool cancelled);
     PointerEvent EventFor(const PointerState& p, glm::vec2 delta) const;
     void DrawNode(const Node& node, ImDrawList& list);
+    // Keyboard focus (UiFocus.cpp).
+    struct Candidate {
+        Selectable* selectable = nullptr;
+        const Object* scope = nullptr;
+        glm::vec2 centre{0.0f};
+        float height = 0.0f;
+        std::size_t order = 0;  // in drawing order
+    };
+    void Scroll(glm::vec2 point, float notches);
+    bool CouldTapLaidOut(const Object& object) const;
+    // What the keys may reach now: the controls of the topmost shown scope, in reading order.
+    void FocusCandidates(std::vector<Candidate>& out) const;
+    void HandleNavigation(NavCommand command);
+    void KeepFocusValid();
+    void FocusOn(Selectable* selectable);
+    void DrawFocus(ImDrawList& list) const;
 
     World* world_ = nullptr;
     bool scanned_ = false;
@@ -164,6 +202,11 @@ private:
     glm::vec2 drawScreen_{1.0f};  // the screen of the build under way
     std::vector<PointerSample> queue_;
     std::vector<PointerState> pointers_;
+    std::vector<std::pair<glm::vec2, float>> scrolls_;
+    std::vector<NavCommand> navigation_;
+    Ref<Selectable> focus_;
+    bool focusShown_ = false;
+    bool submitTaken_ = false;
 
     std::shared_ptr<UiFonts> fonts_;
     ImGuiContext* context_ = nullptr;

@@ -94,6 +94,7 @@ void RegisterUiTypes() {
         .Field("minValue", &Slider::minValue)
         .Field("maxValue", &Slider::maxValue)
         .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Field("keyStep", &Slider::keyStep)
         .Field("value", &Slider::value_)
         .Field("onValueChanged", &Slider::onValueChanged)
         .Op("SetValue", &Slider::SetValue);
@@ -106,8 +107,11 @@ void RegisterUiTypes() {
         .Field("elasticity", &ScrollView::elasticity)
         .Field("inertia", &ScrollView::inertia)
         .Field("decelerationRate", &ScrollView::decelerationRate)
+        .Field("wheelStep", &ScrollView::wheelStep)
         .Field("onValueChanged", &ScrollView::onValueChanged)
         .Op("SetHorizontalNormalizedPosition", &ScrollView::SetHorizontalNormalizedPosition);
+    RegisterType<NavigationScope>("NavigationScope")
+        .Field("firstSelected", &NavigationScope::firstSelected);
 }
 
 }  // namespace furrow

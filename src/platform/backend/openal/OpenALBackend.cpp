@@ -13,14 +13,42 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 #endif
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/backend/openal/OpenALBackend.h"
 #include "platform/engine/Log.h"
 
 namespace furrow {
 namespace {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// On a machine without a sound card the sound libraries print a dozen lines of their own on
+// stderr before the game's one line says it plays silent. ALSA takes a handler for its
+// complaints; OpenAL Soft, which loads ALSA itself, takes a log level (unless one is set).
+void QuietSoundLibraries() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const bool once = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        // The same library OpenAL Soft opens; it stays loaded so that the handler stays set.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&IgnoreAlsa);
+        }
+        return true;
+    }();
+    (void)once;
+#endif
+}
 
 class OpenALBackend final : public LoopbackAudioBackend {
 public:
@@ -104,6 +132,7 @@ OpenALBackend::~OpenALBackend() {
 }
 
 bool OpenALBackend::Open(const std::string& deviceName, int loopbackFrequency, std::string* error) {
+    QuietSoundLibraries();
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;

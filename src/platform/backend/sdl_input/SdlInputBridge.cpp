@@ -142,6 +142,9 @@ SdlInputBridge::~SdlInputBridge() {
 
 void SdlInputBridge::AttachWindow(SDL_Window* window) {
     window_ = window;
+    // SDL cannot tell whether a mouse is plugged in; a window on a desktop has one to point
+    // with, and a phone's touch screen says so below.
+    if (window_) input_->SetMouseSupported(true);
     if (window_) {
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window_, &w, &h);

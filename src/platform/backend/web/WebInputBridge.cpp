@@ -34,6 +34,19 @@ EM_JS(char*, furrow_web_operating_system, (), {
                navigator.userAgent;
     return stringToNewUTF8(text);
 });
+// The highest quality level worth starting with: 0 on a software renderer, 1 on a phone-sized
+// touch screen, else 2. The settings take it on a first run where the memory is hidden.
+EM_JS(int, furrow_web_graphics_ceiling, (), {
+    var renderer = "";
+    try {
+        var gl = typeof GLctx !== "undefined" ? GLctx : null;
+        var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        renderer = String(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "");
+    } catch (e) {}
+    if (/swiftshader|llvmpipe|softpipe|software/i.test(renderer)) return 0;
+    var phone = matchMedia("(pointer: coarse)").matches && Math.max(screen.width, screen.height) <= 1024;
+    return phone ? 1 : 2;
+});
 EM_JS(int, furrow_web_touch_screen, (), {
     return (navigator.maxTouchPoints || 0) > 0 || "ontouchstart" in window ? 1 : 0;
 });
@@ -83,6 +96,8 @@ EM_JS(void, furrow_web_keep_awake, (int awake), {
 });
 EM_JS(void, furrow_web_pause_sound, (int paused), {
     // Emscripten's OpenAL plays through Web Audio contexts, one per device context.
+    // While paused a touch must not start it again (the page's pre.js starts it on gestures).
+    Module.furrowSoundPaused = !!paused;
     if (typeof AL === "undefined" || !AL.contexts) return;
     for (var id in AL.contexts) {
         var context = AL.contexts[id];
@@ -278,6 +293,7 @@ WebInputBridge::WebInputBridge(World& world, WebCanvas& canvas) : canvas_(canvas
     char* os = furrow_web_operating_system();
     facts.operatingSystem = os ? os : "unknown";
     std::free(os);
+    facts.graphicsCeiling = furrow_web_graphics_ceiling();
     device_->SetFacts(std::move(facts));
     input_->SetTouchSupported(furrow_web_touch_screen() != 0);
     input_->SetAccelerometerSource(std::make_unique<WebAccelerometer>(*this, *screen_));
@@ -357,6 +373,7 @@ void WebInputBridge::OnMouseButton(bool down, int button, glm::vec2 cssAt) {
     if (button == 2) b = MouseButton::Right;
     if (b == MouseButton::Count) return;
     input_->SetMousePresent(true);
+    input_->SetMouseSupported(true);  // touches come without mouse events (see OnTouchEvent)
     if (down)
         input_->PressMouseButton(b, Pixels(cssAt));
     else
@@ -365,6 +382,7 @@ void WebInputBridge::OnMouseButton(bool down, int button, glm::vec2 cssAt) {
 
 void WebInputBridge::OnMouseMove(glm::vec2 cssAt) {
     input_->SetMousePresent(true);
+    input_->SetMouseSupported(true);
     input_->MoveMouse(Pixels(cssAt));
 }
 

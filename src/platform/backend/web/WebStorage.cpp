@@ -14,6 +14,9 @@ EM_JS(void, furrow_web_storage_persist, (), {
     // The page's script (pre.js) keeps one write-back under way at a time.
     if (Module.furrowStorage) Module.furrowStorage.persist();
 });
+EM_JS(int, furrow_web_storage_unsaved, (), {
+    return Module.furrowStorage && Module.furrowStorage.told ? 1 : 0;
+});
 EM_JS(int, furrow_web_storage_count, (int failed), {
     var s = Module.furrowStorage;
     return s ? (failed ? s.failed : s.completed) : 0;
@@ -26,6 +29,10 @@ bool WebStorage::IsPersistent(const std::filesystem::path& folder) {
 
 void WebStorage::Persist() {
     furrow_web_storage_persist();
+}
+
+bool WebStorage::SavingFailed() {
+    return furrow_web_storage_unsaved() != 0;
 }
 
 int WebStorage::Completed() {

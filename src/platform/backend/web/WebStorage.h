@@ -20,6 +20,9 @@ public:
     static bool IsPersistent(const std::filesystem::path& folder);
     // Writes the folder back now, or as soon as the write-back under way ends; never blocks.
     static void Persist();
+    // True once saving has failed for good this visit: the storage was refused or unreadable,
+    // or a write-back failed again on a reopened database.
+    static bool SavingFailed();
     // Write-backs that have completed, and failed, since the page loaded.
     static int Completed();
     static int Failed();
