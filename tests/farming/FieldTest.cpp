@@ -240,6 +240,35 @@ TEST(GridGenerator, AGridPastTheLoadLimitsIsRefusedBeforeAnyCellIsBuilt) {
     }
 }
 
+// The copies made ahead are among the world's objects already: a field that fits the world
+// when shown is not refused for counting them twice.
+TEST(GridGenerator, AFieldMadeAheadNearTheWorldsLimitIsStillBuilt) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    rig.Frames(1);
+    const std::size_t before = rig.world.ObjectCount();
+    Object* f = rig.world.CreateObject("Hidden");
+    f->SetActive(false);
+    auto* grid = f->AddComponent<GridGenerator>();
+    grid->cellTemplate = CellPrefab(rig);
+    grid->width = 4;
+    grid->depth = 3;
+    f->SetActive(true);
+    f->SetActive(false);
+    rig.Frames(30);
+    // The field, its master copy and twelve made ahead.
+    const std::size_t per = (rig.world.ObjectCount() - before - 1) / 13;
+    ASSERT_GT(per, 0u);
+    ASSERT_EQ(rig.world.ObjectCount() - before - 1, 13 * per) << "every copy made ahead";
+    Object* filler = rig.world.CreateObject("Filler");
+    filler->SetActive(false);
+    while (rig.world.ObjectCount() < World::kMaxLiveObjects - 1)
+        rig.world.CreateObject("Stone", filler);
+    f->SetActive(true);
+    rig.Frames(1);
+    EXPECT_EQ(f->ChildCount(), 12u);
+}
+
 // Copies made while the game runs (a spawn, a copy of a copy) are held to one load's limit and
 // to the world's, with a named refusal instead of running out of memory.
 TEST(GridGenerator, CopiesAreHeldToTheLoadLimits) {
