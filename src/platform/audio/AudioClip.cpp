@@ -277,18 +277,14 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const 
     return clip;
 }
 
-std::shared_ptr<AudioClip> DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& name,
-                                     std::string* error) {
+namespace {
+
+// Decodes a whole file opened at its start, and closes it: opening one costs as much as
+// decoding a short effect.
+std::shared_ptr<AudioClip> DecodeOpenedOgg(stb_vorbis* v, const std::string& name,
+                                           std::string* error) {
     const std::string what = name + ": ";
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
-        return Fail(error, what + "not an Ogg Vorbis file (no OggS header)");
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-        return Fail(error, what + "Ogg file too large");
     int code = 0;
-    stb_vorbis* v =
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
-    if (!v)
-        return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     // Surround files are folded down to stereo by the decoder.
     const int channels = std::min(info.channels, 2);
@@ -314,6 +310,23 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const std::uint8_t> bytes, const 
     return clip;
 }
 
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& name,
+                                     std::string* error) {
+    const std::string what = name + ": ";
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
+        return Fail(error, what + "not an Ogg Vorbis file (no OggS header)");
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return Fail(error, what + "Ogg file too large");
+    int code = 0;
+    stb_vorbis* v =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    if (!v)
+        return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
+    return DecodeOpenedOgg(v, name, error);
+}
+
 std::shared_ptr<AudioClip> DecodeAudio(std::span<const std::uint8_t> bytes, const std::string& name,
                                        std::string* error) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
@@ -337,7 +350,7 @@ std::shared_ptr<AudioClip> LoadAudio(std::vector<std::uint8_t> bytes, const std:
                                          sizeof(std::int16_t);
             if (pcmBytes > kStreamAboveBytes)
                 return AudioClip::StreamOpened(v, std::move(bytes), name, error);
-            stb_vorbis_close(v);
+            return DecodeOpenedOgg(v, name, error);
         }
     }
     return DecodeAudio(bytes, name, error);
