@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ScriptedInput.h"
+#include "platform/engine/Log.h"
 
 namespace furrow {
 
@@ -31,6 +32,7 @@ struct RunOptions {
     std::filesystem::path trace;  // where to write what the run did, for the harnesses
     bool autoplay = false;        // the bot plays, to the win screen of autoplayGoal
     AutoplayGoal autoplayGoal;
+    std::optional<LogLevel> logLevel;  // what stderr shows; unset: the platform's default
 };
 
 // Parses argv; an error message instead when the line is wrong, and an empty message with

@@ -39,7 +39,7 @@ void ModeSelect::OnModeSelect(int _index) {
     if (SetupSO* setup = MenuSetup())
         setup->sModeIndex = _index;
     else
-        Log::Debug("ModeSelect: the menu manager has no setup asset");
+        Log::Warning("ModeSelect: the menu manager has no setup asset");
     if (OnModeSelected.HasSubscribers()) OnModeSelected.Raise();
 }
 
@@ -52,7 +52,7 @@ void LevelSelect::OnDisabled() {
 }
 
 void LevelSelect::Report(const std::string& line) {
-    if (reported_.insert(line).second) Log::Debug("LevelSelect: " + line);
+    if (reported_.insert(line).second) Log::Warning("LevelSelect: " + line);
 }
 
 LevelDetails* LevelSelect::CurrentMode() {

@@ -58,7 +58,7 @@ void MenuButtonController::OnFirstRun() {
             if (self) self->OnButtonClicked();
         });
     } else {
-        Log::Debug("MenuButtonController: \"" + GetObject().Path() + "\" has no Button");
+        Log::Warning("MenuButtonController: \"" + GetObject().Path() + "\" has no Button");
     }
     canvasManager = MenuScreenManager::GetInstance();
     menuManager = MenuManager::GetInstance();

@@ -28,7 +28,7 @@ void MenuManager::OnCreated() {
     if (Object* g = garage.Get())
         g->SetActive(true);
     else
-        Log::Debug("MenuManager: garage is not set");
+        Log::Warning("MenuManager: garage is not set");
 }
 
 void MenuManager::OnFirstRun() {
@@ -67,7 +67,7 @@ void MenuManager::OpenURL(std::string _url) {
     if (auto* device = GetWorld().GetSystem<DeviceInfo>())
         device->OpenUrl(_url);
     else
-        Log::Debug("MenuManager: no device to open \"" + _url + "\" with");
+        Log::Warning("MenuManager: no device to open \"" + _url + "\" with");
 }
 
 void MenuManager::FallSound() {

@@ -77,8 +77,8 @@ void GameManager::OnCreated() {
     if (selectedMode >= 0 && selectedMode < static_cast<int>(levelSelectScriptables.size())) {
         currentLevelSelectSO = levelSelectScriptables[static_cast<std::size_t>(selectedMode)];
     } else {
-        Log::Debug("GameManager: mode " + std::to_string(selectedMode) + " has no level list (" +
-                   std::to_string(levelSelectScriptables.size()) + " modes)");
+        Log::Warning("GameManager: mode " + std::to_string(selectedMode) + " has no level list (" +
+                     std::to_string(levelSelectScriptables.size()) + " modes)");
     }
     ApplyLevelReward();
     CheckSceneReferences();
@@ -141,7 +141,7 @@ void GameManager::CheckSceneReferences() {
 
 void GameManager::Missing(const char* field) {
     if (missingReported_.insert(field).second)
-        Log::Debug(std::string("GameManager: ") + field + " is not set");
+        Log::Warning(std::string("GameManager: ") + field + " is not set");
 }
 
 bool GameManager::Reachable() const {
@@ -155,7 +155,7 @@ void GameManager::UpdateGameplayState() {
     const int index = static_cast<int>(state);
     if (index < 0 || index >= static_cast<int>(std::size(kStateRows))) {
         if (badStateReported_ != index)
-            Log::Debug("GameManager: state " + std::to_string(index) + " is not a state");
+            Log::Warning("GameManager: state " + std::to_string(index) + " is not a state");
         badStateReported_ = index;
         return;
     }

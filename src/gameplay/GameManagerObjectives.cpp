@@ -36,8 +36,8 @@ Sequence GameManager::Dialogue(std::string dialogue) {
     if (!hasEntered || !level) co_return;
     const int next = level->cutSceneCount;
     if (next < 0) {
-        Log::Debug("GameManager: cutscene " + std::to_string(next) + " is outside the " +
-                   std::to_string(level->levelCutScenes.size()) + " cutscenes");
+        Log::Warning("GameManager: cutscene " + std::to_string(next) + " is outside the " +
+                     std::to_string(level->levelCutScenes.size()) + " cutscenes");
         co_return;
     }
     if (next < static_cast<int>(level->levelCutScenes.size())) {

@@ -90,9 +90,9 @@ void GameManager::ApplyLevelReward() {
     if (const std::optional<int> coins = LevelReward(*mode, levelNumber))
         levelWinReward = *coins;
     else
-        Log::Debug("GameManager: level " + std::to_string(levelNumber) + " of " +
-                   currentLevelSelectSO.path + " has no reward of its own; it pays " +
-                   std::to_string(levelWinReward));
+        Log::Info("GameManager: level " + std::to_string(levelNumber) + " of " +
+                  currentLevelSelectSO.path + " has no reward of its own; it pays " +
+                  std::to_string(levelWinReward));
 }
 
 void GameManager::UnlockLevel(int level, int count, const std::string& key) {

@@ -32,7 +32,7 @@ void LevelInfo::OnFirstRun() {
             if (Object* particles = tool->ParticleObj()) particles->SetActive(false);
             if (Object* trigger = tool->Trigger()) trigger->SetActive(false);
         } else {
-            Log::Debug("LevelInfo: " + GetObject().Path() + " has no toolActivator");
+            Log::Warning("LevelInfo: " + GetObject().Path() + " has no toolActivator");
         }
         Show(preToolLR, false);
         Show(postToolLR, false);

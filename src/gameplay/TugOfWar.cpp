@@ -33,8 +33,8 @@ void TugOfWar::OnFirstRun() {
     GameManager* gm = GameManager::GetInstance();
     Object* player = gm ? gm->selectedVehicle.Get() : nullptr;
     if (!them || !joint || !player) {
-        Log::Debug("TugOfWar on \"" + GetObject().Path() +
-                   "\": needs its opponent, its rope and the player's vehicle; no match");
+        Log::Warning("TugOfWar on \"" + GetObject().Path() +
+                     "\": needs its opponent, its rope and the player's vehicle; no match");
         stopped_ = true;
         return;
     }

@@ -50,7 +50,7 @@ std::string VehicleSelection::PriceLabel(int price) const {
 void VehicleSelection::OnFirstRun() {
     if (MenuManager* m = MenuManager::GetInstance()) setupScriptable = m->setupScriptable;
     StaticUpdateCoins();
-    if (!carSpecsUI) Log::Debug("VehicleSelection: carSpecsUI is not set");
+    if (!carSpecsUI) Log::Warning("VehicleSelection: carSpecsUI is not set");
     priceText = carSpecsUI ? carSpecsUI->PriceText() : nullptr;
     EnableSlectedVehicle();
     if (const VehicleDetails* v = Shown(); v && carSpecsUI)
@@ -77,15 +77,15 @@ void VehicleSelection::EnableSlectedVehicle() {
     for (const VehicleDetails& v : vehicles) Show(v.vehicleObj, false);
     if (!lockAllVehiclesInStart) GetWorld().Prefs().SetInt(PrefKeys::VehicleOwned(0), 1);
     if (vehicles.empty()) {
-        Log::Debug("VehicleSelection: no vehicles");
+        Log::Warning("VehicleSelection: no vehicles");
         return;
     }
     const SetupSO* setup = setupScriptable.Get();
     vehicleIndex = setup ? setup->sVehicleIndex : 0;
     if (!Shown()) {
-        Log::Debug("VehicleSelection: vehicle " + std::to_string(vehicleIndex) +
-                   " is outside the " + std::to_string(vehicles.size()) +
-                   " vehicles; showing vehicle 0");
+        Log::Warning("VehicleSelection: vehicle " + std::to_string(vehicleIndex) +
+                     " is outside the " + std::to_string(vehicles.size()) +
+                     " vehicles; showing vehicle 0");
         vehicleIndex = 0;
     }
     ShowModel();
@@ -170,12 +170,12 @@ Sequence VehicleSelection::VehicleStatsTextLerp() {
 void VehicleSelection::OnBuyButton() {
     const VehicleDetails* v = Shown();
     if (!v || !v->vehicleSpecs || !carSpecsUI) {
-        Log::Debug("VehicleSelection: the shown vehicle has no specs to buy it by");
+        Log::Warning("VehicleSelection: the shown vehicle has no specs to buy it by");
         return;
     }
     const int price = carSpecsUI->GetPrice(*v->vehicleSpecs);
     if (price < 0) {
-        Log::Debug("VehicleSelection: " + v->vehicleSpecs.path + " has a negative price");
+        Log::Warning("VehicleSelection: " + v->vehicleSpecs.path + " has a negative price");
         return;
     }
     Preferences& prefs = GetWorld().Prefs();
@@ -292,8 +292,8 @@ void VehicleSelection::CloseCelebration() {
 
 void VehicleSelection::ShowVehicle(int index) {
     if (index < 0 || index >= static_cast<int>(vehicles.size())) {
-        Log::Debug("VehicleSelection: no vehicle " + std::to_string(index) + " to show (" +
-                   std::to_string(vehicles.size()) + " vehicles)");
+        Log::Warning("VehicleSelection: no vehicle " + std::to_string(index) + " to show (" +
+                     std::to_string(vehicles.size()) + " vehicles)");
         return;
     }
     vehicleIndex = index;
@@ -305,7 +305,7 @@ void VehicleSelection::OnSelectButton() {
     if (SetupSO* setup = setupScriptable.Get())
         setup->sVehicleIndex = vehicleIndex;
     else
-        Log::Debug("VehicleSelection: no setup asset to record the vehicle in");
+        Log::Warning("VehicleSelection: no setup asset to record the vehicle in");
 }
 
 void VehicleSelection::StaticUpdateCoins() {

@@ -104,7 +104,7 @@ void MobileControlButtons::DismissJoystickOffer() {
 
 void MobileControlButtons::OnChangeControlButton(int scheme) {
     if (scheme < 0 || scheme > 3) {
-        Log::Debug("Error: No Control Found!");
+        Log::Warning("Error: No Control Found!");
         return;
     }
     ChangeTo(kSchemes[scheme]);
@@ -125,7 +125,7 @@ void MobileControlButtons::OnCycleControlButton() {
         Log::Debug("Control: " + std::to_string(mobileControlIndex));
         GetWorld().Prefs().SetInt(PrefKeys::Controls, mobileControlIndex);
         if (mobileControlIndex < 0 || mobileControlIndex > 3) {
-            Log::Debug("Error: No Control Found!");
+            Log::Warning("Error: No Control Found!");
             return;
         }
         const bool allowed[] = {useTouchScreen, useSteeringWheel, useGyro, useJoyStick};

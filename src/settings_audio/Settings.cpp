@@ -271,7 +271,7 @@ void Settings::CheckSelectedUI() {
 void Settings::OnCameraFarSlider() {
     Slider* s = cameraFarSlider.Get();
     if (!s) {
-        Log::Debug("Settings: cameraFarSlider is not set");
+        Log::Warning("Settings: cameraFarSlider is not set");
         return;
     }
     Preferences& prefs = GetWorld().Prefs();

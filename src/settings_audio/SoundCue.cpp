@@ -11,7 +11,8 @@ void SoundCue::Play() {
     SoundManager* service = SoundManager::Instance();
     if (!service || sound.empty()) return;
     if (SendMessage(service->GetObject(), sound) == 0)
-        Log::Debug("SoundCue: the sound service has no operation \"" + EscapeControl(sound) + "\"");
+        Log::Warning("SoundCue: the sound service has no operation \"" + EscapeControl(sound) +
+                     "\"");
 }
 
 void RegisterSoundCueTypes() {

@@ -59,8 +59,8 @@ namespace {
 
 bool InRange(const ClipArray& clips, int index, const char* what) {
     if (index >= 0 && index < static_cast<int>(clips.size())) return true;
-    Log::Debug(std::string(what) + ": clip index " + std::to_string(index) + " is outside the " +
-               std::to_string(clips.size()) + " clips");
+    Log::Warning(std::string(what) + ": clip index " + std::to_string(index) + " is outside the " +
+                 std::to_string(clips.size()) + " clips");
     return false;
 }
 
@@ -205,7 +205,7 @@ void SetAudioVolume::OnFirstRun() {
     if (!own) return;
     SoundManager* sm = SoundManager::Instance();
     if (!sm || !sm->bgAudioSource) {
-        Log::Debug("SetAudioVolume: no sound manager with a music source");
+        Log::Warning("SetAudioVolume: no sound manager with a music source");
         return;
     }
     own->volume = sm->bgAudioSource->volume;
@@ -215,7 +215,7 @@ void GarageSoundManager::GarageAudioActive(bool status) {
     SoundManager* sm = SoundManager::Instance();
     AudioSource* bg = sm ? sm->bgAudioSource.Get() : nullptr;
     if (!bg) {
-        Log::Debug("GarageAudioActive: no sound manager with a music source");
+        Log::Warning("GarageAudioActive: no sound manager with a music source");
         return;
     }
     for (auto& src : audioSrcs) {

@@ -16,11 +16,17 @@ std::optional<RunOptions> Parse(std::vector<std::string> args, std::string* erro
 
 TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
     std::string error;
-    auto o =
-        Parse({"--frames", "120", "--tap", "4:146.5,320", "--quality", "0", "--hold", "0:0,719:30",
-               "--drag", "10:100,600:900,600:40", "--key", "50:Space", "--key", "60:Left:20",
-               "--scene-file", "scenes/sandbox.scene.json", "--fixed-dt", "0.0166"},
-              &error);
+    auto o = Parse({"--frames",     "120",
+                    "--tap",        "4:146.5,320",
+                    "--quality",    "0",
+                    "--hold",       "0:0,719:30",
+                    "--drag",       "10:100,600:900,600:40",
+                    "--key",        "50:Space",
+                    "--key",        "60:Left:20",
+                    "--scene-file", "scenes/sandbox.scene.json",
+                    "--fixed-dt",   "0.0166",
+                    "--log-level",  "info"},
+                   &error);
     ASSERT_TRUE(o) << error;
     using K = ScriptedInput::Kind;
     ASSERT_EQ(o->input.size(), 5u);
@@ -39,6 +45,7 @@ TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
     EXPECT_EQ(o->quality, 0);
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.scene.json");
     EXPECT_FLOAT_EQ(o->fixedDt, 0.0166f);
+    EXPECT_EQ(o->logLevel, LogLevel::Info);
     EXPECT_TRUE(Parse({"--tap", "1000:5,5"}, &error)) << "a run without --frames lasts";
 }
 
@@ -79,6 +86,8 @@ TEST(RunnerArgs, AWrongLineIsRefusedWithWhatWasExpected) {
         {{"--data-dir", ""}, "--data-dir needs a non-empty DIR"},
         {{"--input", "no/such/script.txt"}, "no/such/script.txt: cannot be read"},
         {{"--gizmo"}, "unknown option --gizmo (furrow --help lists them)"},
+        {{"--log-level", "verbose"},
+         "--log-level: \"verbose\" is not error, warning, info or debug"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -289,8 +289,8 @@ int DispatchAnimationEvent(Object& object, const AnimationEventKey& key, float w
     record.time = key.time;
     const int called = SendMessage(object, key.functionName, record);
     if (called == 0 && reported.insert(key.functionName).second)
-        Log::Debug(who + ": no component of \"" + object.Path() + "\" has the operation \"" +
-                   key.functionName + "\" that an animation event calls");
+        Log::Warning(who + ": no component of \"" + object.Path() + "\" has the operation \"" +
+                     key.functionName + "\" that an animation event calls");
     return called;
 }
 

@@ -48,8 +48,8 @@ Reachability Network::CheckInterfaces() {
         static bool logged = false;  // the check runs every second; one line says it all
         if (!logged) {
             logged = true;
-            Log::Debug(std::string("Network: cannot list interfaces: ") + std::strerror(errno) +
-                       "; treating the device as offline");
+            Log::Warning(std::string("Network: cannot list interfaces: ") + std::strerror(errno) +
+                         "; treating the device as offline");
         }
         return Reachability::NotReachable;
     }

@@ -54,7 +54,7 @@ void Collider::OnEnabled() {
         static bool logged = false;
         if (!logged) {
             logged = true;
-            Log::Debug("Physics: this world has no PhysicsWorld; colliders stay inert");
+            Log::Warning("Physics: this world has no PhysicsWorld; colliders stay inert");
         }
         return;
     }

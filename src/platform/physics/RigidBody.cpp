@@ -34,7 +34,7 @@ void RigidBody::OnEnabled() {
         static bool logged = false;
         if (!logged) {
             logged = true;
-            Log::Debug("Physics: this world has no PhysicsWorld; rigid bodies stay inert");
+            Log::Warning("Physics: this world has no PhysicsWorld; rigid bodies stay inert");
         }
         return;
     }
@@ -51,8 +51,8 @@ void RigidBody::Changed() {
 
 void RigidBody::SetMass(float kg) {
     if (!(kg > 0.0f) || !std::isfinite(kg)) {
-        Log::Debug("RigidBody on \"" + GetObject().Path() + "\": mass " + std::to_string(kg) +
-                   " kg is not above 0; it stays " + std::to_string(mass_) + " kg");
+        Log::Warning("RigidBody on \"" + GetObject().Path() + "\": mass " + std::to_string(kg) +
+                     " kg is not above 0; it stays " + std::to_string(mass_) + " kg");
         return;
     }
     mass_ = kg;
@@ -108,7 +108,8 @@ glm::vec3 RigidBody::AngularVelocity() const {
 
 void RigidBody::SetVelocity(const glm::vec3& velocity) {
     if (!Finite(velocity)) {
-        Log::Debug("RigidBody on \"" + GetObject().Path() + "\": velocity is not finite; ignored");
+        Log::Warning("RigidBody on \"" + GetObject().Path() +
+                     "\": velocity is not finite; ignored");
         return;
     }
     btRigidBody& body = *state_->body;
@@ -118,8 +119,8 @@ void RigidBody::SetVelocity(const glm::vec3& velocity) {
 
 void RigidBody::SetAngularVelocity(const glm::vec3& velocity) {
     if (!Finite(velocity)) {
-        Log::Debug("RigidBody on \"" + GetObject().Path() +
-                   "\": angular velocity is not finite; ignored");
+        Log::Warning("RigidBody on \"" + GetObject().Path() +
+                     "\": angular velocity is not finite; ignored");
         return;
     }
     btRigidBody& body = *state_->body;

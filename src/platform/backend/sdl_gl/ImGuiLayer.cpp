@@ -16,7 +16,7 @@ ImGuiLayer::ImGuiLayer(UiSystem& ui, GlRenderDevice& device) : ui_(ui) {
     ImGui::SetCurrentContext(ui_.Context());
     ready_ = ImGui_ImplOpenGL3_Init(device.IsEs() ? "#version 300 es" : "#version 330 core");
     if (!ready_) {
-        Log::Debug("Interface: the GL3 drawing backend did not start; the interface stays hidden");
+        Log::Error("Interface: the GL3 drawing backend did not start; the interface stays hidden");
         return;
     }
     // Builds the backend's shaders and uploads the interface's font atlas.
