@@ -68,7 +68,7 @@ void FinishFarming::FarmingCollectibleComplete() {
 // ---------------------------------------------------------------- SimpleLevelWin
 
 void SimpleLevelWin::LevelWin() {
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "SimpleLevelWin: no session controller");
@@ -89,7 +89,7 @@ void SimpleLevelWin::OnTriggerEnter(Collider* other) {
     if (GetObject().GetComponent<FinishFarming>()) return;  // a field wins by its events
     FarmingTool* tool = other ? other->GetObject().GetComponent<FarmingTool>() : nullptr;
     if (!tool) return;
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "SimpleLevelWin: no session controller");

@@ -39,7 +39,7 @@ void MenuManager::OnFirstRun() {
     if (Object* cover = adsLoadingScreen.Get()) cover->SetActive(false);
     if (auto* garageSound = GetObject().GetComponent<GarageSoundManager>())
         garageSound->GarageAudioActive(false);
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayMenuBG();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayMenuBG();
     const Network* network = GetWorld().GetSystem<Network>();
     if (network && network->IsReachable())
         if (auto* analytics = GetWorld().GetSystem<Analytics>()) analytics->LogEvent("Main_Menu");
@@ -63,7 +63,7 @@ void MenuManager::UpdateTotalCoins() {
 }
 
 void MenuManager::OpenURL(std::string _url) {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     if (auto* device = GetWorld().GetSystem<DeviceInfo>())
         device->OpenUrl(_url);
     else
@@ -71,7 +71,7 @@ void MenuManager::OpenURL(std::string _url) {
 }
 
 void MenuManager::FallSound() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayFallSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayFallSound();
 }
 
 void RegisterMenuManagerTypes() {

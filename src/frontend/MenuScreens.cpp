@@ -35,7 +35,7 @@ void MenuScreenSwitcher::OnFirstRun() {
     } else {
         Log::Warning("MenuScreenSwitcher: \"" + GetObject().Path() + "\" has no Button");
     }
-    menuCanvasManager = MenuScreenManager::GetInstance();
+    menuCanvasManager = MenuScreenManager::GetInstance(GetWorld());
 }
 
 void MenuScreenSwitcher::OnButtonClicked() {

@@ -86,7 +86,7 @@ void GameManager::OnCreated() {
     sceneManager = &VehicleSceneRegistry::Of(GetWorld());
     state = GameplayScreens::Resume;
     UpdateGameplayState();
-    if (SoundManager* sm = Sounds()) sm->PlayGameplayBG();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayGameplayBG();
     SpawnLevel();
     SpawnVehicle();
     SpawnFarmer();
@@ -236,7 +236,7 @@ Sequence GameManager::InterstitialSteps() {
 }
 
 void GameManager::LevelPaused() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     VehicleVolume(0.0f, 0.0f, 0.0f);
     state = GameplayScreens::Pause;
     UpdateGameplayState();
@@ -245,7 +245,7 @@ void GameManager::LevelPaused() {
 }
 
 void GameManager::LevelResume() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     if (Reachable()) {
         StartSequence(ResumeInterstitial());
     } else {

@@ -47,7 +47,7 @@ Sequence GameManager::Dialogue(std::string dialogue) {
 }
 
 void GameManager::OnObjectiveOKButton() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     if (!objectiveContainer || !objectiveContainer->ActiveSelf()) return;
     objectiveContainer->SetActive(false);
     Show(inGameScreen, true);
@@ -67,7 +67,7 @@ void GameManager::DisplayVintage(const Asset<Texture>& _color) {
     if (!image) return Missing("vintageImage");
     Object& splash = image->GetObject();
     if (splash.ActiveSelf()) return;  // one splash at a time
-    if (SoundManager* sm = Sounds()) sm->PlayCoinPickupSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayCoinPickupSound();
     image->sprite = _color;
     splash.SetActive(true);
     if (splash.ActiveInHierarchy()) StartSequence(DisableVintageScreen());

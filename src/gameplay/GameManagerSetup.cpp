@@ -209,7 +209,7 @@ void GameManager::ToggleVehicleEngine(bool _state) {
 }
 
 void GameManager::OnEngineStartButton() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     StartSequence(StartVehicleEngine());
 }
 
@@ -220,7 +220,7 @@ Sequence GameManager::StartVehicleEngine() {
     if (Camera* camera = sceneManager ? sceneManager->ActiveMainCamera() : nullptr)
         if (auto* shaker = camera->GetObject().GetComponent<CameraShaker>())
             shaker->ShakeOnce(2.5f, 5.0f, 0.5f, 0.5f);
-    if (SoundManager* sm = Sounds()) sm->PlayEngineStartSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayEngineStartSound();
     co_await Wait(1.5);
     ToggleVehicleEngine(true);
     Show(engineStopButton, true);

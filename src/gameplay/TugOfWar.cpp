@@ -30,7 +30,7 @@ TugOfWar::TugOfWar() : Component(TickFixed | TickFrame) {}
 void TugOfWar::OnFirstRun() {
     VehicleController* them = opponent.Get();
     RopeJoint* joint = rope.Get();
-    GameManager* gm = GameManager::GetInstance();
+    GameManager* gm = GameManager::GetInstance(GetWorld());
     Object* player = gm ? gm->selectedVehicle.Get() : nullptr;
     if (!them || !joint || !player) {
         Log::Warning("TugOfWar on \"" + GetObject().Path() +
@@ -60,7 +60,7 @@ void TugOfWar::OnFixedStep() {
     if (!them || stopped_) return;
     VehicleInputs& in = them->driverInputs;
     if (pulling_ < 0.0f) {
-        const GameManager* gm = GameManager::GetInstance();
+        const GameManager* gm = GameManager::GetInstance(GetWorld());
         const VehicleController* mine = gm ? gm->selectedVehicleController.Get() : nullptr;
         if (!mine || !mine->EngineRunning()) {
             in = VehicleInputs{};

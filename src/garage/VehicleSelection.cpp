@@ -27,8 +27,8 @@ void Show(const Ref<Button>& b, bool shown) {
     if (Button* p = b.Get()) p->GetObject().SetActive(shown);
 }
 
-SoundManager* Sounds() {
-    return SoundManager::Instance();
+SoundManager* Sounds(World& world) {
+    return SoundManager::Instance(world);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ std::string VehicleSelection::PriceLabel(int price) const {
 }
 
 void VehicleSelection::OnFirstRun() {
-    if (MenuManager* m = MenuManager::GetInstance()) setupScriptable = m->setupScriptable;
+    if (MenuManager* m = MenuManager::GetInstance(GetWorld())) setupScriptable = m->setupScriptable;
     StaticUpdateCoins();
     if (!carSpecsUI) Log::Warning("VehicleSelection: carSpecsUI is not set");
     priceText = carSpecsUI ? carSpecsUI->PriceText() : nullptr;
@@ -97,7 +97,7 @@ void VehicleSelection::ShowModel() {
 }
 
 void VehicleSelection::Step(int by) {
-    if (Sounds()) Sounds()->PlayOnButtonSound();
+    if (Sounds(GetWorld())) Sounds(GetWorld())->PlayOnButtonSound();
     const int count = static_cast<int>(vehicles.size());
     if (count == 0) return;
     vehicleIndex += by;
@@ -187,7 +187,7 @@ void VehicleSelection::OnBuyButton() {
             prefs.SetInt(PrefKeys::VehicleOwned(vehicleIndex), 1);
             prefs.SetInt(PrefKeys::TotalCoins, coins - price);
         }
-        if (Sounds()) Sounds()->PlayPurchaseSound();
+        if (Sounds(GetWorld())) Sounds(GetWorld())->PlayPurchaseSound();
         Show(buyButton, false);
         Show(vehicleLockedImageObj, false);
         Show(selectButton, true);
@@ -212,7 +212,7 @@ void VehicleSelection::OnBuyButton() {
         }
         return;
     }
-    if (Sounds()) Sounds()->PlayPurchaseFailedSound();
+    if (Sounds(GetWorld())) Sounds(GetWorld())->PlayPurchaseFailedSound();
     if (!buyErrorObj) return;
     if (Button* b = buyButton.Get()) b->interactable = false;
     Show(buyErrorObj, true);
@@ -257,7 +257,7 @@ void VehicleSelection::AskToBuy() {
         OnBuyButton();
         return;
     }
-    if (Sounds()) Sounds()->PlayOnButtonSound();
+    if (Sounds(GetWorld())) Sounds(GetWorld())->PlayOnButtonSound();
     if (Text* t = buyConfirmText.Get())
         t->text = "Buy the " + (v->vehicleName.empty() ? std::string("tractor") : v->vehicleName) +
                   " for " + PriceLabel(price) + " coins?";
@@ -273,7 +273,7 @@ void VehicleSelection::ConfirmBuy() {
 
 void VehicleSelection::CancelBuy() {
     if (Object* ask = buyConfirmObj.Get(); ask && ask->ActiveSelf()) {
-        if (Sounds()) Sounds()->PlayOnButtonSound();
+        if (Sounds(GetWorld())) Sounds(GetWorld())->PlayOnButtonSound();
         ask->SetActive(false);
     }
 }

@@ -85,7 +85,7 @@ void MobileControlButtons::UpdateJoystickOffer() {
 }
 
 void MobileControlButtons::AcceptJoystickOffer() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     {
         Preferences::Batch together(GetWorld().Prefs());
         GetWorld().Prefs().SetInt(PrefKeys::Controls, 3);
@@ -97,7 +97,7 @@ void MobileControlButtons::AcceptJoystickOffer() {
 }
 
 void MobileControlButtons::DismissJoystickOffer() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     GetWorld().Prefs().SetInt(PrefKeys::JoystickOffer, 1);
     UpdateJoystickOffer();
 }
@@ -119,7 +119,7 @@ void MobileControlButtons::OnCycleControlButton() {
     // One pass over every scheme number at most: with no other allowed scheme the current one
     // stays, and the store is left holding it.
     for (int tries = 0; tries < std::max(1, totalMobileControls); ++tries) {
-        if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+        if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
         mobileControlIndex =
             mobileControlIndex + 1 < totalMobileControls ? mobileControlIndex + 1 : 0;
         Log::Debug("Control: " + std::to_string(mobileControlIndex));

@@ -8,7 +8,7 @@
 namespace furrow {
 
 void SoundCue::Play() {
-    SoundManager* service = SoundManager::Instance();
+    SoundManager* service = SoundManager::Instance(GetWorld());
     if (!service || sound.empty()) return;
     if (SendMessage(service->GetObject(), sound) == 0)
         Log::Warning("SoundCue: the sound service has no operation \"" + EscapeControl(sound) +

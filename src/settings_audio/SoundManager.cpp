@@ -8,23 +8,26 @@ namespace furrow {
 
 namespace {
 
-// The live service of a world; the static accessor reads it from the current world.
+// The live service of a world, kept in the world.
 struct SoundManagerInstance {
     Ref<SoundManager> instance;
 };
 
 }  // namespace
 
-SoundManager* SoundManager::Instance() {
-    World* w = World::Current();
-    if (!w) return nullptr;
-    Ref<SoundManager>& instance = w->State<SoundManagerInstance>().instance;
-    if (!instance) instance = w->FindFirst<SoundManager>();
+SoundManager* SoundManager::Instance(World& world) {
+    Ref<SoundManager>& instance = world.State<SoundManagerInstance>().instance;
+    if (!instance) instance = world.FindFirst<SoundManager>();
     return instance.Get();
 }
 
+SoundManager* SoundManager::Instance() {
+    World* w = World::Current();
+    return w ? Instance(*w) : nullptr;
+}
+
 void SoundManager::OnCreated() {
-    SoundManager* live = Instance();
+    SoundManager* live = Instance(GetWorld());
     if (live && live != this) {
         GetWorld().Destroy(&GetObject());
         return;
@@ -203,7 +206,7 @@ void SoundManager::ChangeVolume(float musicVolume, float effectsVolume) {
 void SetAudioVolume::OnFirstRun() {
     auto* own = GetObject().GetComponent<AudioSource>();
     if (!own) return;
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::Instance(GetWorld());
     if (!sm || !sm->bgAudioSource) {
         Log::Warning("SetAudioVolume: no sound manager with a music source");
         return;
@@ -212,7 +215,7 @@ void SetAudioVolume::OnFirstRun() {
 }
 
 void GarageSoundManager::GarageAudioActive(bool status) {
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::Instance(GetWorld());
     AudioSource* bg = sm ? sm->bgAudioSource.Get() : nullptr;
     if (!bg) {
         Log::Warning("GarageAudioActive: no sound manager with a music source");
