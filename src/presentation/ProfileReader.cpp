@@ -30,9 +30,19 @@ void AppendFormat(std::string& out, const char* format, std::initializer_list<st
     }
 }
 
+// The reader of a world.
+struct ProfileReaderInstance {
+    Ref<ProfileReader> reader;
+};
+
 }  // namespace
 
+ProfileReader* ProfileReader::Instance(World& world) {
+    return world.State<ProfileReaderInstance>().reader.Get();
+}
+
 void ProfileReader::OnFirstRun() {
+    Ref<ProfileReader>& profileReader = GetWorld().State<ProfileReaderInstance>().reader;
     if (!profileReader) {
         profileReader = this;
         GetWorld().SurviveSceneLoads(&GetObject());

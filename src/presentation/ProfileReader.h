@@ -24,7 +24,8 @@ public:
     float framesavtick = 0.0f;    // refreshes so far
     float framesav = 0.0f;        // sum of their frame rates
 
-    static ProfileReader* Instance() { return profileReader.Get(); }
+    // The world's reader: the first one enabled; later ones remove themselves.
+    static ProfileReader* Instance(World& world);
 
 protected:
     void OnFirstRun() override;
@@ -35,8 +36,6 @@ private:
     void MakeText();
 
     double lastIntervalExact_ = 0.0;  // lastInterval without a float's rounding
-
-    static inline Ref<ProfileReader> profileReader;
 };
 
 void RegisterProfileReaderTypes();

@@ -150,6 +150,18 @@ TEST_F(Overlay, RefreshesAboutOnceASecondWithTheFrameTimeAndTheDevice) {
     EXPECT_EQ(reader->txt->GetObject().Parent()->Name(), "FPS Display");
 }
 
+// The one reader is one per world: a second world in the process keeps a reader of its own.
+TEST_F(Overlay, ASecondWorldKeepsAReaderOfItsOwn) {
+    Steady(60, 1);
+    FrontendRig other;
+    Ref<Object> o(other.world.CreateObject("Profiler"));
+    auto* second = o->AddComponent<ProfileReader>();
+    other.Frames(1);
+    ASSERT_TRUE(o) << "taken for a second reader of the first world";
+    EXPECT_EQ(ProfileReader::Instance(other.world), second);
+    EXPECT_EQ(ProfileReader::Instance(rig.world), reader);
+}
+
 TEST_F(Overlay, TheAverageIsOfRefreshesAndTimeStillRunsForItAtTimeScaleZero) {
     Steady(60, 60);
     rig.world.GetTime().SetTimeScale(0.0f);
@@ -162,13 +174,13 @@ TEST_F(Overlay, OneReaderPerProcessAcrossScenesAndItsTextGoesWhenItIsSwitchedOff
     Steady(60, 61);
     ASSERT_TRUE(reader->txt);
     ASSERT_TRUE(rig.world.LoadSceneNow(0)) << rig.world.LastLoadError();
-    ASSERT_EQ(ProfileReader::Instance(), reader) << "kept across the load";
+    ASSERT_EQ(ProfileReader::Instance(rig.world), reader) << "kept across the load";
     Object* second = rig.world.CreateObject("Second Profiler");
     Ref<Object> secondRef(second);
     second->AddComponent<ProfileReader>();
     rig.Frames(1);
     EXPECT_FALSE(secondRef) << "removed at once";
-    EXPECT_EQ(ProfileReader::Instance(), reader);
+    EXPECT_EQ(ProfileReader::Instance(rig.world), reader);
     Ref<Text> text = reader->txt;
     reader->GetObject().SetActive(false);
     EXPECT_FALSE(text);

@@ -20,6 +20,10 @@ bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Whether this world said it has no physics for a rigid body (once a world, not once a process).
+struct NoPhysicsReported {
+    bool logged = false;
+};
 }  // namespace
 
 RigidBody::RigidBody() : state_(std::make_unique<physics::BodyState>()) {}
@@ -31,7 +35,7 @@ RigidBody::~RigidBody() {
 void RigidBody::OnEnabled() {
     PhysicsWorld* pw = GetWorld().GetSystem<PhysicsWorld>();
     if (!pw) {
-        static bool logged = false;
+        bool& logged = GetWorld().State<NoPhysicsReported>().logged;
         if (!logged) {
             logged = true;
             Log::Warning("Physics: this world has no PhysicsWorld; rigid bodies stay inert");

@@ -7,8 +7,6 @@
 #include <imgui.h>
 #include <stb_truetype.h>
 
-#include "platform/engine/Log.h"
-
 namespace furrow {
 
 namespace {
@@ -67,7 +65,7 @@ UiFonts::UiFonts(const std::vector<std::filesystem::path>& folders)
     if (regularFile_.empty()) {
         std::string where;
         for (const auto& f : folders) where += (where.empty() ? "" : ", ") + f.string();
-        Log::Warning("UI: no DejaVu fonts in " + where + "; text uses the built-in font");
+        problem_ = "UI: no DejaVu fonts in " + where + "; text uses the built-in font";
     }
     if (!regularFile_.empty()) files_.push_back(std::move(regular));
     if (!boldFile.empty()) files_.push_back(std::move(bold));
