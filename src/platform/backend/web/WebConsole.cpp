@@ -1,6 +1,7 @@
 #include "platform/backend/web/WebConsole.h"
 
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include <string>
 
