@@ -43,13 +43,13 @@ void FarmingTool::PlayAnimation(std::string state) {
 }
 
 void FarmingTool::OnEnabled() {
-    FarmableCell::OnFarmable.Subscribe(this, [this] { DisableEffects(); });
-    FarmableCell::OnFarmCollectible.Subscribe(this, [this] { DisableEffects(); });
+    onFarmable_ = FarmableCell::OnFarmable.Listen([this] { DisableEffects(); });
+    onFarmCollectible_ = FarmableCell::OnFarmCollectible.Listen([this] { DisableEffects(); });
 }
 
 void FarmingTool::OnDisabled() {
-    FarmableCell::OnFarmable.Unsubscribe(this);
-    FarmableCell::OnFarmCollectible.Unsubscribe(this);
+    onFarmable_.Reset();
+    onFarmCollectible_.Reset();
 }
 
 // The vehicle takes this implement's pull and camera.

@@ -21,13 +21,14 @@ enum Problem { kNoController, kNoVehicle };
 // ---------------------------------------------------------------- FinishFarming
 
 void FinishFarming::OnEnabled() {
-    FarmableCell::OnFarmable.Subscribe(this, [this] { FarmingSimpleComplete(); });
-    FarmableCell::OnFarmCollectible.Subscribe(this, [this] { FarmingCollectibleComplete(); });
+    onFarmable_ = FarmableCell::OnFarmable.Listen([this] { FarmingSimpleComplete(); });
+    onFarmCollectible_ =
+        FarmableCell::OnFarmCollectible.Listen([this] { FarmingCollectibleComplete(); });
 }
 
 void FinishFarming::OnDisabled() {
-    FarmableCell::OnFarmable.Unsubscribe(this);
-    FarmableCell::OnFarmCollectible.Unsubscribe(this);
+    onFarmable_.Reset();
+    onFarmCollectible_.Reset();
 }
 
 bool FinishFarming::TakeCells() {

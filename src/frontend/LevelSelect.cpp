@@ -44,11 +44,11 @@ void ModeSelect::OnModeSelect(int _index) {
 }
 
 void LevelSelect::OnEnabled() {
-    ModeSelect::OnModeSelected.Subscribe(this, [this] { ContentSetup(); });
+    onModeSelected_ = ModeSelect::OnModeSelected.Listen([this] { ContentSetup(); });
 }
 
 void LevelSelect::OnDisabled() {
-    ModeSelect::OnModeSelected.Unsubscribe(this);
+    onModeSelected_.Reset();
 }
 
 void LevelSelect::Report(const std::string& line) {

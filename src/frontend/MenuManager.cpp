@@ -50,11 +50,11 @@ void MenuManager::OnFirstRun() {
 }
 
 void MenuManager::OnEnabled() {
-    GameEvents::OnCoinsCharged.Subscribe(this, [this] { UpdateTotalCoins(); });
+    onCoinsCharged_ = GameEvents::OnCoinsCharged.Listen([this] { UpdateTotalCoins(); });
 }
 
 void MenuManager::OnDisabled() {
-    GameEvents::OnCoinsCharged.Unsubscribe(this);
+    onCoinsCharged_.Reset();
 }
 
 void MenuManager::UpdateTotalCoins() {

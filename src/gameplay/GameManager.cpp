@@ -90,8 +90,7 @@ void GameManager::OnCreated() {
     SpawnLevel();
     SpawnVehicle();
     SpawnFarmer();
-    MovePathUpdateManager::OnUpdate.Subscribe(this, [this] { UpdateGameplayState(); });
-    subscribed_ = true;
+    onUpdate_ = MovePathUpdateManager::OnUpdate.Listen([this] { UpdateGameplayState(); });
     if (auto* ads = GetWorld().GetSystem<Advertising>()) {
         ads->HideAllBanners();
         ads->ShowBanner(Banner::SmallTopLeft);
@@ -99,8 +98,7 @@ void GameManager::OnCreated() {
 }
 
 void GameManager::OnDestroyed() {
-    if (subscribed_) MovePathUpdateManager::OnUpdate.Unsubscribe(this);
-    subscribed_ = false;
+    onUpdate_.Reset();
 }
 
 // The references a level scene must set; each missing one is reported once, here, so the

@@ -62,11 +62,12 @@ void MobileControlButtons::OnFirstRun() {
 }
 
 void MobileControlButtons::OnEnabled() {
-    VehicleSceneRegistry::OnVehicleChanged().Subscribe(this, [this] { CheckMobileButtons(); });
+    onVehicleChanged_ =
+        VehicleSceneRegistry::OnVehicleChanged().Listen([this] { CheckMobileButtons(); });
 }
 
 void MobileControlButtons::OnDisabled() {
-    VehicleSceneRegistry::OnVehicleChanged().Unsubscribe(this);
+    onVehicleChanged_.Reset();
 }
 
 void MobileControlButtons::OnFrame() {
