@@ -274,10 +274,11 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
                   << "\n";
         return fail(2);
     }
+    Log::SetShownLevel(options.logLevel.value_or(LogLevel::Warning));
 #ifndef __EMSCRIPTEN__
     // In a page the log is the console; a file would only fill the browser's storage.
     if (!Log::OpenFile(dataDir / "furrow.log"))
-        Log::Debug("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
+        Log::Warning("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
 #endif
 
     RegisterAllTypes();
@@ -337,7 +338,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         if (s->window) {
             auto gl = GlRenderDevice::Create(*s->window, &error);
             if (gl) {
-                Log::Debug("Renderer: " + gl->Description());
+                Log::Info("Renderer: " + gl->Description());
                 device = std::move(gl);
             } else {
                 s->window.reset();
@@ -427,7 +428,7 @@ bool GameRun::Frame(float realDt) {
     const RunOptions& options = s.options;
     World& world = *s.world;
     if (g_stopSignal) {
-        Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
+        Log::Info("furrow: stopped by signal " + std::to_string(g_stopSignal));
         return false;
     }
     using Clock = std::chrono::steady_clock;
@@ -497,7 +498,7 @@ bool GameRun::Frame(float realDt) {
         s.frameLog.Write(line);
     }
     if (QuitKeyPressed(*s.input)) {
-        Log::Debug("furrow: Ctrl+Q pressed");
+        Log::Info("furrow: Ctrl+Q pressed");
         return false;
     }
     if (world.QuitRequested() || botDone) return false;

@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ScriptedInput.h"
+#include "platform/engine/Log.h"
 
 namespace furrow {
 
@@ -33,6 +34,7 @@ struct RunOptions {
     std::filesystem::path frameLog;  // where to write a CSV line a frame of what it cost
     bool autoplay = false;           // the bot plays, to the win screen of autoplayGoal
     AutoplayGoal autoplayGoal;
+    std::optional<LogLevel> logLevel;  // what stderr shows; unset: the platform's default
 };
 
 // Parses argv; an error message instead when the line is wrong, and an empty message with

@@ -8,6 +8,7 @@
 #include "core/Gizmos.h"
 #include "core/MovePathUpdateManager.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Events.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -40,6 +41,7 @@ protected:
     void OnDisabled() override;
 
 private:
+    Subscription onUpdate_;
     std::uint32_t reported_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Events.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 #include "platform/vehicle/VehicleSettings.h"
 
@@ -80,6 +81,8 @@ protected:
     void OnFrame() override;
 
 private:
+    Subscription onVehicleChanged_;
+
     void ChangeTo(MobileController controller);
     void CheckMobileButtons();
     void EnableButtons();

@@ -25,7 +25,8 @@ TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
                     "--key",        "60:Left:20",
                     "--scene-file", "scenes/sandbox.scene.json",
                     "--fixed-dt",   "0.0166",
-                    "--fps",        "10"},
+                    "--fps",        "10",
+                    "--log-level",  "info"},
                    &error);
     ASSERT_TRUE(o) << error;
     using K = ScriptedInput::Kind;
@@ -46,6 +47,7 @@ TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.scene.json");
     EXPECT_FLOAT_EQ(o->fixedDt, 0.0166f);
     EXPECT_EQ(o->fps, 10);
+    EXPECT_EQ(o->logLevel, LogLevel::Info);
     EXPECT_TRUE(Parse({"--tap", "1000:5,5"}, &error)) << "a run without --frames lasts";
 }
 
@@ -87,6 +89,8 @@ TEST(RunnerArgs, AWrongLineIsRefusedWithWhatWasExpected) {
         {{"--data-dir", ""}, "--data-dir needs a non-empty DIR"},
         {{"--input", "no/such/script.txt"}, "no/such/script.txt: cannot be read"},
         {{"--gizmo"}, "unknown option --gizmo (furrow --help lists them)"},
+        {{"--log-level", "verbose"},
+         "--log-level: \"verbose\" is not error, warning, info or debug"},
     };
     for (const Case& c : cases) {
         std::string error;

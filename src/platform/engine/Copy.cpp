@@ -22,7 +22,7 @@ bool World::MayBuild(std::size_t objects, std::string_view who) const {
         why = "would build " + std::to_string(objects) + " objects; one build makes at most " +
               std::to_string(kMaxObjectsPerLoad);
     if (why.empty()) return true;
-    Log::Debug(std::string(who) + ": refused: it " + why);
+    Log::Warning(std::string(who) + ": refused: it " + why);
     return false;
 }
 
@@ -91,7 +91,7 @@ std::unique_ptr<Object> World::InstantiateDetached(const Object& original) {
     };
     std::unique_ptr<Object> root = clone(original);
     if (!error.empty()) {
-        Log::Debug(error);
+        Log::Error(error);
         return nullptr;
     }
     for (auto& [src, dst] : pairs)
