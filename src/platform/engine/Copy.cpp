@@ -33,7 +33,8 @@ Object* World::Instantiate(const Object& original, Object* parent) {
 Object* World::AttachDetached(std::unique_ptr<Object> tree, Object* parent) {
     if (!tree) return nullptr;
     if (tree->world_ != this || tree->live_ || tree->parent_) {
-        Log::Debug("AttachDetached: \"" + tree->name_ + "\" is not a detached tree of this world");
+        Log::Warning("AttachDetached: \"" + tree->name_ +
+                     "\" is not a detached tree of this world");
         return nullptr;
     }
     Object* raw = tree.get();

@@ -302,8 +302,8 @@ bool OpenALBackend::StartStream(Source& s, const VoiceState& state) {
         alGetError();
         alGenBuffers(kStreamBuffers, stream->buffers.data());
         if (alGetError() != AL_NO_ERROR) {
-            Log::Debug("Audio: OpenAL has no buffers for \"" + state.clip->Name() +
-                       "\"; it stays silent");
+            Log::Warning("Audio: OpenAL has no buffers for \"" + state.clip->Name() +
+                         "\"; it stays silent");
             return false;
         }
         s.stream = std::move(stream);
@@ -334,9 +334,9 @@ bool OpenALBackend::FillAndQueue(Source& s, ALuint buffer) {
         if (n > 0) continue;
         if (reader.Damaged()) {
             if (!st.reported)
-                Log::Debug("Audio: \"" + clip.Name() + "\" stops decoding at " +
-                           std::to_string(reader.Position()) + " of " +
-                           std::to_string(clip.Frames()) + " samples: the file is damaged there");
+                Log::Warning("Audio: \"" + clip.Name() + "\" stops decoding at " +
+                             std::to_string(reader.Position()) + " of " +
+                             std::to_string(clip.Frames()) + " samples: the file is damaged there");
             st.reported = true;
             break;
         }
