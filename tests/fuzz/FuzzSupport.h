@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/GameTypes.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
+#include "platform/render/Texture.h"
 
 namespace furrow::fuzz {
 
@@ -53,6 +55,17 @@ inline const std::shared_ptr<Assets>& ScratchAssets() {
         return a;
     }();
     return assets;
+}
+
+// Forgets every load an input may have changed before the next one: all but the decoded sounds
+// and pictures and the prefab trees of the real files. Those are never written once loaded and
+// no input writes their files, so keeping them carries nothing from one input to the next;
+// reading and decoding them again was most of an execution. (Inputs are the files named fuzz*.)
+inline void ForgetInputLoads(Assets& assets) {
+    assets.ClearCacheExcept(
+        {typeid(AudioClip), typeid(Texture), typeid(PrefabData)}, [](const std::string& path) {
+            return fs::path(path).filename().string().find("fuzz") == std::string::npos;
+        });
 }
 
 inline void WriteFile(const fs::path& file, const std::uint8_t* data, std::size_t size) {
