@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <set>
 
 #include "app/AutoplayDetail.h"
+#include "core/GameData.h"
+#include "frontend/LevelSelect.h"
+#include "gameplay/GameManager.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
@@ -85,56 +87,64 @@ struct Autoplay::State {
 
     bool done = false;
     int exitCode = 0;
-    int cooldown = 0;  // frames to wait after a tap, for the screen to change
-    std::set<std::string> said;
+    bool goalChecked = false;
+    // Real seconds until the bot looks again: after a tap the screen's cover comes down and
+    // lifts. Seconds, not frames, so a slow phone waits as long as a fast one.
+    double waitUntil = 0.0;
+    std::string menuScreen;     // the menu screen last seen
     int mode = -1, level = -1;  // what is being played
     int failures = 0;
 
-    // The level being played.
+    // The level being played, and what has been seen of it. A restart or the next level starts
+    // afresh: each attempt says what happened in it.
     enum class Task { None, Walk, ToTool, ToField, Cover, MopUp, Deliver, Through, Tug };
     Task task = Task::None;
+    bool inLevel = false;
+    bool saidTractor = false, saidEngine = false, saidTool = false, saidPulling = false;
+    bool saidEnd = false;
     std::vector<Waypoint> path;
     std::size_t next = 0;
     double levelStart = 0.0;
     int shownQuarter = 0;
     float tugHeading = 0.0f;
     bool tugHeadingSet = false;
-    int stuckFrames = 0;
-    glm::vec2 lastPos{0.0f};
-    int reverseFrames = 0;
+    glm::vec2 stuckFrom{0.0f};  // where the tractor was when it last made headway
+    double stuckSince = 0.0;    // game time of that
+    double reverseUntil = -1.0;
     double winSeen = -1.0;
     double winAt = 0.0;  // game time the win screen came up
     bool walking = false;
     // FURROW_AUTOPLAY_TRACE set: where the tractor is and what it does, every two seconds.
     const bool trace = std::getenv("FURROW_AUTOPLAY_TRACE") != nullptr;
-    int traceFrames = 0;
+    double nextTrace = 0.0;
 
-    void Say(const std::string& what, bool once = true) {
-        if (once && !said.insert(what).second) return;
-        out << "autoplay: " << what << "\n" << std::flush;
-    }
-    void GiveUp(const std::string& why) {
-        Say("gave up: " + why, false);
+    void Say(const std::string& what) { out << "autoplay: " << what << "\n" << std::flush; }
+    void GiveUp(const std::string& why, int code = 1) {
+        Say((code == 1 ? "gave up: " : "refused: ") + why);
         done = true;
-        exitCode = 1;
+        exitCode = code;
         fingers.LiftAll();
     }
     double Now() const { return world.GetTime().TimeSinceStart(); }
     // Waits on screens where the game stands still (time scale 0) count real time.
     double RealNow() const { return world.GetTime().RealtimeSinceStartup(); }
+    void Wait(double seconds) { waitUntil = std::max(waitUntil, RealNow() + seconds); }
 
     bool Tap(const char* name) {
         Object* o = eyes.Shown(name);
         if (!o || !eyes.CanTap(*o)) return false;
         fingers.TapAt(eyes.Centre(*o));
-        cooldown = 45;  // the screen's cover comes down and lifts before the next tap
+        Wait(0.75);
         return true;
     }
 
     void Frame();
+    void CheckGoal();
+    void MenuScreen(const char* name);
     void Menu();
     void Level();
     void NewLevel();
+    void WatchField();
     void Walk();
     void DriveLevel(VehicleController& v);
     void PlanCover(const VehicleController& v);
@@ -172,12 +182,13 @@ void Autoplay::State::Frame() {
     if (eyes.NewScene()) {
         fingers.LiftAll();
         task = Task::None;
-        cooldown = 10;
+        inLevel = false;
+        menuScreen.clear();
+        Wait(0.15);
+        if (!goalChecked) CheckGoal();
+        if (done) return;
     }
-    if (cooldown > 0) {
-        --cooldown;
-        return;
-    }
+    if (RealNow() < waitUntil) return;
     if (fingers.Tapping()) return;
     if (eyes.Shown("In-game Screen") || eyes.Shown("Win Screen") || eyes.Shown("Fail Screen") ||
         eyes.Shown("Pause Screen") || eyes.Shown("Driving Controls") ||
@@ -187,21 +198,57 @@ void Autoplay::State::Frame() {
         Menu();
 }
 
+// The goal must name a level the game has: the modes and their level counts are the content's,
+// as the menu's level lists or the level scene's session name them.
+void Autoplay::State::CheckGoal() {
+    const std::vector<Asset<LevelSelectSO>>* lists = nullptr;
+    std::vector<Asset<LevelSelectSO>> fromMenu;
+    if (const LevelSelect* select = world.FindFirst<LevelSelect>(true)) {
+        for (const LevelDetails& d : select->modeLevels) fromMenu.push_back(d.levelSelectSO);
+        lists = &fromMenu;
+    } else if (const GameManager* gm = world.FindFirst<GameManager>(true)) {
+        lists = &gm->levelSelectScriptables;
+    }
+    if (!lists) return;  // the boot screen: the next scene will say
+    goalChecked = true;
+    const int modes = static_cast<int>(lists->size());
+    const std::string asked =
+        "--autoplay-level " + std::to_string(goal.mode) + ":" + std::to_string(goal.level);
+    if (goal.mode >= modes)
+        return GiveUp(asked + ": there is no mode " + std::to_string(goal.mode) +
+                          " (the game has " + std::to_string(modes) + ", 0 to " +
+                          std::to_string(modes - 1) + ")",
+                      2);
+    const LevelSelectSO* list = (*lists)[static_cast<std::size_t>(goal.mode)].Get();
+    const int levels = list ? list->totalLevels : 0;
+    if (goal.level >= levels)
+        GiveUp(asked + ": " + ModeName(goal.mode) + " has " + std::to_string(levels) +
+                   " levels, 0 to " + std::to_string(levels - 1),
+               2);
+}
+
 // ---------------------------------------------------------------- the menus
+
+// A menu screen is said each time the bot arrives at it.
+void Autoplay::State::MenuScreen(const char* name) {
+    if (menuScreen == name) return;
+    menuScreen = name;
+    Say(name);
+}
 
 void Autoplay::State::Menu() {
     if (eyes.Shown("Play Button")) {
-        Say("main menu");
+        MenuScreen("main menu");
         Tap("Play Button");
         return;
     }
     if (eyes.Shown("Garage Screen")) {
-        Say("garage");
+        MenuScreen("garage");
         if (!Tap("Select Button")) Tap("Previous Button");  // back to a tractor we own
         return;
     }
     if (eyes.Shown("Mode Screen")) {
-        Say("mode selection");
+        MenuScreen("mode selection");
         Tap(goal.mode == 1 ? "Tug Of War Button" : "Farming Button");
         return;
     }
@@ -211,7 +258,7 @@ void Autoplay::State::Menu() {
             const std::string name = "Level " + std::to_string(l + 1) + " Button";
             Object* b = eyes.Shown(name);
             if (!b || !eyes.CanTap(*b)) continue;
-            Say("level selection");
+            MenuScreen("level selection");
             mode = goal.mode;
             level = l;
             Tap(name.c_str());
@@ -249,22 +296,37 @@ void Autoplay::State::NewLevel() {
                 level = static_cast<int>(i);
             }
     }
+    inLevel = true;
     task = Task::None;
     path.clear();
     shownQuarter = 0;
+    saidTractor = saidEngine = saidTool = saidPulling = saidEnd = false;
     tugHeadingSet = false;
     winSeen = -1.0;
+    reverseUntil = -1.0;
     levelStart = Now();
-    Say("level started: " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1),
-        false);
+    stuckSince = levelStart;
+    Say("level started: " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1));
+}
+
+// The field's progress as the bar holds it, said at each quarter when it is reached. The bar is
+// read even in the moment it is put away (the win hides the in-play screen in the frame it
+// fills), never filled in afterwards.
+void Autoplay::State::WatchField() {
+    if (mode != 0) return;
+    Object* bar = eyes.Find("Farming Progress");
+    const Slider* s = bar ? bar->GetComponent<Slider>() : nullptr;
+    if (!s) return;
+    const int quarter = static_cast<int>(std::floor(s->Value() * 4.0f + 1e-4f));
+    while (shownQuarter < quarter && shownQuarter < 4) {
+        ++shownQuarter;
+        Say("field " + std::to_string(shownQuarter * 25) + "%");
+    }
 }
 
 void Autoplay::State::Level() {
-    const std::string key = std::to_string(mode) + ":" + std::to_string(level);
-    if (!said.count("level " + key) && eyes.Shown("In-game Screen")) {
-        NewLevel();
-        said.insert("level " + std::to_string(mode) + ":" + std::to_string(level));
-    }
+    if (!inLevel && eyes.Shown("In-game Screen")) NewLevel();
+    if (inLevel) WatchField();
     if (Object* win = eyes.Shown("Win Screen")) {
         driver.LetGo();
         if (winSeen < 0.0) {
@@ -272,19 +334,18 @@ void Autoplay::State::Level() {
             winAt = Now();
         }
         if (RealNow() - winSeen < 2.0) return;  // the coins count up
-        while (mode == 0 && shownQuarter < 4)
-            Say("field " + std::to_string(++shownQuarter * 25) + "%");
-        Say("won " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1) + " in " +
-                std::to_string(static_cast<int>(std::lround(winAt - levelStart))) + " s",
-            false);
-        if (Object* total = win->Find("Panel/Total")) Say("coins " + eyes.TextOf(*total), false);
+        if (!saidEnd) {
+            saidEnd = true;
+            Say("won " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1) +
+                " in " + std::to_string(static_cast<int>(std::lround(winAt - levelStart))) + " s");
+            if (Object* total = win->Find("Panel/Total")) Say("coins " + eyes.TextOf(*total));
+        }
         if (mode == goal.mode && level >= goal.level) {
             done = true;
             exitCode = 0;
             return;
         }
         if (Tap("Next Button")) {
-            said.erase("level " + key);
             ++level;
             failures = 0;
         }
@@ -292,22 +353,22 @@ void Autoplay::State::Level() {
     }
     if (eyes.Shown("Fail Screen")) {
         driver.LetGo();
-        Say("failed " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1), false);
-        if (++failures > kMaxFailures)
-            return GiveUp("failed the level " + std::to_string(failures) + " times");
-        if (Tap("Restart Button")) said.erase("level " + key);
-        cooldown = 30;
+        if (!saidEnd) {
+            saidEnd = true;
+            Say("failed " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1));
+            if (++failures > kMaxFailures)
+                return GiveUp("failed the level " + std::to_string(failures) + " times");
+        }
+        Tap("Restart Button");
         return;
     }
     if (eyes.Shown("Pause Screen")) {
         Tap("Resume Button");
         return;
     }
-    if (Now() - levelStart > kLevelTimeLimit) return GiveUp("the level took too long");
+    if (inLevel && Now() - levelStart > kLevelTimeLimit) return GiveUp("the level took too long");
 
-    if (Object* box = eyes.Shown("Objective Box")) {
-        (void)box;  // the line closes itself once typed; wait with the controls hidden
-    }
+    // An objective line closes itself once typed; the controls come back then.
     if (Object* walk = eyes.Shown("Walk Stick"); walk && eyes.Reachable(*walk)) {
         walking = true;
         Walk();
@@ -318,18 +379,23 @@ void Autoplay::State::Level() {
         fingers.Lift(Fingers::Steer);
     }
     if (Object* start = eyes.Shown("Engine Start"); start && eyes.CanTap(*start)) {
-        Say("in the tractor");
+        if (!saidTractor) Say("in the tractor");
+        saidTractor = true;
         driver.LetGo();
         Tap("Engine Start");
-        cooldown = 30;
+        Wait(0.5);
         return;
     }
     VehicleController* v = PlayerVehicle();
     if (!v || !eyes.Shown("Controls")) {
         driver.LetGo();
+        stuckSince = Now();  // held still by the game, not stuck
         return;
     }
-    Say("engine started");
+    if (!saidEngine && v->EngineRunning()) {
+        saidEngine = true;
+        Say("engine started");
+    }
     DriveLevel(*v);
 }
 
@@ -377,26 +443,35 @@ bool Autoplay::State::FollowLine(VehicleController& v, const char* name) {
 
 void Autoplay::State::DriveLevel(VehicleController& v) {
     Object& body = v.GetObject();
-    if (trace && ++traceFrames % 120 == 0) {
+    const bool traceNow = trace && Now() >= nextTrace;
+    if (traceNow) {
+        nextTrace = Now() + 2.0;
         std::fprintf(stderr,
-                     "autoplay trace: at %.1f %.1f heading %.0f speed %.1f task %d point %zu/%zu\n",
+                     "autoplay trace: at %.1f %.1f heading %.0f speed %.1f steer %.2f task %d "
+                     "point %zu/%zu\n",
                      body.Position().x, body.Position().z, autoplay::HeadingDegrees(body),
-                     v.Speed(), static_cast<int>(task), next, path.size());
+                     v.Speed(), v.AppliedInputs().steer, static_cast<int>(task), next, path.size());
     }
-    // Tug of war: full throttle, straight on.
+    // Tug of war: full throttle, straight on. Never the brake: it takes the drive away.
     if (Object* rival = eyes.Shown("Rival Tractor")) {
         if (!tugHeadingSet) {
             tugHeading = autoplay::HeadingDegrees(body);
             tugHeadingSet = true;
-            Say("pulling");
         }
-        if (trace && traceFrames % 30 == 0)
+        if (!saidPulling) Say("pulling");
+        saidPulling = true;
+        if (traceNow)
             if (auto* rv = rival->GetComponent<VehicleController>())
                 std::fprintf(
-                    stderr, "autoplay trace: rival speed %.1f throttle %.2f engine %d me %.1f\n",
-                    rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed());
+                    stderr,
+                    "autoplay trace: rival speed %.1f throttle %.2f engine %d me %.1f spin %.2f\n",
+                    rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed(),
+                    std::max(v.WheelSpin(2), v.WheelSpin(3)));
         const float off = autoplay::AngleDelta(tugHeading, autoplay::HeadingDegrees(body));
-        driver.Drive(v, std::clamp(off / 12.0f, -1.0f, 1.0f), 40.0f);
+        // The match says when the wheels spin: ease off until they grip again.
+        const Object* line = eyes.Shown("Status");
+        const bool spinning = line && eyes.TextOf(*line).rfind("Wheelspin", 0) == 0;
+        driver.Pull(std::clamp(off / 12.0f, -1.0f, 1.0f), !spinning);
         return;
     }
 
@@ -406,37 +481,30 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
         if (Object* c = body.Child(i);
             c->ActiveSelf() && c->Name().find("(level") != std::string::npos)
             attached = true;
-    if (attached) Say("tool attached");
+    if (attached && !saidTool) Say("tool attached");
+    saidTool = saidTool || attached;
 
-    if (Object* bar = eyes.Shown("Farming Progress")) {
-        if (const Slider* s = bar->GetComponent<Slider>()) {
-            const int quarter = static_cast<int>(std::floor(s->Value() * 4.0f + 1e-4f));
-            while (shownQuarter < quarter && shownQuarter < 4) {
-                ++shownQuarter;
-                Say("field " + std::to_string(shownQuarter * 25) + "%");
-            }
-        }
-    }
-
-    // Stuck against something: back off a little, then carry on.
+    // Stuck against something (no headway for a while): back off a little, then carry on.
     const glm::vec2 pos = Flat(body.Position());
-    if (reverseFrames > 0) {
-        --reverseFrames;
+    if (reverseUntil >= 0.0) {
         driver.Drive(v, 0.0f, -5.0f);
-        if (reverseFrames == 0) path.clear(), task = Task::None;
+        if (Now() >= reverseUntil) {
+            reverseUntil = -1.0;
+            path.clear();
+            task = Task::None;
+            stuckFrom = pos;
+            stuckSince = Now();
+        }
         return;
     }
-    if (glm::length(pos - lastPos) < 0.003f &&
-        (task == Task::Cover || task == Task::MopUp || task == Task::ToField ||
-         task == Task::ToTool || task == Task::Deliver || task == Task::Through)) {
-        if (++stuckFrames > 240) {
-            stuckFrames = 0;
-            reverseFrames = 90;
-        }
-    } else {
-        stuckFrames = 0;
+    const bool moving = task == Task::Cover || task == Task::MopUp || task == Task::ToField ||
+                        task == Task::ToTool || task == Task::Deliver || task == Task::Through;
+    if (!moving || glm::length(pos - stuckFrom) > 0.5f) {
+        stuckFrom = pos;
+        stuckSince = Now();
+    } else if (Now() - stuckSince > 4.0) {
+        reverseUntil = Now() + 1.5;
     }
-    lastPos = pos;
 
     if (attached && !Cells().empty()) {
         if (task != Task::Cover && task != Task::MopUp) {

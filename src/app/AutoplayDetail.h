@@ -56,6 +56,8 @@ public:
     bool NewScene();
     // The first object of the name that is shown (active in the hierarchy), or null.
     Object* Shown(std::string_view name) const;
+    // The first object of the name, shown or not, or null.
+    Object* Find(std::string_view name) const;
     // Its centre in window pixels (y down).
     glm::vec2 Centre(const Object& o) const;
     // A finger at the object's centre lands on it (or on something inside it).
@@ -94,6 +96,8 @@ public:
 
     // steer -1..1 (right positive), speed km/h wanted (negative: backwards).
     void Drive(const VehicleController& v, float steer, float speed);
+    // Full throttle (or none) and nothing else, steering as asked: a tug of war's pull.
+    void Pull(float steer, bool gas = true);
     void Stop(const VehicleController& v);
     void LetGo();
 
@@ -107,11 +111,16 @@ private:
     void Steer(float steer);
     void Pedals(const VehicleController& v, float speed);
 
+    double Now() const;
+
     World& world_;
     Fingers& f_;
     Eyes& eyes_;
-    int pwm_ = 0;      // frame counter for the arrows' on-off steering
-    int grabbed_ = 0;  // frames the steering finger has been down
+    // The arrows steer by being held for a share of the time: seconds of holding owed (or
+    // held ahead), so the share comes out right at any frame rate.
+    float arrowOwed_ = 0.0f;
+    double lastSteer_ = -1.0;  // game time of the last arrow steer
+    double grabbedAt_ = 0.0;   // game time the steering finger went down on the wheel
 };
 
 // The vehicle's position and heading on the ground.

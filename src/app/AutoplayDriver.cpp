@@ -115,6 +115,12 @@ bool Eyes::Reachable(const Object& o) const {
     return hit && (hit == &o || hit->IsChildOf(&o));
 }
 
+Object* Eyes::Find(std::string_view name) const {
+    for (const Ref<Object>& r : Named(name))
+        if (Object* o = r.Get()) return o;
+    return nullptr;
+}
+
 bool Eyes::CanTap(const Object& o) const {
     if (!Reachable(o)) return false;
     if (const Selectable* s = o.GetComponent<Selectable>()) return s->IsInteractable();
@@ -177,6 +183,20 @@ void Driver::Drive(const VehicleController& v, float steer, float speed) {
     Pedals(v, speed);
 }
 
+void Driver::Pull(float steer, bool wantGas) {
+    Steer(steer);
+    Object* gas = eyes_.Shown("Gas Pedal");
+    if (wantGas && gas && eyes_.Reachable(*gas))
+        f_.Hold(Fingers::Gas, eyes_.Centre(*gas));
+    else
+        f_.Lift(Fingers::Gas);
+    f_.Lift(Fingers::Brake);
+}
+
+double Driver::Now() const {
+    return world_.GetTime().TimeSinceStart();
+}
+
 void Driver::Stop(const VehicleController& v) {
     Steer(0.0f);
     Pedals(v, 0.0f);
@@ -196,7 +216,7 @@ void Driver::Steer(float steer) {
         const glm::vec2 centre = eyes_.Centre(*wheel);
         if (!f_.IsDown(Fingers::Steer)) {
             f_.Hold(Fingers::Steer, centre);  // grab it where it is; turn from the next frame
-            grabbed_ = 0;
+            grabbedAt_ = Now();
             return;
         }
         // The wheel drawn should turn with the finger; one that does not has lost it (it was
@@ -205,7 +225,7 @@ void Driver::Steer(float steer) {
             const float shown = -face->LocalEulerAngles().z;
             const float held = (f_.Where(Fingers::Steer).x - centre.x) / px * 0.8f;
             const float wrapped = std::remainder(shown - held, 360.0f);
-            if (++grabbed_ > 10 && std::abs(wrapped) > 40.0f) {
+            if (Now() - grabbedAt_ > 0.2 && std::abs(wrapped) > 40.0f) {
                 f_.Lift(Fingers::Steer);
                 return;
             }
@@ -214,7 +234,6 @@ void Driver::Steer(float steer) {
         return;
     }
     if (Object* stick = eyes_.Shown("Drive Stick"); stick && eyes_.Reachable(*stick)) {
-        grabbed_ = 0;
         const glm::vec2 centre = eyes_.Centre(*stick);
         if (!f_.IsDown(Fingers::Steer)) {
             f_.Hold(Fingers::Steer, centre);
@@ -223,14 +242,18 @@ void Driver::Steer(float steer) {
         f_.Hold(Fingers::Steer, centre + glm::vec2(steer * kStickUnits * px, 0.0f));
         return;
     }
-    // Arrows: held for a share of every few frames, as a thumb taps them.
+    // Arrows: held for a share of the time, as a thumb taps them.
     f_.Lift(Fingers::Steer);
     Object* left = eyes_.Shown("Left Arrow");
     Object* right = eyes_.Shown("Right Arrow");
     if (!left || !right) return;
-    constexpr int kPeriod = 6;
-    pwm_ = (pwm_ + 1) % kPeriod;
-    const bool on = std::abs(steer) > 0.08f && pwm_ < std::lround(std::abs(steer) * kPeriod);
+    const double now = Now();
+    const float dt = lastSteer_ < 0.0 ? 0.0f : static_cast<float>(now - lastSteer_);
+    lastSteer_ = now;
+    // This frame's holding (or not) lasts until the next: hold while holding is owed.
+    arrowOwed_ = std::clamp(arrowOwed_ + std::abs(steer) * dt, -0.2f, 0.2f);
+    const bool on = std::abs(steer) > 0.08f && arrowOwed_ > 0.0f;
+    if (on) arrowOwed_ -= dt;
     Object* side = steer < 0.0f ? left : right;
     if (on && eyes_.Reachable(*side)) {
         const glm::vec2 at = eyes_.Centre(*side);

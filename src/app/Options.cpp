@@ -120,6 +120,10 @@ const std::vector<Option>& Options() {
               0, kMaxFrames),
         Seconds("--fixed-dt", "every frame lasts S seconds, for repeatable runs",
                 "real time, 60 frames a second", &RunOptions::fixedDt),
+        Whole("--fps", "N",
+              "frames paced to at most N a second, as a slow phone runs (real time, or "
+              "--fixed-dt seconds each)",
+              "60 in real time; unpaced with --fixed-dt", &RunOptions::fps, 1, 240),
         Whole("--scene", "K", "start with scene K of assets/build.json (0 boot, 1 menu, 2 level)",
               "0", &RunOptions::scene, 0, 9999),
         Text("--scene-file", "FILE", "start with a scene file outside the build list", "none",
@@ -175,6 +179,10 @@ const std::vector<Option>& Options() {
              "write what the run does (scenes, menu screens, the keyboard's focus, preference "
              "writes, level states) to FILE",
              "none", &RunOptions::trace),
+        Text("--frame-log", "FILE",
+             "write a CSV line a frame to FILE: step and whole-frame milliseconds, draw calls, "
+             "triangles, bytes sent to the graphics device, allocations, field progress",
+             "none", &RunOptions::frameLog),
         Flag("--autoplay",
              "a bot plays from the start to the win screen of farming level 1, tapping the "
              "on-screen controls as a player does",

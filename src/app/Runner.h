@@ -18,6 +18,7 @@ struct RunOptions {
     bool headless = false;
     long long frames = -1;  // < 0: until the game quits
     float fixedDt = 0.0f;   // > 0: every frame lasts exactly this long (seconds)
+    int fps = 0;            // > 0: frames paced to at most this many a second (a slow phone's)
     int scene = 0;          // build index of the first scene
     std::string sceneFile;  // or a scene file outside the build list
     std::filesystem::path dataDir;
@@ -30,8 +31,9 @@ struct RunOptions {
     int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
     std::vector<std::filesystem::path> inputScripts;  // the files --input read them from
-    std::filesystem::path trace;  // where to write what the run did, for the harnesses
-    bool autoplay = false;        // the bot plays, to the win screen of autoplayGoal
+    std::filesystem::path trace;     // where to write what the run did, for the harnesses
+    std::filesystem::path frameLog;  // where to write a CSV line a frame of what it cost
+    bool autoplay = false;           // the bot plays, to the win screen of autoplayGoal
     AutoplayGoal autoplayGoal;
 };
 

@@ -8,9 +8,15 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/World.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/RopeJoint.h"
+#include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -18,14 +24,23 @@ namespace furrow {
 namespace {
 
 constexpr int kRopePoints = 12;
+constexpr float kRopeRadius = 0.06f;  // metres: a rope lying on the ground rests this high
 
 float Yaw(const Object& o) {
     return HeadingDegrees(o.Forward());
 }
 
+glm::vec2 Flat(const glm::vec3& v) {
+    return {v.x, v.z};
+}
+
+void LowRange(VehicleController& v, float factor) {
+    v.finalDriveRatio *= factor;
+}
+
 }  // namespace
 
-TugOfWar::TugOfWar() : Component(TickFixed | TickFrame) {}
+TugOfWar::TugOfWar() : Component(TickFixed | TickLate) {}
 
 void TugOfWar::OnFirstRun() {
     VehicleController* them = opponent.Get();
@@ -38,6 +53,7 @@ void TugOfWar::OnFirstRun() {
         stopped_ = true;
         return;
     }
+    player_ = gm->selectedVehicleController;
     heading_ = Yaw(them->GetObject());
     if (VehicleCamera* cam = gm->vehicleCamera.Get(); cam && cameraDistance > 0.0f) {
         cam->tpsOffset = {0.0f, 0.0f, -cameraPivotBehind};
@@ -46,13 +62,18 @@ void TugOfWar::OnFirstRun() {
         cam->tpsHeadingOffset = cameraAngle;
         cam->tpsLockY = true;
     }
+    const float range = std::isfinite(lowRange) ? std::clamp(lowRange, 1.0f, 20.0f) : 1.0f;
+    LowRange(*them, range);
+    if (VehicleController* mine = player_.Get()) LowRange(*mine, range);
     joint->connectedBody = player->GetComponent<RigidBody>();
     // The hitch, or the middle of the vehicle's back without one.
     if (const Object* hitch = player->Find(hitchName))
         joint->connectedAnchor = player->InverseTransformPoint(hitch->Position());
     else
         joint->connectedAnchor = {0.0f, 0.6f, -2.0f};
+    tied_ = true;
     DrawRope();
+    ShowStanding();
 }
 
 void TugOfWar::OnFixedStep() {
@@ -60,8 +81,7 @@ void TugOfWar::OnFixedStep() {
     if (!them || stopped_) return;
     VehicleInputs& in = them->driverInputs;
     if (pulling_ < 0.0f) {
-        const GameManager* gm = GameManager::GetInstance();
-        const VehicleController* mine = gm ? gm->selectedVehicleController.Get() : nullptr;
+        const VehicleController* mine = player_.Get();
         if (!mine || !mine->EngineRunning()) {
             in = VehicleInputs{};
             in.handbrake = 1.0f;  // waits where it stands
@@ -74,8 +94,13 @@ void TugOfWar::OnFixedStep() {
     }
     pulling_ += GetTime().DeltaTime();
     const float delay = std::max(0.0f, startDelay);
-    const float ramp = rampTime > 0.0f ? std::clamp((pulling_ - delay) / rampTime, 0.0f, 1.0f)
-                                       : (pulling_ >= delay ? 1.0f : 0.0f);
+    if (pulling_ < delay) {
+        in = VehicleInputs{};
+        in.handbrake = 1.0f;  // the countdown: it holds, the player may take up the slack
+        return;
+    }
+    const float ramp =
+        rampTime > 0.0f ? std::clamp((pulling_ - delay) / rampTime, 0.0f, 1.0f) : 1.0f;
     const float heave =
         surgePeriod > 0.0f
             ? 1.0f + surge * std::sin(2.0f * 3.14159265f * (pulling_ - delay) / surgePeriod)
@@ -96,11 +121,66 @@ void TugOfWar::Stop() {
     }
 }
 
-void TugOfWar::OnFrame() {
-    DrawRope();
+float TugOfWar::Standing() const {
+    const Object* mine = yourLine.Get();
+    const Object* theirs = theirLine.Get();
+    const RopeJoint* joint = rope.Get();
+    if (!mine || !theirs || !joint || !tied_) return 0.5f;
+    const glm::vec2 across = Flat(mine->Position()) - Flat(theirs->Position());
+    const float apart = glm::length(across);
+    if (!(apart > 1e-3f)) return 0.5f;
+    const glm::vec2 toMine = across / apart;
+    // The rival's back (its end of the rope) still to go to the player's line, and the
+    // player's back (the hitch) still to go to theirs.
+    const float toWin = glm::dot(Flat(mine->Position()) - Flat(joint->AnchorPosition()), toMine);
+    const float toLose =
+        glm::dot(Flat(joint->ConnectedAnchorPosition()) - Flat(theirs->Position()), toMine);
+    const float left = std::max(0.0f, toWin) + std::max(0.0f, toLose);
+    if (!(left > 1e-3f)) return 0.5f;
+    return std::clamp(0.5f + 0.5f * (std::max(0.0f, toLose) - std::max(0.0f, toWin)) / left, 0.0f,
+                      1.0f);
 }
 
-// A slack rope hangs in a curve below its ends; a taut one runs straight.
+void TugOfWar::OnLateFrame() {
+    DrawRope();
+    ShowStanding();
+}
+
+void TugOfWar::ShowStanding() {
+    if (Slider* m = meter.Get()) m->SetValueWithoutNotify(Standing());
+    if (Text* t = status.Get()) {
+        std::string line;
+        const VehicleController* mine = player_.Get();
+        const float delay = std::max(0.0f, startDelay);
+        if (stopped_ || pulling_ < 0.0f)
+            line.clear();
+        else if (pulling_ < delay)
+            line = std::to_string(static_cast<int>(std::ceil(delay - pulling_)));
+        else if (mine && mine->Spinning())
+            line = spinText;
+        else if (pulling_ < delay + 1.5f)
+            line = goText;
+        if (t->text != line) t->text = line;
+        if (Object* panel = statusPanel.Get(); panel && panel->ActiveSelf() == line.empty())
+            panel->SetActive(!line.empty());
+    }
+    RectTransform* marker = you.Get();
+    if (!marker) return;
+    const VehicleController* mine = player_.Get();
+    const GameManager* gm = GameManager::GetInstance();
+    const Camera* cam = gm ? gm->vehicleMainCamera.Get() : nullptr;
+    bool show = false;
+    if (mine && cam && cam->IsActiveAndEnabled()) {
+        const glm::vec3 at = mine->GetObject().Position() + glm::vec3(0.0f, youHeight, 0.0f);
+        const glm::vec3 screen = cam->WorldToScreenPoint(at);
+        show = screen.z > 0.0f && std::isfinite(screen.x) && std::isfinite(screen.y);
+        if (show) marker->SetScreenPosition({screen.x, screen.y});
+    }
+    if (marker->GetObject().ActiveSelf() != show) marker->GetObject().SetActive(show);
+}
+
+// A slack rope hangs in a curve below its ends, and lies on the ground where the curve would
+// go through it; a taut one runs straight.
 void TugOfWar::DrawRope() {
     LineRenderer* line = ropeLine.Get();
     const RopeJoint* joint = rope.Get();
@@ -109,13 +189,19 @@ void TugOfWar::DrawRope() {
     const glm::vec3 b = joint->ConnectedAnchorPosition();
     const float span = glm::length(b - a);
     const float slack = std::max(0.0f, joint->length - span);
-    const float sag = std::sqrt(slack * std::max(joint->length, 0.0f) * 0.375f);
+    const float sag = std::sqrt(slack * std::max(span, 0.0f) * 0.375f);
     if (line->PositionCount() != kRopePoints) line->SetPositionCount(kRopePoints);
     line->useWorldSpace = true;
+    PhysicsWorld* physics = GetWorld().GetSystem<PhysicsWorld>();
     for (int i = 0; i < kRopePoints; ++i) {
         const float t = static_cast<float>(i) / (kRopePoints - 1);
         glm::vec3 p = a + (b - a) * t;
+        const float top = p.y;
         p.y -= sag * 4.0f * t * (1.0f - t);
+        RaycastHit ground;
+        if (sag > 0.0f && physics &&
+            physics->RaycastStatic({p.x, top + 0.5f, p.z}, {0.0f, -1.0f, 0.0f}, sag + 1.0f, ground))
+            p.y = std::max(p.y, ground.point.y + kRopeRadius);
         line->SetPosition(i, p);
     }
 }
@@ -133,10 +219,20 @@ void RegisterTugOfWarTypes() {
         .Field("surge", &TugOfWar::surge)
         .Field("surgePeriod", &TugOfWar::surgePeriod)
         .Field("groundDrag", &TugOfWar::groundDrag)
+        .Field("lowRange", &TugOfWar::lowRange)
         .Field("cameraPivotBehind", &TugOfWar::cameraPivotBehind)
         .Field("cameraDistance", &TugOfWar::cameraDistance)
         .Field("cameraHeight", &TugOfWar::cameraHeight)
         .Field("cameraAngle", &TugOfWar::cameraAngle)
+        .Field("yourLine", &TugOfWar::yourLine)
+        .Field("theirLine", &TugOfWar::theirLine)
+        .Field("meter", &TugOfWar::meter)
+        .Field("status", &TugOfWar::status)
+        .Field("statusPanel", &TugOfWar::statusPanel)
+        .Field("you", &TugOfWar::you)
+        .Field("youHeight", &TugOfWar::youHeight)
+        .Field("goText", &TugOfWar::goText)
+        .Field("spinText", &TugOfWar::spinText)
         .Op("Stop", &TugOfWar::Stop);
 }
 

@@ -1,6 +1,7 @@
 #include "settings_audio/MobileControlButtons.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/PrefKeys.h"
 #include "platform/engine/Log.h"
@@ -214,8 +215,10 @@ void MobileControlButtons::SchemePass() {
                 if (sensor) input->SetAccelerometerEnabled(true);
             }
             const float tilt = sensor ? input->Acceleration().x * Settings().gyroSensitivity : 0.0f;
+            // Follows the device with a fifth of a second's lag: the blend of frame time × 5,
+            // taken exactly (as an exponential) so a slow phone's tilt lags as a fast one's.
             gyroInput = sensor ? gyroInput + (tilt - gyroInput) *
-                                                 std::min(GetTime().DeltaTime() * 5.0f, 1.0f)
+                                                 (1.0f - std::exp(-5.0f * GetTime().DeltaTime()))
                                : 0.0f;
             // Every frame: the brake takes the left arrow's place.
             RectTransform* brake = Rect(brakeButton);

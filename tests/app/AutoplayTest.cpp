@@ -1,75 +1,16 @@
 // The autoplay bot in the real game: from the boot scene on a fresh data folder, through the
 // menus, to the win screen of the first farming level, and what the win leaves in the store.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <sstream>
 
-#include "app/Autoplay.h"
-#include "app/GameSystems.h"
-#include "app/GameTypes.h"
-#include "core/GameData.h"
+#include "app/RealGame.h"
 #include "platform/animation/Animation.h"
-#include "platform/backend/headless/NullRenderDevice.h"
-#include "platform/engine/Assets.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Preferences.h"
-#include "platform/engine/World.h"
-#include "support/Registration.h"
 
 namespace furrow::test {
 namespace {
 
 constexpr float kDt = 1.0f / 30.0f;
-
-struct Game {
-    explicit Game(const std::string& tag)
-        : dataDir(std::filesystem::temp_directory_path() /
-                  ("furrow-autoplay-" + tag + "-" + std::to_string(::getpid()))) {
-        Log::SetEchoToStderr(false);
-        RegisterOnce({&RegisterAllTypes});
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        auto assets = std::make_shared<Assets>(FURROW_SOURCE_DIR "/assets");
-        RegisterAllAssetLoaders(*assets);
-        world = std::make_unique<World>(assets);
-        world->SetPreferences(Preferences::Open(dataDir / "prefs.sqlite3"));
-        systems = std::make_unique<GameSystems>(*world, dataDir, nullptr,
-                                                std::make_unique<NullRenderDevice>(), 0);
-        std::string error;
-        auto list = assets->ReadBuildList(&error);
-        EXPECT_TRUE(list) << error;
-        if (list) world->SetBuildList(*list);
-        EXPECT_TRUE(world->LoadSceneNow(0)) << world->LastLoadError();
-    }
-    ~Game() {
-        systems.reset();
-        world.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-    // The coins a win of the level pays, by the mode's list.
-    int Reward(const char* mode, int level) {
-        std::vector<std::string> errors;
-        auto list = world->GetAssets().Load<LevelSelectSO>(
-            std::string("data/modes/") + mode + ".asset.json", errors);
-        EXPECT_TRUE(list) << (errors.empty() ? mode : errors.front());
-        return list ? list->levelRewards.at(static_cast<std::size_t>(level)) : -1;
-    }
-
-    // Plays until the bot is done; false if it ran out of frames.
-    bool Play(Autoplay& bot, int maxFrames) {
-        for (int i = 0; i < maxFrames && !bot.Done(); ++i) {
-            bot.BeforeFrame();
-            world->Step(kDt);
-        }
-        return bot.Done();
-    }
-
-    std::filesystem::path dataDir;
-    std::unique_ptr<World> world;
-    std::unique_ptr<GameSystems> systems;
-};
 
 TEST(Autoplay, WinsTheFirstFarmingLevelFromTheBootSceneAndTheStoreHoldsTheWin) {
     Game game("farm1");
@@ -104,15 +45,58 @@ TEST(Autoplay, ALockedGoalIsReachedByWinningTheLevelsBeforeIt) {
     Autoplay bot(*game.world, {1, 1}, said);
     ASSERT_TRUE(game.Play(bot, 6000)) << said.str();
     EXPECT_EQ(bot.ExitCode(), 0) << said.str();
+    // Each level says what happened in it, the second as the first.
     const std::string lines = said.str();
-    const std::size_t first = lines.find("autoplay: won tug of war level 1");
-    const std::size_t second = lines.find("autoplay: won tug of war level 2");
-    ASSERT_NE(first, std::string::npos) << lines;
-    ASSERT_NE(second, std::string::npos) << lines;
-    EXPECT_LT(first, second);
+    std::size_t at = 0;
+    for (const char* m : {"level started: tug of war level 1", "engine started", "pulling",
+                          "won tug of war level 1", "level started: tug of war level 2",
+                          "engine started", "pulling", "won tug of war level 2"}) {
+        const std::size_t found = lines.find(std::string("autoplay: ") + m, at);
+        ASSERT_NE(found, std::string::npos) << "no \"" << m << "\" after the ones before:\n"
+                                            << lines;
+        at = found + 1;
+    }
     EXPECT_EQ(game.world->Prefs().GetInt("TugOfWarLevelsUnlocked", -1), 2);
     EXPECT_EQ(game.world->Prefs().GetInt("TotalCoins", -1),
               game.Reward("tugofwar", 0) + game.Reward("tugofwar", 1));
+}
+
+// The delivery level has no field: the bot says the hitch and the win, and no field's quarters
+// it never saw.
+TEST(Autoplay, ALevelWithoutAFieldSaysNoFieldProgress) {
+    Game game("deliver");
+    game.world->Prefs().SetInt("FarmingLevelsUnlocked", 4);
+    std::ostringstream said;
+    Autoplay bot(*game.world, {0, 4}, said);
+    ASSERT_TRUE(game.Play(bot, 12000)) << said.str();
+    EXPECT_EQ(bot.ExitCode(), 0) << said.str();
+    const std::string lines = said.str();
+    EXPECT_NE(lines.find("autoplay: tool attached"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("autoplay: won farming level 5"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("autoplay: field"), std::string::npos) << lines;
+}
+
+// A goal the content has no level for is refused at once, naming what there is.
+TEST(Autoplay, AGoalBeyondTheContentsLevelsIsRefused) {
+    struct Case {
+        AutoplayGoal goal;
+        const char* says;
+    } cases[] = {{{0, 6}, "farming has 6 levels, 0 to 5"},
+                 {{1, 3}, "tug of war has 3 levels, 0 to 2"},
+                 {{2, 0}, "there is no mode 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Game game("refuse");
+        std::ostringstream said;
+        Autoplay bot(*game.world, c.goal, said);
+        ASSERT_TRUE(game.Play(bot, 300)) << said.str();
+        EXPECT_EQ(bot.ExitCode(), 2);
+        EXPECT_NE(said.str().find(std::string("autoplay: refused: ") + "--autoplay-level " +
+                                  std::to_string(c.goal.mode) + ":" + std::to_string(c.goal.level) +
+                                  ": " + c.says),
+                  std::string::npos)
+            << said.str();
+    }
 }
 
 // The farm around the field lives: the horse walks its round and its whinny startles the hens;

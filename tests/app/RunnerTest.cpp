@@ -17,11 +17,17 @@ std::optional<RunOptions> Parse(std::vector<std::string> args, std::string* erro
 
 TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
     std::string error;
-    auto o =
-        Parse({"--frames", "120", "--tap", "4:146.5,320", "--quality", "0", "--hold", "0:0,719:30",
-               "--drag", "10:100,600:900,600:40", "--key", "50:Space", "--key", "60:Left:20",
-               "--scene-file", "scenes/sandbox.scene.json", "--fixed-dt", "0.0166"},
-              &error);
+    auto o = Parse({"--frames",     "120",
+                    "--tap",        "4:146.5,320",
+                    "--quality",    "0",
+                    "--hold",       "0:0,719:30",
+                    "--drag",       "10:100,600:900,600:40",
+                    "--key",        "50:Space",
+                    "--key",        "60:Left:20",
+                    "--scene-file", "scenes/sandbox.scene.json",
+                    "--fixed-dt",   "0.0166",
+                    "--fps",        "10"},
+                   &error);
     ASSERT_TRUE(o) << error;
     using K = ScriptedInput::Kind;
     ASSERT_EQ(o->input.size(), 5u);
@@ -40,6 +46,7 @@ TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
     EXPECT_EQ(o->quality, 0);
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.scene.json");
     EXPECT_FLOAT_EQ(o->fixedDt, 0.0166f);
+    EXPECT_EQ(o->fps, 10);
     EXPECT_TRUE(Parse({"--tap", "1000:5,5"}, &error)) << "a run without --frames lasts";
 }
 
@@ -72,6 +79,7 @@ TEST(RunnerArgs, AWrongLineIsRefusedWithWhatWasExpected) {
         {{"--frames", "1e3"}, "--frames: \"1e3\" is not a whole number"},
         {{"--scene", "4294967296"}, "--scene: 4294967296 is outside 0..9999"},
         {{"--quality", "3"}, "--quality: 3 is outside 0..2"},
+        {{"--fps", "0"}, "--fps: 0 is outside 1..240"},
         {{"--fixed-dt", "0"}, "--fixed-dt must be above 0 and at most 1 second (got 0)"},
         {{"--fixed-dt", "inf"}, "is not a number of seconds"},
         {{"--frames", "--headless"}, "--frames needs N (got the option --headless)"},

@@ -158,8 +158,9 @@ TEST_F(WorldTest, LifecycleOrderScenarios) {
     }
 }
 
-// What one frame promises: a long frame runs at most the capped number of fixed steps and drops
-// the backlog; the frame time is clamped (real time is not); a component switched on during a
+// What one frame promises: a long frame runs at most the capped number of fixed steps, and the
+// game clock counts only the time they ran (the game slows down; physics never falls behind
+// the clock); the frame time is clamped (real time is not); a component switched on during a
 // frame has its first run before any frame or late update of its own.
 TEST_F(WorldTest, FrameContract) {
     Probe* p = Spawn("p");
@@ -167,13 +168,26 @@ TEST_F(WorldTest, FrameContract) {
     p->onHook = [&](Probe&, const std::string& hook) { fixed += hook == "fixed"; };
     Frames(1);
     Time& time = world.GetTime();
+    EXPECT_GE(time.MaxFixedStepsPerFrame() * time.FixedDeltaTime(), time.MaximumDeltaTime())
+        << "the longest frame fits the cap at the default step";
     time.SetMaximumDeltaTime(10.0f);
     fixed = 0;
+    double before = time.TimeSinceStart();
     world.Step(1.0f);  // fifty steps due
     EXPECT_EQ(fixed, time.MaxFixedStepsPerFrame());
+    const double ran = time.MaxFixedStepsPerFrame() * 0.02;
+    EXPECT_NEAR(time.TimeSinceStart() - before, ran, 0.02);
+    EXPECT_NEAR(time.DeltaTime(), ran, 0.02);
     fixed = 0;
     world.Step(0.02f);
-    EXPECT_EQ(fixed, 1) << "the backlog is dropped, not carried into the next frame";
+    EXPECT_EQ(fixed, 1) << "nothing is carried into the next frame";
+    // The same in slow frames at a raised time scale: every second of the clock has its steps.
+    time.SetTimeScale(3.0f);
+    fixed = 0;
+    before = time.TimeSinceStart();
+    for (int i = 0; i < 10; ++i) world.Step(0.2f);
+    time.SetTimeScale(1.0f);
+    EXPECT_NEAR(fixed * 0.02, time.TimeSinceStart() - before, 0.02);
 
     time.SetMaximumDeltaTime(1.0f / 3.0f);
     const double scaled = time.TimeSinceStart();

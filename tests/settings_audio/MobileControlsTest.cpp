@@ -162,6 +162,25 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{1, {"Left"}, Record(0, 0, 0, 0, 0)},
                       InputCase{1, {"GradualGas"}, Record(0, 0, 0, 0, 0)}));
 
+// The tilt follows the device with the same lag at every frame rate: a slow phone's steer is
+// where a fast one's is after the same time.
+TEST(MobileControls, TiltLagsAlikeAtEveryFrameRate) {
+    float after[3] = {};
+    const float rates[3] = {1.0f / 60.0f, 0.1f, 0.2f};
+    for (int r = 0; r < 3; ++r) {
+        FrontendRig rig;
+        Controls k(rig, 2);
+        rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
+        const int frames = static_cast<int>(std::lround(0.4f / rates[r]));
+        for (int i = 0; i < frames; ++i) rig.Frames(1, rates[r]);
+        after[r] = k.c->gyroInput;
+    }
+    EXPECT_GT(after[0], 0.5f);
+    EXPECT_LT(after[0], 0.74f) << "no lag at all";
+    EXPECT_NEAR(after[1], after[0], 0.01f);
+    EXPECT_NEAR(after[2], after[0], 0.01f);
+}
+
 // The stick steers and drives at once (up: throttle, down: brake): what one finger, or a
 // mouse, can do; hidden in another scheme, it gives nothing.
 TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
@@ -188,27 +207,31 @@ TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
     EXPECT_EQ(k.Record(), Record(0, 0, 0, 0, 0));
 }
 
-// The level starts in tilt, which moves the brake before the first frame; leaving tilt still
-// brings it back to its own place.
-TEST(MobileControls, TheWheelSteersAndLeavingTiltClearsItAndBringsTheBrakeBack) {
-    FrontendRig rig;
-    Controls k(rig, 2);
-    rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
-    rig.Frames(1);
-    const glm::vec2 brakeHome{1500.0f * 720 / 1080, 200.0f * 720 / 1080};
-    EXPECT_GT(k.c->gyroInput, 0.0f);
-    for (int i = 0; i < 100; ++i) rig.Frames(1);
-    EXPECT_NEAR(k.c->gyroInput, 0.75f, 0.01f) << "0.3 g at sensitivity 2.5";
-    EXPECT_NEAR(k.Record().steer, 0.75f, 0.01f);
-    k.c->OnChangeControlButton(1);
-    EXPECT_EQ(k.c->gyroInput, 0.0f);
-    EXPECT_FALSE(rig.input->AccelerometerEnabled());
-    EXPECT_NEAR(glm::distance(k.BrakeAt(), brakeHome), 0.0f, 0.5f);
-    k.c->steeringWheel->OnPointerDown({9, {300, 300}, {}, {300, 300}});
-    k.c->steeringWheel->OnBeginDrag({9, {300, 300}, {}, {300, 300}});
-    k.c->steeringWheel->OnDrag({9, {380, 300}, {80, 0}, {300, 300}});
-    rig.Frames(1);
-    EXPECT_GT(k.Record().steer, 0.2f);
+// The level starts in tilt, which moves the brake before the first frame; leaving tilt for any
+// other layout clears it and brings the brake back to its own place.
+TEST(MobileControls, TheTiltLagsAndLeavingItClearsItAndBringsTheBrakeBack) {
+    for (int to : {1, 0, 3}) {
+        SCOPED_TRACE("tilt to scheme " + std::to_string(to));
+        FrontendRig rig;
+        Controls k(rig, 2);
+        rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
+        const glm::vec2 brakeHome{1500.0f * 720 / 1080, 200.0f * 720 / 1080};
+        rig.Frames(10);
+        EXPECT_NEAR(k.c->gyroInput, 0.48f, 0.03f) << "about two thirds of the way in 0.2 s";
+        rig.Frames(100);
+        EXPECT_NEAR(k.c->gyroInput, 0.75f, 0.01f) << "0.3 g at sensitivity 2.5";
+        EXPECT_NEAR(k.Record().steer, 0.75f, 0.01f);
+        k.c->OnChangeControlButton(to);
+        EXPECT_EQ(k.c->gyroInput, 0.0f);
+        EXPECT_FALSE(rig.input->AccelerometerEnabled());
+        EXPECT_NEAR(glm::distance(k.BrakeAt(), brakeHome), 0.0f, 0.5f);
+        if (to != 1) continue;
+        k.c->steeringWheel->OnPointerDown({9, {300, 300}, {}, {300, 300}});
+        k.c->steeringWheel->OnBeginDrag({9, {300, 300}, {}, {300, 300}});
+        k.c->steeringWheel->OnDrag({9, {380, 300}, {80, 0}, {300, 300}});
+        rig.Frames(1);
+        EXPECT_GT(k.Record().steer, 0.2f) << "the wheel steers";
+    }
 }
 
 TEST(MobileControls, TheThrottleButtonsSwapWhenTheGradualChoiceChanges) {

@@ -366,7 +366,7 @@ TEST(VehicleTriggers, AllFourWheelsStayOnAFieldOfTriggerCellsAndTheCellsHearTheV
     const float restHeight = v->GetObject().Position().y;
     r.Controls().throttle = 0.7f;
     float lowest = restHeight;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 210; ++i) {
         r.Steps(1);
         ASSERT_EQ(v->GroundedWheelCount(), 4) << "step " << i;
         lowest = std::min(lowest, v->GetObject().Position().y);

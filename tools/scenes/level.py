@@ -7,7 +7,7 @@ import math
 import models as m
 import ui_level
 import world
-from gen import box_collider, call, comp, mix, obj, prefab, rgb, shape
+from gen import box_collider, call, comp, fill, image, label, mix, obj, panel, prefab, rect, rgb, shape, text
 
 SPACING = 0.83  # metres between field cells
 CELLS = 26      # cells along each side of a field
@@ -25,7 +25,7 @@ class Level:
     """One farming level as a designer describes it."""
 
     def __init__(self, index, name, tool, cells, origin, yaw, dialogue, reward, timer=None,
-                 cutscene=None, delivery=None, step=None, torque=(900, 1600), camera=(10, 4.2)):
+                 cutscene=None, delivery=None, step=None, torque=(200, 1600), camera=(12, 6.5)):
         self.index = index
         self.reward = reward      # coins a win pays
         self.name = name
@@ -70,14 +70,14 @@ FARMING = [
         "Start the engine and hitch the harvester.",
         "Harvester on. Drive over to the wheat.",
         "Cut all the wheat and watch the trailer fill up!",
-        ""), 1500, torque=(1100, 1600), camera=(12, 5)),
+        ""), 1500, torque=(240, 1600), camera=(14, 7.5)),
     Level(4, "Deliver the Load", "trailer", None, (34, -34), 270, (
         "The barn is waiting for a load of bales. Get in!",
         "Start the engine and hitch the trailer.",
         "Trailer hitched. Follow the line to the barn door.",
         "",
         "Drive the trailer into the barn doorway."), 1800, delivery=(-16, 12),
-        cutscene=("To the Barn", 5.0), torque=(1100, 1600), camera=(12, 5)),
+        cutscene=("To the Barn", 5.0), torque=(240, 1600), camera=(14, 7.5)),
     Level(5, "Beat the Rain", "plough", "plough", (48, -50), 180, (
         "Rain is coming! Plough the field before the clock runs out.",
         "Quick, start the engine!",
@@ -114,14 +114,18 @@ class Tug:
         self.dialogue = dialogue
 
 
+# Both tractors pull in their low range (the match gears them this many times lower), so a
+# tractor's full pull comes near what its tyres can hold on dry grass, and past it on wet.
+LOW_RANGE = 4.0
+
 TUG = [
-    Tug(0, "Friendly Pull", (-90, -90), 2300, 534, 0.88, 1000, dialogue=(
+    Tug(0, "Friendly Pull", (-90, -90), 2300, 115, 0.88, 1000, dialogue=(
         "Tug of war! Start the engine and pull with full throttle.",
         "", "", "", "")),
-    Tug(1, "Muddy Meadow", (-90, -135), 2600, 500, 0.88, 1500, grip=0.6, dialogue=(
-        "A heavier rival, and the ground is wet. Keep your tractor straight!",
+    Tug(1, "Muddy Meadow", (-90, -135), 2600, 45, 0.88, 1500, grip=0.45, dialogue=(
+        "Wet ground! If your wheels spin, ease off the gas a little.",
         "", "", "", "")),
-    Tug(2, "The Champion", (-135, -112), 2900, 534, 0.93, 2500, timer=90, dialogue=(
+    Tug(2, "The Champion", (-135, -112), 2900, 125, 0.93, 2500, timer=90, dialogue=(
         "The champion! Drag them over your line before the time runs out.",
         "", "", "", "")),
 ]
@@ -225,20 +229,19 @@ def write_cells(out):
         comps += extra or []
         return obj("Cell", tag="Grid", scale=scale, comps=comps, children=children)
 
+    # Each look of a cell is one box (its ridges and rows are its material's stripes): a worked
+    # field draws as many boxes as an unworked one.
+    furrows = "materials/world/furrows.material.json"
+    sown = "materials/world/sown.material.json"
     out.prefab(CELL_PREFABS["plough"], cell("Simple", {"upperObj": "upper", "belowObj": "below"}, [
         shape("Stubble", "Box", [0, 0.05, 0], [0.8, 0.1, 0.8], "meadow", id="upper"),
-        obj("Furrows", id="below", active=False, children=[
-            shape("Soil", "Box", [0, 0.02, 0], [0.82, 0.04, 0.82], "soil", shadows=False),
-            shape("Ridge A", "Box", [-0.2, 0.06, 0], [0.16, 0.06, 0.82], "soilLight", shadows=False),
-            shape("Ridge B", "Box", [0.2, 0.06, 0], [0.16, 0.06, 0.82], "soilLight", shadows=False)])]))
+        shape("Furrows", "Box", [0, 0.04, 0], [0.82, 0.08, 0.82], None, material=furrows,
+              shadows=False, id="below", active=False)]))
     out.prefab(CELL_PREFABS["sow"], cell("Spawner", {"upperObj": "upper", "belowObj": "below"}, [
-        obj("Ploughed", id="upper", children=[
-            shape("Soil", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], "soilLight", shadows=False),
-            shape("Ridge", "Box", [0, 0.07, 0], [0.2, 0.04, 0.82], "soil", shadows=False)]),
-        obj("Sown", id="below", active=False, children=[
-            shape("Soil", "Box", [0, 0.02, 0], [0.82, 0.04, 0.82], "soilDark", shadows=False),
-            shape("Seeds A", "Box", [-0.2, 0.05, 0], [0.05, 0.03, 0.7], "grassLight", shadows=False),
-            shape("Seeds B", "Box", [0.2, 0.05, 0], [0.05, 0.03, 0.7], "grassLight", shadows=False)])]))
+        shape("Ploughed", "Box", [0, 0.045, 0], [0.82, 0.09, 0.82], None, material=furrows,
+              shadows=False, id="upper"),
+        shape("Sown", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], None, material=sown, shadows=False,
+              id="below", active=False)]))
     tween = comp("TweenAnimation", {"type": "ScaleTo", "amount": [0.05, 0.05, 0.05],
                                     "duration": 0.35, "ease": "InBack"})
     out.prefab(CELL_PREFABS["bale"], cell("Collectible", {"spawnTotal": 3, "cropProgress": 0.0045}, [
@@ -336,17 +339,17 @@ def vehicle(model, index):
     if model == "a":
         parts, wheels = m.tractor_a(ids=tag)
         body = {"size": [1.9, 1.0, 3.7], "center": [0, 0.55, 0.15]}
-        ctl = {"maxEngineTorque": 700, "maxSpeed": 22, "wheelRadius": 0.45, "rearWheelRadius": 0.75,
+        ctl = {"maxEngineTorque": 170, "maxSpeed": 13, "wheelRadius": 0.45, "rearWheelRadius": 0.75,
                "wheelDrive": "Rear", "gearRatios": [6.0, 4.2, 3.0], "finalDriveRatio": 4.0,
                "frictionSlip": 1.6, "steerAngle": 38, "highSpeedSteerAngle": 20,
-               "tpsDistance": 9, "tpsHeight": 3.8, "engineMaxPitch": 1.5}
+               "tpsDistance": 10, "tpsHeight": 5, "engineMaxPitch": 1.5}
         mass, com = 2500, [0, 0.15, 0.0]
     else:
         parts, wheels = m.tractor_b(ids=tag)
         body = {"size": [2.0, 1.2, 4.2], "center": [0, 0.65, 0.3]}
-        ctl = {"maxEngineTorque": 800, "maxSpeed": 26, "wheelRadius": 0.62, "wheelDrive": "All",
+        ctl = {"maxEngineTorque": 160, "maxSpeed": 14, "wheelRadius": 0.62, "wheelDrive": "All",
                "gearRatios": [6.5, 4.5, 3.2], "finalDriveRatio": 4.0, "frictionSlip": 1.7,
-               "steerAngle": 34, "highSpeedSteerAngle": 18, "tpsDistance": 10, "tpsHeight": 4.2,
+               "steerAngle": 34, "highSpeedSteerAngle": 18, "tpsDistance": 11, "tpsHeight": 5.5,
                "engineMinPitch": 0.6, "engineMaxPitch": 1.35}
         mass, com = 3200, [0, 0.2, 0.1]
     ctl.update({"runEngineAtStart": False, "frontLeftWheel": tag + "wFL", "frontRightWheel": tag + "wFR",
@@ -554,13 +557,13 @@ def tug_level(t):
     kids.append(obj("Rope", comps=[comp("LineRenderer", {"width": 0.12, "color": rgb("straw", 1)},
                                         id=p + "RopeLine")]))
     # The lines: dragging the rival over yours wins, being dragged over theirs loses.
-    kids.append(obj("Your Line", pos=[cx, 0, cz + LINE], children=[
+    kids.append(obj("Your Line", id=p + "YourLine", pos=[cx, 0, cz + LINE], children=[
         shape("Paint", "Box", [0, 0.02, 0], [12, 0.02, 0.35], "barnTrim", shadows=False),
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
             comp("CustomEvents", {"TriggerTagToDetect": "Opponent", "TriggerEnteredEvent": [
                 call(p + "Win", "LevelWin"), call(p + "Match", "Stop")]})])]))
-    kids.append(obj("Their Line", pos=[cx, 0, cz - LINE], children=[
+    kids.append(obj("Their Line", id=p + "TheirLine", pos=[cx, 0, cz - LINE], children=[
         shape("Paint", "Box", [0, 0.02, 0], [12, 0.02, 0.35], "stop", shadows=False),
         obj("Trigger", pos=[0, 1, 0], comps=[
             box_collider([12, 2, 0.4], trigger=True),
@@ -594,13 +597,59 @@ def tug_level(t):
                                 "countdownSeconds": t.timer or 0, "winDelay": 3, "dialogueSO": dialogue_asset("tugofwar", n),
                                 "cutsceneContainer": p + "Cuts"}),
              comp("TugOfWar", {"opponent": p + "Opp", "rope": p + "Rope", "ropeLine": p + "RopeLine",
-                               "pull": t.pull, "startDelay": 0.0, "rampTime": 0.8, "surge": 0.12,
-                               "surgePeriod": 6, "groundDrag": 0.6}, id=p + "Match")]
+                               "pull": t.pull, "startDelay": 3.0, "rampTime": 0.8, "surge": 0.12,
+                               "surgePeriod": 6, "groundDrag": 0.9, "lowRange": LOW_RANGE,
+                               "yourLine": p + "YourLine", "theirLine": p + "TheirLine",
+                               "meter": p + "Meter", "status": p + "Status",
+                               "statusPanel": p + "StatusPanel", "you": p + "You", "youHeight": 2.6},
+                  id=p + "Match")]
     if t.timer:
         comps.append(comp("CustomEvents", {"DelayEventTime": t.timer, "EventAfterTime": [
             call("gm", "LevelFailedBecause", TIME_UP_TUG), call(p + "Match", "Stop")]}))
     kids.append(obj("Cutscenes", id=p + "Cuts", active=False))
+    kids.append(tug_hud(p))
     return obj("Tug %d: %s" % (n + 1, t.name), id=p, active=False, comps=comps, children=kids)
+
+
+def tug_hud(p):
+    """What the player reads during a match, under the level's own screens: who is winning (the
+    knob is the rope's flag: it moves towards the side that is pulling it over), the countdown
+    and wheelspin warnings (low in the middle, clear of the objective box and near the player's
+    tractor), and which tractor is theirs."""
+    you_colour, rival_colour = rgb("go", 1), rgb("stop", 1)
+    meter = obj("Pull Meter", comps=[
+        rect((0.5, 1), pos=(0, -125), size=(900, 96), pivot=(0.5, 1)),
+        image(rgb("panel", 0.82), radius=40, raycast=False)], children=[
+        label("You", "YOU", 40, color=you_colour, rect_comp=rect((0, 0.5), pos=(30, 0), size=(140, 70),
+                                                                   pivot=(0, 0.5))),
+        label("Rival", "RIVAL", 40, color=rival_colour, rect_comp=rect((1, 0.5), pos=(-30, 0), size=(160, 70),
+                                                                         pivot=(1, 0.5))),
+        obj("Track", comps=[rect((0.5, 0.5), size=(540, 36)),
+                            comp("Slider", {"handleRect": p + "MeterKnob", "direction": "RightToLeft",
+                                            "minValue": 0, "maxValue": 1, "value": 0.5,
+                                            "interactable": False}, id=p + "Meter")], children=[
+            obj("Your Side", comps=[rect((0, 0), (0.5, 1), (0, 0.5), size=(0, 0)),
+                                    image(mix(you_colour, [0, 0, 0], 0.25), radius=18, raycast=False)]),
+            obj("Their Side", comps=[rect((0.5, 0), (1, 1), (1, 0.5), size=(0, 0)),
+                                     image(mix(rival_colour, [0, 0, 0], 0.25), radius=18, raycast=False)]),
+            obj("Middle", comps=[rect((0.5, 0.5), size=(6, 56)), image([1, 1, 1, 0.9], raycast=False)]),
+            obj("Handle Area", comps=[fill()], children=[
+                obj("Knob", id=p + "MeterKnob", comps=[comp("RectTransform", {"sizeDelta": [44, 70]}),
+                                                        image(rgb("goldLight", 1), radius=14, raycast=False)])])]),
+    ])
+    status = panel("Status", rect((0.5, 0), pos=(0, 80), size=(760, 120), pivot=(0.5, 0)),
+                   color=rgb("panel", 0.82), radius=50, id=p + "StatusPanel", active=False, children=[
+        obj("Text", comps=[fill(), text("", 60, color=rgb("goldLight", 1), id=p + "Status")])])
+    you = obj("You Marker", id=p + "YouObj", active=False, comps=[
+        comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0],
+                               "sizeDelta": [150, 110]}, id=p + "You")], children=[
+        obj("Pointer", rot=[0, 0, 45], comps=[rect((0.5, 0), pos=(0, 30), size=(44, 44), pivot=(0.5, 0.5)),
+                                              image(rgb("go", 1), radius=6, raycast=False)]),
+        panel("Tag", rect((0.5, 1), pos=(0, 0), size=(150, 66), pivot=(0.5, 1)), color=rgb("go", 1),
+              radius=33, children=[label("Text", "YOU", 40)]),
+    ])
+    return obj("Match Interface", comps=[comp("Canvas", {"sortOrder": -1})],
+               children=[meter, status, you])
 
 
 def opponent(t, p):
@@ -674,8 +723,8 @@ def farmer():
 def cameras():
     return [
         obj("Vehicle Camera", id="vcam", comps=[comp("VehicleCamera", {
-            "tpsDistance": 9, "tpsHeight": 3.8, "tpsLookHeight": 1.2, "tpsLockY": False,
-            "tpsYawDamping": 3.5, "orbitResetDelay": 1.5})], children=[
+            "tpsDistance": 10, "tpsHeight": 5, "tpsLookHeight": 1.2, "tpsLockY": False,
+            "tpsYawDamping": 1.6, "orbitResetDelay": 1.5})], children=[
             obj("Main Camera", id="vmain", comps=[
                 comp("Camera", {"fieldOfView": 60, "nearClip": 0.3, "farClip": 500,
                                 "clearColor": rgb("sky", 1)}, enabled=False),

@@ -49,7 +49,9 @@ public:
 
     float FixedDeltaTime() const { return fixedDeltaTime_; }  // seconds, default 0.02 (50 Hz)
     void SetFixedDeltaTime(float dt) { fixedDeltaTime_ = std::max(1e-4f, dt); }
-    int MaxFixedStepsPerFrame() const { return maxFixedSteps_; }  // default 8
+    // Default 17: enough for the longest frame (MaximumDeltaTime) at the default step. A frame
+    // that needs more runs the cap and counts only that much game time.
+    int MaxFixedStepsPerFrame() const { return maxFixedSteps_; }
     void SetMaxFixedStepsPerFrame(int n) { maxFixedSteps_ = std::max(1, n); }
     float MaximumDeltaTime() const { return maximumDeltaTime_; }  // seconds, default 1/3
     void SetMaximumDeltaTime(float dt) { maximumDeltaTime_ = std::max(1e-3f, dt); }
@@ -67,7 +69,7 @@ private:
     float timeScale_ = 1.0f;
     std::int64_t frameCount_ = 0;
     float fixedDeltaTime_ = 0.02f;
-    int maxFixedSteps_ = 8;
+    int maxFixedSteps_ = 17;
     float maximumDeltaTime_ = 1.0f / 3.0f;
     std::int64_t fixedAccumulator_ = 0;  // ticks
     bool inFixedStep_ = false;

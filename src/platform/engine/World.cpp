@@ -413,11 +413,23 @@ void World::Step(float realDeltaTime) {
     realDeltaTime = std::max(0.0f, realDeltaTime);
     ++time_.frameCount_;
     time_.unscaledDeltaTime_ = realDeltaTime;
-    time_.deltaTime_ = std::min(realDeltaTime, time_.maximumDeltaTime_) * time_.timeScale_;
     // The clock counts the frame's seconds as whole ticks, rounded once, so waits and fixed
     // steps land on the frame they should however many frames they span.
     const std::int64_t real = Time::ToTicks(realDeltaTime);
-    const std::int64_t scaled = Time::ToTicks(time_.deltaTime_);
+    time_.deltaTime_ = std::min(realDeltaTime, time_.maximumDeltaTime_) * time_.timeScale_;
+    std::int64_t scaled = Time::ToTicks(time_.deltaTime_);
+    // Never more game time than this frame's fixed steps can run: a frame too long for them
+    // slows the whole game down alike, so physics and the clocks never part (a countdown that
+    // ran on while the tractors stood still would decide a level by the frame rate).
+    if (time_.timeScale_ > 0.0f) {
+        const std::int64_t step = FixedStepTicks();
+        const std::int64_t room =
+            step * time_.maxFixedSteps_ + (step - 1) - time_.fixedAccumulator_;
+        if (scaled > room) {
+            scaled = std::max<std::int64_t>(0, room);
+            time_.deltaTime_ = static_cast<float>(Time::ToSeconds(scaled));
+        }
+    }
     time_.deltaTicks_ = scaled;
     time_.realTicks_ = Time::AddTicks(time_.realTicks_, real);
     time_.timeTicks_ = Time::AddTicks(time_.timeTicks_, scaled);
@@ -455,14 +467,19 @@ void World::RunFirstRuns() {
     }
 }
 
+std::int64_t World::FixedStepTicks() const {
+    return std::max<std::int64_t>(1, Time::ToTicks(time_.fixedDeltaTime_));
+}
+
 void World::RunFixedSteps() {
     if (time_.timeScale_ <= 0.0f) return;
-    const std::int64_t step = std::max<std::int64_t>(1, Time::ToTicks(time_.fixedDeltaTime_));
+    const std::int64_t step = FixedStepTicks();
     time_.fixedAccumulator_ += time_.deltaTicks_;
     int steps = 0;
     while (time_.fixedAccumulator_ >= step) {
         if (steps == time_.maxFixedSteps_) {
-            // Too far behind: drop the backlog rather than spiral.
+            // The frame's time was cut to fit the cap; only a fixed step made longer since
+            // (or a cap lowered) lands here. Drop the rest rather than spiral.
             time_.fixedAccumulator_ %= step;
             break;
         }

@@ -228,6 +228,7 @@ private:
     void ForEachSystem(const std::function<void(WorldSystem&)>& fn);
     void RunFirstRuns();
     void RunFixedSteps();
+    std::int64_t FixedStepTicks() const;
     void WalkTicks(int list, void (Component::*hook)());
     void ResumeSequences();
     void RunInvokes();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -159,7 +160,8 @@ float Finite01(float v) {
 
 namespace {
 enum Report : int { kNoBody, kKinematic, kNoGears, kBadRadius };
-constexpr float kReverseDelay = 0.3f;  // seconds at a standstill with the brake held
+constexpr float kReverseDelay = 0.3f;    // seconds at a standstill with the brake held
+constexpr float kSpinShownRate = 15.0f;  // radians per second a tyre spinning flat out adds
 }  // namespace
 
 VehicleController::VehicleController() : VehicleBehaviour(TickFixed | TickFrame) {}
@@ -452,10 +454,23 @@ void VehicleController::Drive(float dt) {
             b = std::max(b, handbrake * std::max(0.0f, handbrakeTorque) / r * dt);
             if (handbrake > 0.1f) force = 0.0f;
         }
+        btWheelInfo& w = car.getWheelInfo(i);
+        w.m_frictionSlip = front ? grip : rearGrip;
+        // Off the ground a tyre has nothing to dig into (and Bullet gives it no push).
+        if (w.m_raycastInfo.m_isInContact)
+            force = Traction(i, force, w.m_frictionSlip * std::max(0.0f, w.m_wheelsSuspensionForce),
+                             dt);
+        else
+            spin_[i] = 0.0f;
+        // A spinning tyre is seen turning faster than the ground goes by.
+        w.m_rotation += std::copysign(spin_[i] * kSpinShownRate * dt, force);
         car.applyEngineForce(force, i);
         car.setBrake(b, i);
-        car.getWheelInfo(i).m_frictionSlip = front ? grip : rearGrip;
     }
+
+    // Wheelspin is said from half dug in until the tyres grip again.
+    const float deepest = *std::max_element(std::begin(spin_), std::end(spin_));
+    spinning_ = deepest > 0.5f || (spinning_ && deepest > 0.0f);
 
     // ---- steering, narrower with speed
     const float atSpeed = std::max(0.1f, highSpeedSteerAngleAtSpeed);
@@ -476,6 +491,26 @@ void VehicleController::Drive(float dt) {
 
     // A sleeping chassis would ignore all of this: the controls asking for motion wake it.
     if (controlled && running && drive > 0.01f) rb.WakeUp();
+}
+
+// A tyre pushes at most its grip (the ground's hold on its load). Asked for more, it spins and
+// digs in: the longer it spins, the less of its grip it still pulls with. Asked for less, it
+// climbs out of its rut at once. Flooring it on wet ground pulls less than easing off now and
+// then.
+float VehicleController::Traction(int wheel, float force, float wheelGrip, float dt) {
+    float& spin = spin_[wheel];
+    const float asked = std::abs(force);
+    if (asked > wheelGrip && asked > 0.0f)
+        spin += spinUpTime > 0.0f ? dt / spinUpTime : 1.0f;
+    else
+        spin -= spinRecoverTime > 0.0f ? dt / spinRecoverTime : 1.0f;
+    spin = std::clamp(spin, 0.0f, 1.0f);
+    const float keep = 1.0f - (1.0f - std::clamp(spinGripShare, 0.0f, 1.0f)) * spin;
+    return std::copysign(std::min(asked, wheelGrip) * keep, force);
+}
+
+float VehicleController::WheelSpin(int wheel) const {
+    return wheel >= 0 && wheel < 4 ? spin_[wheel] : 0.0f;
 }
 
 float VehicleController::GroundGrip() const {

@@ -109,6 +109,11 @@ public:
     float frictionSlip = 1.5f;   // tyre grip: the most the ground pushes over the wheel load
                                  // (times the grip of the GripZone the vehicle stands in)
     float rollInfluence = 0.1f;  // 0..1: how much cornering forces roll the body
+    // A driven tyre asked for more than its grip spins and digs in: dug in all the way it pulls
+    // with this share of its grip, 0..1, until it is asked for less again.
+    float spinGripShare = 0.5f;
+    float spinUpTime = 1.5f;       // seconds of spinning to dig in all the way
+    float spinRecoverTime = 0.3f;  // seconds of asking less to climb all the way out
 
     // ---- engine sound (the clip loops; without one a synthesized engine plays)
     Asset<AudioClip> engineSound;
@@ -151,6 +156,10 @@ public:
     float GroundGrip() const;
 
     int WheelCount() const { return 4; }
+    // How far the wheel spins, 0 (gripping) to 1 (flat out); 0 out of range.
+    float WheelSpin(int wheel) const;
+    // Wheelspin as a driver is told of it: from a tyre half dug in until all grip again.
+    bool Spinning() const { return spinning_; }
     // Whether the wheel's ray touched the ground at the last fixed step; false out of range.
     bool WheelGrounded(int wheel) const;
     int GroundedWheelCount() const;
@@ -181,6 +190,7 @@ private:
     void UpdateEngineSound();
     Sequence StartAfterDelay(float seconds);
     glm::vec3 WheelCentre(int wheel) const;
+    float Traction(int wheel, float force, float wheelGrip, float dt);
     void ReportOnce(int what, const std::string& message);
 
     std::unique_ptr<vehicle::Rig> rig_;
@@ -195,6 +205,8 @@ private:
     float engineRPM_ = 0.0f;
     float steerAngle_ = 0.0f;   // degrees, current front wheel angle
     float driveAmount_ = 0.0f;  // 0..1 throttle in the direction of travel, for the sound
+    float spin_[4] = {};        // per wheel, 0 gripping .. 1 dug in all the way
+    bool spinning_ = false;
     VehicleInputs applied_;
     unsigned reported_ = 0;             // bits of ReportOnce
     std::vector<Ref<GripZone>> zones_;  // entered and not yet left
