@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +98,9 @@ inline void MaybeWriteDictionary(const std::vector<std::string>& extra) {
     if (!path) return;
     ScratchAssets();
     std::ofstream out(path);
+    std::set<std::string> written;
     auto token = [&](const std::string& t) {
+        if (!written.insert(t).second) return;
         out << '"';
         for (const char c : t) {
             if (c == '"' || c == '\\') out << '\\';
@@ -106,7 +110,15 @@ inline void MaybeWriteDictionary(const std::vector<std::string>& extra) {
     };
     for (const TypeInfo* t : TypeRegistry::Global().All()) {
         token("\"" + t->name + "\"");
-        for (const FieldInfo& f : t->fields) token("\"" + f.name + "\":");
+        for (const FieldInfo& f : t->fields) {
+            token("\"" + f.name + "\":");
+            // An enum field's type reads "one of A B C" (or "a sum of ..." for flags).
+            for (const char* lead : {"one of ", "a sum of "})
+                if (f.typeName.starts_with(lead)) {
+                    std::istringstream names(f.typeName.substr(std::string_view(lead).size()));
+                    for (std::string n; names >> n;) token("\"" + n + "\"");
+                }
+        }
         for (const OpInfo& o : t->ops) token("\"" + o.name + "\"");
     }
     for (const std::string& e : extra) token(e);
