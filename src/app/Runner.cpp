@@ -151,17 +151,23 @@ fs::path FindAssets(const char* argv0) {
     return fs::path(FURROW_DEFAULT_ASSETS);
 }
 
-// A scene named by a path on disk inside the assets folder ("assets/scenes/x.scene.json" from the
-// source tree) becomes the assets-relative name the loader takes; anything else is passed on
-// as it is, and the loader judges it.
-std::string AssetsRelative(const std::string& scene, const Assets& assets) {
+}  // namespace
+
+std::string SceneFileInAssets(const std::string& scene, const Assets& assets) {
+    if (assets.Resolve(scene, nullptr)) return scene;
+    const fs::path given(scene);
     std::error_code ec;
-    if (!fs::is_regular_file(scene, ec)) return scene;
-    const fs::path full = fs::weakly_canonical(fs::absolute(scene, ec), ec);
+    // A bare name is the assets folder's alone: a file of that name where the game was started
+    // is not taken in its place.
+    if (!given.is_absolute() && !given.has_parent_path()) return scene;
+    if (!fs::is_regular_file(given, ec)) return scene;
+    const fs::path full = fs::weakly_canonical(fs::absolute(given, ec), ec);
     const fs::path rel = full.lexically_relative(assets.Root());
     if (ec || rel.empty() || *rel.begin() == "..") return scene;
     return rel.generic_string();
 }
+
+namespace {
 
 // Prints frame time, draw calls and triangles about once a second of real time, and what the
 // memory goes on.
@@ -399,7 +405,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
     State* state = s.get();
     world.onSceneLoadFailed = [state](const std::string&) { state->sceneFailed = true; };
 
-    const std::string sceneFile = AssetsRelative(options.sceneFile, *assets);
+    const std::string sceneFile = SceneFileInAssets(options.sceneFile, *assets);
     using Clock = std::chrono::steady_clock;
     const auto loadStart = Clock::now();
     const bool loaded = options.sceneFile.empty() ? world.LoadSceneNow(options.scene)

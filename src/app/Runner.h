@@ -12,6 +12,8 @@
 
 namespace furrow {
 
+class Assets;
+
 // What the command line asks for. Each option is a row of the table in Options.cpp.
 struct RunOptions {
     bool headless = false;
@@ -36,6 +38,12 @@ struct RunOptions {
     AutoplayGoal autoplayGoal;
     std::optional<LogLevel> logLevel;  // what stderr shows; unset: the platform's default
 };
+
+// The assets-relative name of --scene-file's scene: the name itself when the assets folder has
+// it; else, for a name given as a path (absolute, or with a folder part) to a file inside the
+// assets folder ("assets/scenes/x.scene.json" from the source tree), that file's name there.
+// Anything else is passed on as it is, and the loader refuses it by name.
+std::string SceneFileInAssets(const std::string& scene, const Assets& assets);
 
 // Parses argv; an error message instead when the line is wrong, and an empty message with
 // nullopt for --help.
