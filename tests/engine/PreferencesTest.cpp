@@ -818,6 +818,30 @@ TEST_F(PreferencesTest, FailedWriteKeepsValueAndIsRetried) {
     EXPECT_EQ(prefs->GetFloat("Volume", 0.0f), 0.5f);
 }
 
+// A retry while a Batch is open saves the failed write, not the batch's: what it reports saved
+// stops before the batch's writes, which reach the file only when the batch ends.
+TEST_F(PreferencesTest, ARetryInsideABatchReportsOnlyWhatItSaved) {
+    auto prefs = Preferences::Open(file_);
+    std::vector<Preferences::SaveReport> reports;
+    prefs->AddSaveObserver([&](const Preferences::SaveReport& r) { reports.push_back(r); });
+    {
+        NoRoomToWrite full;
+        prefs->SetInt("TotalCoins", 500);
+        EXPECT_FALSE(prefs->Sync());
+    }
+    {
+        Preferences::Batch together(*prefs);
+        prefs->SetInt("Vehicles2", 1);
+        EXPECT_FALSE(prefs->Retry());
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(reports.back().saved);
+        EXPECT_EQ(reports.back().writes, 1);
+        EXPECT_EQ(prefs->UnsavedChanges(), 1);
+    }
+    EXPECT_TRUE(prefs->Sync());
+    EXPECT_EQ(reports.back().writes, 2);
+}
+
 // A write that fails is saved by the close, when there is room by then.
 TEST_F(PreferencesTest, TheCloseSavesWhatAFailedWriteLeft) {
     {
