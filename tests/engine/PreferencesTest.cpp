@@ -454,6 +454,31 @@ const DamageCase kDamageCases[] = {
                            EXPECT_GT(present, kManyKeys / 3);
                        }};
      }},
+    // A key in the key index changes and every row stays sound: no row fails its checksum, but
+    // writes find a key through the index, so the check must see it too; nothing is lost.
+    {"KeyDamagedInTheIndex",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("TotalCoins", 1000);
+             prefs->SetInt("Vehicles0", 1);
+         }
+         std::string bytes = ReadBytes(file);
+         const std::size_t pageSize = PageSize(bytes);
+         std::size_t at = std::string::npos;
+         for (std::size_t page = 2; page * pageSize <= bytes.size(); ++page) {
+             const std::size_t start = (page - 1) * pageSize;
+             const std::size_t found = bytes.find("TotalCoins", start);
+             if (static_cast<unsigned char>(bytes[start]) == 10 && found < start + pageSize)
+                 at = found;  // in an index leaf
+         }
+         EXPECT_NE(at, std::string::npos);
+         Overwrite(file, at, 1, 'X');
+         return Damage{2, {}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("TotalCoins", 0), 1000);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
     // One byte of a key's row changes: the table and its key index disagree. The check finds
     // it, and the key comes back from the index.
     {"KeyDamagedInItsRow",
