@@ -158,18 +158,19 @@ GameSystems::GameSystems(World& world, const std::filesystem::path& dataDir, Gam
 
 GameSystems::~GameSystems() = default;
 
-void GameSystems::DrawInterface() {
-    if (!imgui_ || graphics_->Covered()) return;
+FrameStats GameSystems::DrawInterface() {
+    if (!imgui_ || graphics_->Covered()) return {};
     if (!graphics_->KeepsUnchanged()) return imgui_->Draw();
     // Over a kept 3D picture, the interface is drawn only when it changed, and then the 3D
     // scene with it (the browser shows a frame whole or keeps the last one).
     const std::uint64_t digest = imgui_->Digest();
     if (!graphics_->Drew()) {
-        if (digest == interfaceDrawn_) return;
+        if (digest == interfaceDrawn_) return {};
         graphics_->DrawKept();
     }
-    imgui_->Draw();
+    const FrameStats drawn = imgui_->Draw();
     interfaceDrawn_ = digest;
+    return drawn;
 }
 
 }  // namespace furrow

@@ -8,6 +8,7 @@ namespace furrow {
 
 class World;
 class RenderDevice;
+struct FrameStats;
 class GlRenderDevice;
 class Graphics;
 class UiSystem;
@@ -36,8 +37,8 @@ public:
 
     Graphics& GetGraphics() const { return *graphics_; }
     UiSystem& Ui() const { return *ui_; }
-    // Draws the interface over the frame (windowed only); call after World::Step.
-    void DrawInterface();
+    // Draws the interface over the frame (windowed only); call after World::Step. What it cost.
+    FrameStats DrawInterface();
 
 private:
     Graphics* graphics_ = nullptr;

@@ -190,6 +190,10 @@ const std::vector<Option>& Options() {
              "write what the run does (scenes, menu screens, the keyboard's focus, preference "
              "writes, level states) to FILE",
              "none", &RunOptions::trace),
+        Text("--frame-log", "FILE",
+             "write a CSV line a frame to FILE: step and whole-frame milliseconds, draw calls, "
+             "triangles, bytes sent to the graphics device, allocations, field progress",
+             "none", &RunOptions::frameLog),
         Flag("--autoplay",
              "a bot plays from the start to the win screen of farming level 1, tapping the "
              "on-screen controls as a player does",

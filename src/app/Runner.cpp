@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/Autoplay.h"
+#include "app/FrameLog.h"
 #include "app/GameSystems.h"
 #include "app/GameTypes.h"
 #include "app/GameWindow.h"
@@ -32,6 +33,7 @@
 #include "platform/input/Key.h"
 #include "platform/render/Graphics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/ProfileReader.h"
 
@@ -101,6 +103,7 @@ std::string OutputRefusal(const RunOptions& options, const fs::path& dataDir,
     std::vector<Output> outputs;
     if (!options.trace.empty()) outputs.push_back({"--trace", options.trace});
     if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
+    if (!options.frameLog.empty()) outputs.push_back({"--frame-log", options.frameLog});
     for (const RunOptions::Shot& shot : options.shots) outputs.push_back({"--shot", shot.file});
     struct Kept {
         fs::path file;
@@ -200,6 +203,7 @@ struct GameRun::State {
     RunObserver* observer = nullptr;
     fs::path dataDir, assetsDir;
     Trace trace;
+    FrameLog frameLog;
     std::shared_ptr<Assets> assets;
     std::unique_ptr<GameWindow> window;
     std::unique_ptr<World> world;
@@ -219,6 +223,22 @@ struct GameRun::State {
     GameplayScreens sessionState = GameplayScreens::None;
     std::string menuScreen;
     Ref<Selectable> focus;  // the keyboard focus last traced
+
+    // The session and the menu are looked for again only when the scene changed or the one
+    // found has gone (a reload): a search every frame walks every field cell.
+    void FindSessionAndMenu(bool sceneChanged) {
+        if (sceneChanged || (hadSession && !session)) {
+            GameManager* gm = world->FindFirst<GameManager>();
+            session = gm;
+            hadSession = gm != nullptr;
+            sessionState = GameplayScreens::None;
+            if (gm) trace.Line(frame, "session started");
+        }
+        if (sceneChanged || (hadMenu && !menu)) {
+            menu = world->FindFirst<MenuScreenManager>();
+            hadMenu = menu.Get() != nullptr;
+        }
+    }
 
     // The world has logged the loader's message (stderr and the log file); say it only once.
     int LoadFailed(const std::string& what) const {
@@ -285,6 +305,13 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
     }
     auto assets = s->assets = std::make_shared<Assets>(assetsDir);
     RegisterAllAssetLoaders(*assets);
+    if (!options.frameLog.empty()) {
+        std::string why;
+        if (!s->frameLog.Open(options.frameLog, &why)) {
+            std::cerr << "furrow: cannot write the frame log: " << why << "\n";
+            return fail(2);
+        }
+    }
 
     // From before the store opens: a stop that comes while it opens, or while the window does,
     // still ends the run through the clean close.
@@ -403,40 +430,32 @@ bool GameRun::Frame(float realDt) {
         Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
         return false;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto frameStart = Clock::now();
     // Scripted input goes in ahead of the frame, as the window's events do.
     ApplyScriptedInput(options.input, s.frame, *s.input);
     const float dt = options.fixedDt > 0.0f ? options.fixedDt : realDt;
     if (s.bot) s.bot->BeforeFrame();
-    using Clock = std::chrono::steady_clock;
     const auto stepStart = Clock::now();
     world.Step(dt);
+    const auto stepEnd = Clock::now();
     if (s.observer)
         s.observer->Stepped(world, *s.graphics,
-                            std::chrono::duration<double>(Clock::now() - stepStart).count());
+                            std::chrono::duration<double>(stepEnd - stepStart).count());
     if (s.sceneFailed) {
         s.failed = s.LoadFailed("a scene");
         return false;
     }
-    if (s.trace.On()) {
+    if (s.trace.On() || s.frameLog.IsOpen()) {
         const Scene& scene = world.ActiveScene();
         const std::string now = std::to_string(scene.buildIndex) + " " + scene.file;
-        // The session and the menu are looked for again only when the scene changed or
-        // the one found has gone (a reload): a search every frame walks every field cell.
         const bool changed = now != s.lastScene;
         if (changed) s.trace.Line(s.frame, "scene " + (s.lastScene = now));
-        if (changed || (s.hadSession && !s.session)) {
-            GameManager* gm = world.FindFirst<GameManager>();
-            s.session = gm;
-            s.hadSession = gm != nullptr;
-            s.sessionState = GameplayScreens::None;
-            if (gm) s.trace.Line(s.frame, "session started");
-        }
+        s.FindSessionAndMenu(changed);
+    }
+    if (s.trace.On()) {
         if (GameManager* gm = s.session.Get(); gm && gm->state != s.sessionState)
             s.trace.Line(s.frame, "state " + EnumName(s.sessionState = gm->state));
-        if (changed || (s.hadMenu && !s.menu)) {
-            s.menu = world.FindFirst<MenuScreenManager>();
-            s.hadMenu = s.menu.Get() != nullptr;
-        }
         // The menu canvas on show: what a script driving the window waits for.
         const MenuScreenController* shown = s.menu ? s.menu->lastActiveCanvas.Get() : nullptr;
         const std::string screen = shown ? EnumName(shown->screenType) : "";
@@ -448,7 +467,7 @@ bool GameRun::Frame(float realDt) {
         if (focus != s.focus.Get() && (s.focus = focus))
             s.trace.Line(s.frame, "focus " + focus->GetObject().Name());
     }
-    s.systems->DrawInterface();
+    const FrameStats ui = s.systems->DrawInterface();
     if (options.stats) s.stats.Frame(*s.graphics);
     // With the bot, the picture is of the screen it finished on.
     const bool botDone = s.bot && s.bot->Done();
@@ -466,6 +485,19 @@ bool GameRun::Frame(float realDt) {
         }
     }
     if (s.window) s.window->Swap();
+    if (s.frameLog.IsOpen()) {
+        const FrameStats& drawn = s.graphics->Stats();
+        FrameLogLine line;
+        line.frame = s.frame;
+        line.stepMs = std::chrono::duration<double, std::milli>(stepEnd - stepStart).count();
+        line.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+        line.drawCalls = drawn.drawCalls + ui.drawCalls;
+        line.triangles = drawn.triangles + ui.triangles;
+        line.bytesSent = drawn.bytesSent + ui.bytesSent;
+        if (const GameManager* gm = s.session.Get())
+            if (const Slider* bar = gm->farmingProgress.Get()) line.fieldProgress = bar->Value();
+        s.frameLog.Write(line);
+    }
     if (QuitKeyPressed(*s.input)) {
         Log::Debug("furrow: Ctrl+Q pressed");
         return false;
@@ -477,6 +509,10 @@ bool GameRun::Frame(float realDt) {
 
 int GameRun::Finish() {
     State& s = *s_;
+    std::string error;
+    // A run whose measurements were lost does not end as a success.
+    const int logged = s.frameLog.Close(&error) ? 0 : 1;
+    if (logged) std::cerr << "furrow: " << error << "\n";
     if (s.failed) return *s.failed;
     if (!s.world->QuitRequested()) s.world->Quit();
     // Nothing unsaved is reported saved: a run that ends with changes off the disk says so.
@@ -501,7 +537,8 @@ int GameRun::Finish() {
         std::cout << "autoplay: gave up: the run ended first\n";
         return 1;
     }
-    return s.bot ? s.bot->ExitCode() : 0;
+    const int code = s.bot ? s.bot->ExitCode() : 0;
+    return code ? code : logged;
 }
 
 int Run(const RunOptions& options, const char* argv0, RunObserver* observer) {

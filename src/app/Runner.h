@@ -35,8 +35,9 @@ struct RunOptions {
     int windowHeight = 720;
     std::vector<ScriptedInput> input;  // taps, holds, drags and keys, in the order given
     std::vector<std::filesystem::path> inputScripts;  // the files --input read them from
-    std::filesystem::path trace;  // where to write what the run did, for the harnesses
-    bool autoplay = false;        // the bot plays, to the win screen of autoplayGoal
+    std::filesystem::path trace;     // where to write what the run did, for the harnesses
+    std::filesystem::path frameLog;  // where to write a CSV line a frame of what it cost
+    bool autoplay = false;           // the bot plays, to the win screen of autoplayGoal
     AutoplayGoal autoplayGoal;
 };
 

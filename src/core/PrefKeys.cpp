@@ -26,6 +26,7 @@ bool PlausibleSalvage(const std::string& key, Preferences::Value value) {
     const std::string_view k = key;
     if (k == Controls) return v >= 0 && v <= 3;
     if (k == QualitySetting) return v >= 0 && v <= 2;
+    if (k == AntiAliasing) return v == 0 || v == 2 || v == 4 || v == 8;
     if (k == MusicMute || k == SFXMute || k == MuteAudio || k == Setup ||
         (k.starts_with("Vehicles") && k.size() > 8))
         return v == 0 || v == 1;

@@ -18,6 +18,9 @@ inline constexpr const char* SFXMute = "SFXMute";        // int, 1 audible, 0 mu
 inline constexpr const char* MuteAudio = "MuteAudio";    // int, 1 mutes both, 0 unmutes both
 inline constexpr const char* QualitySetting = "QualitySetting";  // int, graphics level 0..2
 inline constexpr const char* CameraFar = "CameraFar";            // float, camera far distance
+// int, the multisamples (0, 2, 4 or 8) the first run chose by the device's memory, or the quality
+// level the player chose since brought; absent: the level's own.
+inline constexpr const char* AntiAliasing = "AntiAliasing";
 inline constexpr const char* FieldHighlight = "FieldHighlight";  // int, 0: cells left unmarked
 inline constexpr const char* Setup = "Setup";              // int, 1 once first-run defaults exist
 inline constexpr const char* DefaultTipsKey = "TipShown";  // int, loading tips counter

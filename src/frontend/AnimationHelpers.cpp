@@ -52,14 +52,20 @@ Sequence PanelSwitchAnimator::Toggle(std::string _anim, Ref<Object> _enable, Ref
 
 void RegisterAnimationHelperTypes() {
     using P = PlayAnimationFromController;
+    using S = PanelSwitchAnimator;
+    // A file's call picks the delayed play by its values: a state name, or a name and seconds.
     RegisterType<P>("PlayAnimationFromController")
         .Field("_animator", &P::_animator)
         .Op("PlayAnimation", &P::PlayAnimation)
-        .Op("PlayAnimationWithDelay", &P::PlayAfterHalfASecond)
+        .Op("PlayAnimationWithDelay",
+            static_cast<void (P::*)(std::string)>(&P::PlayAnimationWithDelay))
+        .Op("PlayAnimationWithDelay",
+            static_cast<void (P::*)(std::string, float)>(&P::PlayAnimationWithDelay))
         .Op("PlayAnimationAfterPreviousAnimation", &P::PlayAnimationAfterPreviousAnimation);
-    RegisterType<PanelSwitchAnimator>("PanelSwitchAnimator")
-        .Field("animator", &PanelSwitchAnimator::animator)
-        .Field("_currentState", &PanelSwitchAnimator::_currentState);
+    RegisterType<S>("PanelSwitchAnimator")
+        .Field("animator", &S::animator)
+        .Field("_currentState", &S::_currentState)
+        .Op("ToggleObjectAnimation", &S::ToggleObjectAnimation);
 }
 
 }  // namespace furrow

@@ -21,10 +21,6 @@ public:
     void PlayAnimationAfterPreviousAnimation(std::string _animName);
 
 private:
-    friend void RegisterAnimationHelperTypes();
-    void PlayAfterHalfASecond(std::string _animName) {
-        PlayAnimationWithDelay(std::move(_animName));
-    }
     Sequence PlayAfter(std::string _animName, float seconds);
 };
 

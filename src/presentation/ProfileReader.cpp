@@ -40,12 +40,14 @@ void ProfileReader::OnFirstRun() {
         GetWorld().DestroyImmediate(&GetObject());
         return;
     }
-    // From the start of this frame, which the first count includes, so a steady 60 frames a
-    // second reads 60 from the first refresh on.
+    // The first refresh comes a whole interval after this first run. Its count includes this
+    // frame, so its rate is taken over the real time from this frame's start: a steady 60
+    // frames a second reads 60 from the first refresh on.
     const Time& time = GetTime();
-    lastIntervalExact_ =
-        Time::ToSeconds(time.RealTicksSinceStartup() - Time::ToTicks(time.UnscaledDeltaTime()));
+    lastIntervalExact_ = time.RealtimeSinceStartup();
     lastInterval = static_cast<float>(lastIntervalExact_);
+    countedFrom_ =
+        Time::ToSeconds(time.RealTicksSinceStartup() - Time::ToTicks(time.UnscaledDeltaTime()));
     frames = 0.0f;
     framesav = 0.0f;
     SB.reserve(200);
@@ -57,6 +59,7 @@ void ProfileReader::OnFirstRun() {
 void ProfileReader::MakeText() {
     World& world = GetWorld();
     Object* o = world.CreateObject("FPS Display");
+    display_ = o;
     o->AddComponent<Canvas>()->sortOrder = 1000;
     world.SurviveSceneLoads(o);
     Object* label = world.CreateObject("Text", o);
@@ -77,7 +80,7 @@ void ProfileReader::OnFrame() {
     const double now = GetTime().RealtimeSinceStartup();
     if (!(now > lastIntervalExact_ + updateInterval)) return;
     if (!txt) MakeText();
-    const auto fps = static_cast<float>(frames / (now - lastIntervalExact_));
+    const auto fps = static_cast<float>(frames / (now - countedFrom_));
     const float ms = 1000.0f / std::max(fps, 0.00001f);
     framesavtick += 1.0f;
     framesav += fps;
@@ -104,12 +107,16 @@ void ProfileReader::OnFrame() {
          facts.graphicsDeviceName, std::to_string(facts.graphicsMemoryMb)});
     txt->text = SB;
     frames = 0.0f;
-    lastIntervalExact_ = now;
+    lastIntervalExact_ = countedFrom_ = now;
     lastInterval = static_cast<float>(now);
 }
 
+// The display it made goes whole: its canvas survives scene loads and would stay on.
 void ProfileReader::OnDisabled() {
-    if (Text* t = txt.Get()) GetWorld().DestroyImmediate(&t->GetObject());
+    if (Object* made = display_.Get())
+        GetWorld().DestroyImmediate(made);
+    else if (Text* t = txt.Get())
+        GetWorld().DestroyImmediate(&t->GetObject());
 }
 
 void RegisterProfileReaderTypes() {

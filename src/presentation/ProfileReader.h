@@ -35,6 +35,8 @@ private:
     void MakeText();
 
     double lastIntervalExact_ = 0.0;  // lastInterval without a float's rounding
+    double countedFrom_ = 0.0;        // real time at the start of the first frame counted
+    Ref<Object> display_;             // the "FPS Display" made for txt
 
     static inline Ref<ProfileReader> profileReader;
 };

@@ -85,6 +85,10 @@ void Settings::Start(bool withSound) {
         FirstRun(withSound);
     }
     SetQuality(prefs.GetInt(PrefKeys::QualitySetting, 0));
+    // The anti-aliasing the first run chose holds in every session, not only in that one.
+    if (prefs.HasKey(PrefKeys::AntiAliasing))
+        if (Graphics* g = GetWorld().GetSystem<Graphics>())
+            g->SetAntiAliasing(prefs.GetInt(PrefKeys::AntiAliasing, 0));
     CheckSelectedUI();
     // The on/off looks follow the store from the start: a player who muted the music last
     // session sees it off.
@@ -135,8 +139,10 @@ void Settings::AutoDetectGraphics() {
 }
 
 void Settings::AutoAA() {
-    if (Graphics* g = GetWorld().GetSystem<Graphics>())
-        g->SetAntiAliasing(deviceMem > 3072 ? 4 : 2);
+    // Kept, so that every later session draws as the first did.
+    const int samples = deviceMem > 3072 ? 4 : 2;
+    GetWorld().Prefs().SetInt(PrefKeys::AntiAliasing, samples);
+    if (Graphics* g = GetWorld().GetSystem<Graphics>()) g->SetAntiAliasing(samples);
 }
 
 void Settings::SetQuality(int level) {
@@ -251,13 +257,22 @@ void Settings::OnChangeQualitySetting(int level) {
     if (IsActiveAndEnabled())
         applyQuality_ = StartSequence(ApplyQualityNextFrame(level));
     else
-        SetQuality(level);
+        ChooseQuality(level);
 }
 
 Sequence Settings::ApplyQualityNextFrame(int level) {
     co_await NextFrame();
     applyQuality_ = 0;
+    ChooseQuality(level);
+}
+
+void Settings::ChooseQuality(int level) {
     SetQuality(level);
+    // The level the player chose brings its own anti-aliasing, in later sessions too.
+    Preferences& prefs = GetWorld().Prefs();
+    if (prefs.HasKey(PrefKeys::AntiAliasing))
+        if (Graphics* g = GetWorld().GetSystem<Graphics>())
+            prefs.SetInt(PrefKeys::AntiAliasing, g->AntiAliasing());
 }
 
 void Settings::CheckSelectedUI() {

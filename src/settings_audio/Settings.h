@@ -67,6 +67,8 @@ private:
     void CheckControls();
     void ShowJoystickChoice();
     void SetQuality(int level);
+    // A level the player chose: set, with the anti-aliasing it brings kept for later sessions.
+    void ChooseQuality(int level);
     void VolumeSlider(AudioSource* source, Slider* slider, const char* key);
     void ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,
                     const Ref<Object>& usOn, const Ref<Object>& sOff, const Ref<Object>& usOff);

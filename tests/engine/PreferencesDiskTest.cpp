@@ -140,6 +140,26 @@ TEST_F(PreferencesDisk, AStoreOfTheFormerFormatKeepsEveryKey) {
     EXPECT_EQ(prefs->GetInt("FarmingLevelsUnlocked", 0), 1);
 }
 
+// A damaged store of the former format: its rows cannot prove themselves, so the range check
+// is what stands between a changed value and the game. A value it refuses stays out.
+TEST_F(PreferencesDisk, SalvagedValuesOutOfTheirRangeAreLeftOut) {
+    fs::copy_file(kLegacyStore, file_);
+    {
+        std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(std::string(100, 'Z').data(), 100);  // SQLite cannot read it: the pages can
+    }
+    Preferences::Options options;
+    options.salvageCheck = [](const std::string& key, Preferences::Value v) {
+        return key != "TotalCoins" || static_cast<std::int32_t>(v.bits) > 5000;
+    };
+    auto prefs = Preferences::Open(file_, options);
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
+    EXPECT_EQ(prefs->Info().refusedKeys, 1);
+    EXPECT_FALSE(prefs->HasKey("TotalCoins"));
+    EXPECT_EQ(prefs->GetInt("FarmingLevelsUnlocked", 0), 1);
+    EXPECT_EQ(prefs->GetInt("Vehicles0", 0), 1);
+}
+
 // Recovery on a full disk: the salvage cannot be written, so the damaged file must stay where
 // it is (and be recovered at the next start with room) instead of leaving an empty store.
 TEST_F(PreferencesDisk, RecoveryOnAFullDiskLeavesTheDamagedFileInPlace) {

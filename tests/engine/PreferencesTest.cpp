@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -304,6 +305,7 @@ TEST_F(PreferencesTest, ABatchIsKeptWholeOrNotAtAll) {
         Preferences::Batch together(*p);
         p->SetInt("TotalCoins", 0);
         p->SetInt("Vehicles4", 1);
+        p->Sync();  // waits for nothing: no write of an open batch goes to the writer
         const char ok = 'y';
         if (write(fds[1], &ok, 1) != 1) _exit(1);
         for (;;) pause();
@@ -494,6 +496,68 @@ const DamageCase kDamageCases[] = {
                            EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
                        }};
      }},
+    // One bit of a value flips and the row stays well formed: SQLite's check sees nothing, the
+    // row's checksum does.
+    {"ValueBitFlipped",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);  // 0x04d2, two bytes after the key
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("TotalCoins", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         EXPECT_EQ(bytes.at(at + 11), '\xd2');
+         Overwrite(file, at + 11, 1, '\xd3');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), 1235);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
+    // A well-formed row with no checksum and another value, in a store with checksums: no
+    // build of the game writes one, so it cannot prove itself.
+    {"RowWithoutItsChecksum",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);
+         }
+         sqlite3* db = nullptr;
+         EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+         EXPECT_EQ(
+             sqlite3_exec(db, "UPDATE prefs SET value = 99999, sum = NULL WHERE key = 'TotalCoins'",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+         sqlite3_close(db);
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), 99999);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
+    // Found by the fuzzer: a row whose header byte turned its checksum into NULL, with its value
+    // changed too, is still a well-formed row; it read as one from before checksums and its
+    // value was taken (and given a checksum of its own).
+    {"ChecksumReadAsNull",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles0", 1);
+             prefs->SetInt("TotalCoins", 1234);
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("TotalCoins", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         // The record header ends with the sum's type (6: 8 bytes); the value follows the key.
+         EXPECT_EQ(bytes.at(at - 1), '\x06');
+         Overwrite(file, at - 1, 1, '\0');
+         Overwrite(file, at + 10, 1, '\x7f');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_NE(p.GetInt("TotalCoins", 0), 0x7fd2);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
     // A flipped key byte makes one row claim another's key: the sound row keeps its value,
     // and the damaged one comes back under its own key from the key index.
     {"KeyDamagedIntoAnother",
@@ -512,6 +576,23 @@ const DamageCase kDamageCases[] = {
                            EXPECT_EQ(p.GetInt("Vehicles2", -1), 1);
                            EXPECT_EQ(p.GetInt("Vehicles3", -1), 0);
                            EXPECT_EQ(p.GetInt("TotalCoins", 0), 50);
+                       }};
+     }},
+    // The same with the damaged row first: it must not win because it is read first.
+    {"KeyDamagedIntoALaterOne",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("Vehicles2", 1);
+             prefs->SetInt("Vehicles3", 0);
+         }
+         const std::string bytes = ReadBytes(file);
+         const std::size_t at = bytes.find("Vehicles2", PageSize(bytes));
+         EXPECT_NE(at, std::string::npos);
+         Overwrite(file, at + 8, 1, '3');
+         return Damage{-1, {}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("Vehicles3", -1), 0);
+                           EXPECT_EQ(p.GetInt("Vehicles2", -1), 1);
                        }};
      }},
     // 64 damaged bytes early in the log: SQLite replays the frames before them and silently
@@ -610,6 +691,33 @@ TEST_F(PreferencesTest, SalvageOfAnyFileEnds) {
     auto prefs = Preferences::Open(file_);
     EXPECT_TRUE(prefs->Info().persistent);
     EXPECT_FALSE(prefs->Info().movedAside.empty());
+}
+
+// Found by the fuzzer: a damaged file on which SQLite's own check runs out of memory (a damaged
+// record asks for an allocation past its limit). Out of memory read as the machine's fault, so
+// the store stayed in memory for good and no write ever reached the disk again.
+TEST_F(PreferencesTest, AFileTheCheckRunsOutOfMemoryOnIsDamage) {
+    fs::copy_file(FURROW_TEST_DATA "/prefs/nomem-at-check.sqlite3", file_);
+    auto prefs = Preferences::Open(file_);
+    EXPECT_TRUE(prefs->Info().persistent) << prefs->Info().problem;
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
+    EXPECT_GT(prefs->Info().salvagedKeys, 100);
+    prefs->SetInt("TotalCoins", 7);
+    EXPECT_TRUE(prefs->Sync());
+}
+
+// Found by the fuzzer: damaged bytes in the schema's text made SQLite read the table without
+// its sum column, and a key with a damaged byte came back as a row of the former format.
+TEST_F(PreferencesTest, ATableThatLostItsChecksumColumnIsDamage) {
+    fs::copy_file(FURROW_TEST_DATA "/prefs/schema-lost-its-sums.sqlite3", file_);
+    auto prefs = Preferences::Open(file_);
+    EXPECT_FALSE(prefs->Info().movedAside.empty());
+    EXPECT_FALSE(
+        prefs->HasKey("BGV\xef"
+                      "lume"));
+    EXPECT_EQ(prefs->GetInt("TotalCoins", 0), 1500);
+    EXPECT_EQ(prefs->GetInt("Vehicles3", 0), 1);
+    EXPECT_EQ(prefs->GetFloat("CameraFar", 0.0f), 180.0f);
 }
 
 TEST_F(PreferencesTest, MovingAsideNeverReplacesAFile) {

@@ -33,13 +33,20 @@ public:
 
     void Ping() { Note("ping"); }
     void PingInt(int v) { Note("ping" + std::to_string(v)); }
+    void PingInts(int a, int b) { Note("ping" + std::to_string(a) + "+" + std::to_string(b)); }
+    void Tell(std::string what, float seconds, Object* who) {
+        Note("tell " + what + " " + std::to_string(seconds).substr(0, 3) + " " +
+             (who ? who->Name() : "nobody"));
+    }
 
     static void Register() {
         RegisterType<Probe>("Probe")
             .Field("label", &Probe::label)
             .Field("calls", &Probe::calls)
             .Op("Ping", &Probe::Ping)
-            .Op("PingInt", &Probe::PingInt);
+            .Op("PingInt", &Probe::PingInt)
+            .Op("PingInt", &Probe::PingInts)
+            .Op("Tell", &Probe::Tell);
     }
 
 protected:

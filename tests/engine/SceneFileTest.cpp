@@ -73,7 +73,9 @@ TEST_F(SceneFileTest, LoadsObjectsFieldsReferencesAndPrefabs) {
          "components": [{"type": "Holder", "id": "h", "fields": {
              "count": 4, "speed": 2, "target": "child", "probe": "child",
              "spots": [{"name": "a", "at": [0, 1, 0]}],
-             "onDone": [{"target": "child", "op": "PingInt", "arg": 7}],
+             "onDone": [{"target": "child", "op": "PingInt", "arg": 7},
+                        {"target": "child", "op": "PingInt", "arg": [3, 4]},
+                        {"target": "child", "op": "Tell", "arg": ["hay", 1.5, "farm"]}],
              "cellTemplate": "prefabs/cell.prefab.json"}}],
          "children": [
             {"name": "Child", "id": "child", "active": false,
@@ -104,9 +106,12 @@ TEST_F(SceneFileTest, LoadsObjectsFieldsReferencesAndPrefabs) {
     EXPECT_EQ(placed->GetComponent<Holder>()->probe.Get(), placed->GetComponent<Probe>())
         << "ids inside a prefab are its own";
 
-    child->GetComponent<Probe>()->journal = nullptr;
+    // A call takes one value, or one for each argument of an operation that takes several.
+    Journal journal;
+    child->GetComponent<Probe>()->journal = &journal;
     h->onDone.Invoke();
-    EXPECT_EQ(child->GetComponent<Probe>()->calls, 1);
+    EXPECT_EQ(journal.Joined(), "kid.ping7 kid.ping3+4 kid.tell hay 1.5 Farm");
+    child->GetComponent<Probe>()->journal = nullptr;
 
     // A template copy remaps references inside the copy and keeps those that point outside.
     Object* copy = Instantiate(world, h->cellTemplate, farm);
@@ -116,6 +121,7 @@ TEST_F(SceneFileTest, LoadsObjectsFieldsReferencesAndPrefabs) {
     auto* h2 = copy2->GetComponent<Holder>();
     EXPECT_EQ(h2->target.Get(), copy2->Find("Child"));
     EXPECT_EQ(h2->onDone.Calls()[0].target.Get(), copy2->Find("Child")->GetComponent<Probe>());
+    EXPECT_EQ(std::get<Ref<Object>>(h2->onDone.Calls()[2].args[2]).Get(), copy2);
     EXPECT_EQ(h2->spots[0].name, "a");
 }
 
@@ -170,6 +176,14 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndBuildNothing) {
         {"callback argument too big for an int",
          R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Probe"}, {"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "PingInt", "arg": 4294967296}]}}]}]})",
          "operation \"PingInt\" takes"},
+        {"callback with too few values",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Probe"}, {"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "Tell", "arg": ["hay", 1]}]}}]}]})",
+         "field \"onDone[0].arg\": operation \"Tell\" takes 3 arguments: a text, a number, an "
+         "object id, got an array of 2"},
+        {"callback value of the wrong kind",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Probe"}, {"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "Tell", "arg": ["hay", "soon", "a"]}]}}]}]})",
+         "field \"onDone[0].arg[1]\": operation \"Tell\" takes a number here, got the text "
+         "\"soon\""},
         {"callback flag of the wrong type",
          R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Holder", "fields": {"onDone": [{"target": "a", "op": "PingInt", "dynamic": 1}]}}]}]})",
          "field \"onDone[0].dynamic\": expected true or false, got the number 1"},

@@ -3,6 +3,7 @@
 #include "farming/FarmRig.h"
 #include "farming/Spawner.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/TweenAnimation.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace furrow {
@@ -37,6 +38,7 @@ protected:
         bool colliderOn;
         int drops;
         int counter;
+        bool tween;  // the cell's tween plays
     };
     Seen React(FarmableCell* cell, FarmCell kind, float barBefore) {
         rig.Bar().SetValue(barBefore);
@@ -45,8 +47,10 @@ protected:
         ComponentEvents::TriggerEnter(*cell, plough->GetObject().GetComponent<BoxCollider>());
         return {rig.Bar().Value() - barBefore,
                 !cell->upperObj->ActiveSelf() && cell->belowObj->ActiveSelf(),
-                cell->bCollider->Enabled(), rig.Copies("Seed Bag") - dropsBefore,
-                plough->spawnedIndex};
+                cell->bCollider->Enabled(),
+                rig.Copies("Seed Bag") - dropsBefore,
+                plough->spawnedIndex,
+                cell->GetObject().GetComponent<TweenAnimation>()->IsPlaying()};
     }
 
     test::FarmRig rig;
@@ -62,15 +66,15 @@ TEST_F(FarmableCellTest, EachKindReactsOnlyThroughAnOpenGate) {
         Seen expected;
     };
     const Case cases[] = {
-        {FarmCell::Simple, false, 0.5f, {0.0f, false, true, 0, 0}},
-        {FarmCell::Simple, true, 0.5f, {0.2f, true, false, 0, 0}},
-        {FarmCell::Spawner, false, 0.1f, {0.0f, false, true, 0, 0}},
-        {FarmCell::Spawner, true, 0.1001f, {0.2f, true, false, 1, 0}},  // 0.3001: window 1
-        {FarmCell::Spawner, true, 0.5f, {0.2f, true, false, 0, 0}},     // 0.7: no window
-        {FarmCell::Collectible, false, 0.5f, {0.0f, false, true, 0, 0}},
-        {FarmCell::Collectible, true, 0.5f, {0.0f, false, false, 0, 1}},  // 1 of 3 touches
-        {FarmCell::TrailerCollectible, false, 0.5f, {0.0f, false, true, 0, 0}},
-        {FarmCell::TrailerCollectible, true, 0.5f, {0.2f, false, true, 0, 0}},  // on until the wait
+        {FarmCell::Simple, false, 0.5f, {0.0f, false, true, 0, 0, false}},
+        {FarmCell::Simple, true, 0.5f, {0.2f, true, false, 0, 0, false}},
+        {FarmCell::Spawner, false, 0.1f, {0.0f, false, true, 0, 0, false}},
+        {FarmCell::Spawner, true, 0.1001f, {0.2f, true, false, 1, 0, false}},  // 0.3001: window 1
+        {FarmCell::Spawner, true, 0.5f, {0.2f, true, false, 0, 0, false}},     // 0.7: no window
+        {FarmCell::Collectible, false, 0.5f, {0.0f, false, true, 0, 0, false}},
+        {FarmCell::Collectible, true, 0.5f, {0.0f, false, false, 0, 1, true}},  // 1 of 3 touches
+        {FarmCell::TrailerCollectible, false, 0.5f, {0.0f, false, true, 0, 0, false}},
+        {FarmCell::TrailerCollectible, true, 0.5f, {0.2f, false, true, 0, 0, false}},  // on: waits
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -80,6 +84,7 @@ TEST_F(FarmableCellTest, EachKindReactsOnlyThroughAnOpenGate) {
         cell->upperObj->SetActive(true);
         cell->belowObj->SetActive(false);
         plough->spawnedIndex = 0;
+        cell->GetObject().GetComponent<TweenAnimation>()->Stop();
         test::FarmRig::Working(plough, c.gateOpen);
         const Seen seen = React(cell, c.kind, c.barBefore);
         EXPECT_NEAR(seen.barDelta, c.expected.barDelta, 1e-5f);
@@ -87,6 +92,7 @@ TEST_F(FarmableCellTest, EachKindReactsOnlyThroughAnOpenGate) {
         EXPECT_EQ(seen.colliderOn, c.expected.colliderOn);
         EXPECT_EQ(seen.drops, c.expected.drops);
         EXPECT_EQ(seen.counter, c.expected.counter);
+        EXPECT_EQ(seen.tween, c.expected.tween);
     }
 }
 
@@ -184,42 +190,48 @@ TEST(FarmableCellCollectible, EveryThirdTouchDropsAndStepsAcrossFields) {
     }
 }
 
+// The waits last as long as the state the tool's animator plays for the cell.
 TEST(FarmableCellTrailer, ASecondTouchInsideTheWaitStepsAgainThenTheColliderGoes) {
-    test::FarmRig rig;
-    ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
-    FarmingTool* trailer = rig.Mount(1);
-    rig.Find("FarmingLevels/Field Level/Field")->GetComponent<FinishFarming>()->SetEnabled(false);
-    FarmableCell* cell = rig.Cells()[0];
-    cell->cellType = FarmCell::TrailerCollectible;
-    cell->animName = "Load";  // 0.5 s
-    auto* mesh = cell->GetObject().AddComponent<MeshRenderer>();
-    Object* dust = trailer->ParticlesContainer();
-    dust->SetActive(true);
+    for (const auto& [state, length] : {std::pair{"Load", 0.5}, std::pair{"Unload", 1.2}}) {
+        SCOPED_TRACE(state);
+        test::FarmRig rig;
+        ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
+        FarmingTool* trailer = rig.Mount(1);
+        rig.Find("FarmingLevels/Field Level/Field")
+            ->GetComponent<FinishFarming>()
+            ->SetEnabled(false);
+        FarmableCell* cell = rig.Cells()[0];
+        cell->cellType = FarmCell::TrailerCollectible;
+        cell->animName = state;
+        auto* mesh = cell->GetObject().AddComponent<MeshRenderer>();
+        Object* dust = trailer->ParticlesContainer();
+        dust->SetActive(true);
 
-    ComponentEvents::TriggerEnter(*cell, trailer->GetObject().GetComponent<BoxCollider>());
-    EXPECT_EQ(trailer->Animator()->CurrentStateName(), "Load");
-    EXPECT_FALSE(mesh->Enabled());
-    EXPECT_FALSE(dust->ActiveSelf());
-    EXPECT_TRUE(cell->bCollider->Enabled());
-    rig.Seconds(0.2);
-    cell->FarmTrailerCollectible(trailer);
-    EXPECT_FLOAT_EQ(rig.Bar().Value(), 0.4f);
-    rig.Seconds(0.28);  // 0.48 s after the first touch
-    EXPECT_TRUE(cell->bCollider->Enabled());
-    rig.Seconds(0.04);
-    EXPECT_FALSE(cell->bCollider->Enabled());
-    EXPECT_TRUE(dust->ActiveSelf());
+        ComponentEvents::TriggerEnter(*cell, trailer->GetObject().GetComponent<BoxCollider>());
+        EXPECT_EQ(trailer->Animator()->CurrentStateName(), state);
+        EXPECT_FALSE(mesh->Enabled());
+        EXPECT_FALSE(dust->ActiveSelf());
+        EXPECT_TRUE(cell->bCollider->Enabled());
+        rig.Seconds(0.2);
+        cell->FarmTrailerCollectible(trailer);
+        EXPECT_FLOAT_EQ(rig.Bar().Value(), 0.4f);
+        rig.Seconds(length - 0.22);  // just short of the first touch's wait
+        EXPECT_TRUE(cell->bCollider->Enabled());
+        rig.Seconds(0.04);
+        EXPECT_FALSE(cell->bCollider->Enabled());
+        EXPECT_TRUE(dust->ActiveSelf());
 
-    // Full: the collectible event follows after the animation's length.
-    Raises collectible(FarmableCell::OnFarmCollectible);
-    rig.Bar().SetValue(0.9f);
-    cell->bCollider->SetEnabled(true);
-    cell->FarmTrailerCollectible(trailer);
-    EXPECT_EQ(collectible.count, 0);
-    rig.Seconds(0.48);
-    EXPECT_EQ(collectible.count, 0);
-    rig.Seconds(0.04);
-    EXPECT_EQ(collectible.count, 1);
+        // Full: the collectible event follows after the animation's length.
+        Raises collectible(FarmableCell::OnFarmCollectible);
+        rig.Bar().SetValue(0.9f);
+        cell->bCollider->SetEnabled(true);
+        cell->FarmTrailerCollectible(trailer);
+        EXPECT_EQ(collectible.count, 0);
+        rig.Seconds(length - 0.02);
+        EXPECT_EQ(collectible.count, 0);
+        rig.Seconds(0.04);
+        EXPECT_EQ(collectible.count, 1);
+    }
 }
 
 TEST(TrailerInteraction, BundlesShowTheirPiecesInOrderIndependently) {

@@ -281,32 +281,38 @@ TEST_F(FieldTest, TwoFieldsEachHoldTheCellsOfBothAndFinishTogether) {
     EXPECT_EQ(TotalCoins(), 1000);
 }
 
-TEST_F(FieldTest, ADeliveryPointWinsOnceTheToolsAnimationHasPlayed) {
-    ASSERT_NE(rig.Load(FarmRig::kDelivery), nullptr);
-    FarmingTool* trailer = rig.Mount(1);
-    auto* point = rig.gm->levelInfo->farmingArea->GetComponent<SimpleLevelWin>();
-    ASSERT_NE(point, nullptr);
+// The win waits as long as the state the implement plays there.
+TEST(Delivery, ADeliveryPointWinsOnceTheToolsAnimationHasPlayed) {
+    for (const auto& [state, length] : {std::pair{"Unload", 1.2}, std::pair{"Load", 0.5}}) {
+        SCOPED_TRACE(state);
+        FarmRig rig;
+        ASSERT_NE(rig.Load(FarmRig::kDelivery), nullptr);
+        FarmingTool* trailer = rig.Mount(1);
+        trailer->animationName = state;
+        auto* point = rig.gm->levelInfo->farmingArea->GetComponent<SimpleLevelWin>();
+        ASSERT_NE(point, nullptr);
 
-    // The tractor's own body is not an implement.
-    ComponentEvents::TriggerEnter(*point, rig.Tractor()->GetComponent<BoxCollider>());
-    rig.Seconds(2.0);
-    EXPECT_FALSE(rig.gm->addCoins);
-    EXPECT_FALSE(rig.Find("UI/Vintage")->ActiveSelf());
+        // The tractor's own body is not an implement.
+        ComponentEvents::TriggerEnter(*point, rig.Tractor()->GetComponent<BoxCollider>());
+        rig.Seconds(2.0);
+        EXPECT_FALSE(rig.gm->addCoins);
+        EXPECT_FALSE(rig.Find("UI/Vintage")->ActiveSelf());
 
-    // The trailer reaches it through the physics.
-    FarmRig::Teleport(rig.Tractor(), {14.5f, 0.45f, 24.0f}, 90.0f);
-    rig.Frames(2);
-    EXPECT_EQ(trailer->Animator()->CurrentStateName(), "Unload");
-    EXPECT_TRUE(rig.Find("UI/Vintage")->ActiveSelf());
-    EXPECT_EQ(rig.gm->selectedVehicleController->Rigid()->Constraints(),
-              RigidbodyConstraints::FreezeAll);
-    rig.Seconds(1.1);
-    EXPECT_FALSE(rig.gm->addCoins);
-    rig.Seconds(0.12);  // the state's 1.2 s
-    EXPECT_TRUE(rig.gm->addCoins);
-    EXPECT_EQ(TotalCoins(), 1000);
-    rig.Seconds(2.1);
-    EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+        // The trailer reaches it through the physics.
+        FarmRig::Teleport(rig.Tractor(), {14.5f, 0.45f, 24.0f}, 90.0f);
+        rig.Frames(2);
+        EXPECT_EQ(trailer->Animator()->CurrentStateName(), state);
+        EXPECT_TRUE(rig.Find("UI/Vintage")->ActiveSelf());
+        EXPECT_EQ(rig.gm->selectedVehicleController->Rigid()->Constraints(),
+                  RigidbodyConstraints::FreezeAll);
+        rig.Seconds(length - 0.1);
+        EXPECT_FALSE(rig.gm->addCoins);
+        rig.Seconds(0.12);
+        EXPECT_TRUE(rig.gm->addCoins);
+        EXPECT_EQ(rig.world.Prefs().GetInt("TotalCoins", 0), 1000);
+        rig.Seconds(2.1);
+        EXPECT_EQ(rig.gm->state, GameplayScreens::Win);
+    }
 }
 
 // Once most of the field is done each cell left gets a marker, which goes when the cell is

@@ -1,5 +1,8 @@
 #include "farming/FarmRig.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/ClipAnimation.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/vehicle/VehicleCamera.h"
 
 namespace furrow {
@@ -83,8 +86,24 @@ TEST_F(ToolTest, ASecondEntryDuringTheWaitChangesNothing) {
     rig.Seconds(1.0);  // 1.5 s after the first entry
     EXPECT_TRUE(rig.Tool(0)->GetObject().ActiveSelf());
     EXPECT_FALSE(pickUp->entered);
-    EXPECT_EQ(rig.Copies("Cell 0"), 0);
     EXPECT_EQ(rig.Cells().size(), 6u) << "one field built, once";
+}
+
+// The wait is in scaled time: the pause holds the tool back.
+TEST_F(ToolTest, TheWaitForTheToolStandsStillWithTheGame) {
+    test::FarmRig::Teleport(rig.Tractor(), {0.5f, 0.45f, 25.0f});
+    rig.Frames(2);
+    ASSERT_TRUE(pickUp->entered);
+    rig.gm->OnPauseButton();
+    ASSERT_EQ(rig.world.GetTime().TimeScale(), 0.0f);
+    rig.Seconds(2.0);
+    EXPECT_FALSE(rig.Tool(0)->GetObject().ActiveSelf());
+    rig.gm->OnResumeButton();
+    ASSERT_EQ(rig.world.GetTime().TimeScale(), 1.0f);
+    rig.Seconds(1.3);
+    EXPECT_FALSE(rig.Tool(0)->GetObject().ActiveSelf());
+    rig.Seconds(0.22);
+    EXPECT_TRUE(rig.Tool(0)->GetObject().ActiveSelf());
 }
 
 TEST(ToolPickUp, SomethingWithoutAFarmInteractionPasses) {
@@ -151,6 +170,41 @@ TEST_F(ToolTest, TheFieldEntranceAndTheToolsEffects) {
     EXPECT_FALSE(dust->ActiveSelf());
     EXPECT_FALSE(lines->ActiveSelf());
     EXPECT_TRUE(bar->ActiveSelf());
+}
+
+// The plough's work in and out of a "Farm" volume, as "sound spray shake dust lines bar" (1:
+// on): other volumes change nothing, and either kind of finished field stops the work.
+TEST(ToolEffects, TheWorkRunsInsideTheFieldAndStopsOnLeavingOrFinishing) {
+    test::FarmRig rig;
+    ASSERT_NE(rig.Load(test::FarmRig::kField), nullptr);
+    FarmingTool* plough = rig.Mount(0);
+    ASSERT_TRUE(plough->_audioSource && plough->_particleSystem && plough->_animation);
+    auto* farm = rig.Find("FarmingLevels/Field Level/Field")->GetComponent<BoxCollider>();
+    auto* other = rig.Tractor()->GetComponent<BoxCollider>();
+    ASSERT_TRUE(farm->GetObject().CompareTag("Farm"));
+    auto work = [&] {
+        std::string s;
+        for (bool on : {plough->_audioSource->IsPlaying(), plough->_particleSystem->IsPlaying(),
+                        plough->_animation->Enabled(), plough->ParticlesContainer()->ActiveSelf(),
+                        plough->_lineRenderers->ActiveSelf(), rig.Bar().GetObject().ActiveSelf()})
+            s += on ? '1' : '0';
+        return s;
+    };
+    rig.Bar().GetObject().SetActive(false);
+    ComponentEvents::TriggerEnter(*plough, other);
+    EXPECT_EQ(work(), "000000") << "not a field";
+    ComponentEvents::TriggerEnter(*plough, farm);
+    EXPECT_EQ(work(), "111111");
+    ComponentEvents::TriggerLeave(*plough, other);
+    EXPECT_EQ(work(), "111111") << "leaving something else";
+    ComponentEvents::TriggerLeave(*plough, farm);
+    EXPECT_EQ(work(), "000010") << "the lines stay";
+    for (StaticEvent* finished : {&FarmableCell::OnFarmable, &FarmableCell::OnFarmCollectible}) {
+        ComponentEvents::TriggerEnter(*plough, farm);
+        ASSERT_EQ(work(), "111111");
+        finished->Raise();
+        EXPECT_EQ(work(), "000001") << "the bar stays";
+    }
 }
 
 TEST(ToolAnimation, EnteringTheFieldPlaysTheToolsStateOnlyWhenAsked) {

@@ -145,11 +145,16 @@ TEST(OceanInteractor, TellsWhatEntersAndLeavesTheWater) {
     EXPECT_FALSE(splash->ActiveSelf());
     ComponentEvents::TriggerEnter(*interactor, hull);
     EXPECT_TRUE(splash->ActiveSelf());
+    // Something else in and out of the water, or a leaver destroyed meanwhile, tells the boat
+    // nothing.
+    Object* rock = rig.world.CreateObject("Rock");
+    auto* stone = rock->AddComponent<BoxCollider>();
+    ComponentEvents::TriggerEnter(*interactor, stone);
+    ComponentEvents::TriggerLeave(*interactor, stone);
+    ComponentEvents::TriggerLeave(*interactor, nullptr);
+    EXPECT_TRUE(splash->ActiveSelf());
     ComponentEvents::TriggerLeave(*interactor, hull);
     EXPECT_FALSE(splash->ActiveSelf());
-    ComponentEvents::TriggerLeave(*interactor, nullptr);  // a destroyed leaver
-    Object* rock = rig.world.CreateObject("Rock");
-    ComponentEvents::TriggerEnter(*interactor, rock->AddComponent<BoxCollider>());
 }
 
 TEST(LevelTriggers, TheDisablerTakesAnimatedObjectsAndTheReseterNeedsItsTarget) {

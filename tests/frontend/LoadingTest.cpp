@@ -302,5 +302,44 @@ TEST(AnimationHelpers, PanelSwitchPlaysAStateOnceButSwapsThePanelsEveryTime) {
     EXPECT_FALSE(b->ActiveSelf());
 }
 
+// A scene binds the helpers' operations of several arguments to buttons: the panel switch with
+// its state and two panels, and the delayed play with its seconds beside the half-second one.
+TEST(AnimationHelpers, AScenesButtonsBindTheOperationsOfSeveralArguments) {
+    FrontendRig rig;
+    RegisterAllAssetLoaders(*rig.assets);
+    ASSERT_TRUE(rig.world.LoadSceneFileNow("scenes/panels.scene.json"))
+        << rig.world.LastLoadError();
+    rig.Frames(1);
+    auto press = [&](const char* name) {
+        rig.world.FindObject(name)->GetComponent<Button>()->Press();
+    };
+    const Animator* animator = rig.world.FindObject("Switch")->GetComponent<Animator>();
+    Object* panels = rig.world.FindObject("Panels");
+    Object* main = panels->Find("Main");
+    Object* settings = panels->Find("Settings");
+    ASSERT_NE(settings, nullptr);
+
+    press("Open Settings");
+    EXPECT_EQ(animator->CurrentStateName(), "Slide");
+    rig.Seconds(0.36);
+    EXPECT_TRUE(main->ActiveSelf()) << "the slide's 0.4 s first";
+    rig.Seconds(0.06);
+    EXPECT_TRUE(settings->ActiveSelf());
+    EXPECT_FALSE(main->ActiveSelf());
+
+    press("Wave Soon");
+    rig.Seconds(0.26);
+    EXPECT_EQ(animator->CurrentStateName(), "Slide");
+    rig.Seconds(0.06);
+    EXPECT_EQ(animator->CurrentStateName(), "Wave") << "after its own 0.3 s";
+    rig.world.FindObject("Switch")->GetComponent<PlayAnimationFromController>()->PlayAnimation(
+        "Idle");
+    press("Wave Later");
+    rig.Seconds(0.46);
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+    rig.Seconds(0.06);
+    EXPECT_EQ(animator->CurrentStateName(), "Wave");
+}
+
 }  // namespace
 }  // namespace furrow

@@ -269,17 +269,29 @@ TEST(MenuManager, OpensWithTimeRunningMusicBannersAndTheMainMenuEvent) {
     }
 }
 
+// The coin switch replaces the stored total, it does not add to it; the wipe comes first.
 TEST(MenuManager, DevelopmentSwitchesWipeFirstThenSetTheCoins) {
-    FrontendRig rig;
-    rig.Prefs().SetInt("TotalCoins", 40);
-    rig.Prefs().SetInt("Vehicles3", 1);
-    MenuFixture menu(rig);
-    menu.manager->clearData = true;
-    menu.manager->addCoins = true;
-    menu.Open();
-    EXPECT_EQ(menu.coins->text, "9999");
-    EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", 0), 9999);
-    EXPECT_FALSE(rig.Prefs().HasKey("Vehicles3"));
+    struct Case {
+        bool clearData, addCoins;
+        const char* coins;
+        bool vehicleKept;
+    } cases[] = {{true, true, "9999", false},
+                 {false, true, "9999", true},
+                 {true, false, "0", false},
+                 {false, false, "40", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clearData ? "clear " : "") + (c.addCoins ? "add" : ""));
+        FrontendRig rig;
+        rig.Prefs().SetInt("TotalCoins", 40);
+        rig.Prefs().SetInt("Vehicles3", 1);
+        MenuFixture menu(rig);
+        menu.manager->clearData = c.clearData;
+        menu.manager->addCoins = c.addCoins;
+        menu.Open();
+        EXPECT_EQ(menu.coins->text, c.coins);
+        EXPECT_EQ(std::to_string(rig.Prefs().GetInt("TotalCoins", 0)), c.coins);
+        EXPECT_EQ(rig.Prefs().HasKey("Vehicles3"), c.vehicleKept);
+    }
 }
 
 TEST(MenuManager, CoinsChargedRefreshesTheTextWhileActiveOnly) {

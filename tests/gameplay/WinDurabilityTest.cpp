@@ -38,5 +38,28 @@ TEST(WinDurability, AKilledWinLeavesCoinsAndProgressTogetherOrNeither) {
     std::filesystem::remove_all(dir);
 }
 
+// The win's commit runs on the writer thread; leaving the scene (to the menu, the next level)
+// waits for it. On slow storage the process killed right after the switch still has the win.
+TEST(WinDurability, TheWinIsOnTheDiskBeforeTheSceneIsLeft) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("furrow-leave-" + std::to_string(::getpid()));
+    const auto file = dir / "prefs.sqlite3";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Preferences::Open(file)->SetInt("TotalCoins", 120);
+    const test::ChildEnd end = test::RunKilledChild(-1, [&](const auto&) {
+        // Left alive: closing the store would wait for the commit too.
+        auto* rig = new test::GameplayRig;
+        rig->world.SetPreferences(Preferences::Open(file));
+        GameManager* gm = rig->Load(0, 0);
+        test::kill_at_sync::g_writeDelayMs = 200;
+        gm->LevelWin();
+        EXPECT_TRUE(rig->world.LoadSceneNow(0));  // killed as soon as this returns
+    });
+    ASSERT_EQ(end, test::ChildEnd::Finished);
+    EXPECT_EQ(Preferences::Open(file)->GetInt("TotalCoins", -1), 1120);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace furrow

@@ -44,6 +44,18 @@ TEST(Garage, FirstLaunchOwnsVehicleZeroAndShowsTheOthersLockedWithTheirPrice) {
     EXPECT_EQ(rig.Plays("button"), 1);
 }
 
+TEST(Garage, LockingEveryVehicleAtStartOwnsNoneOfThem) {
+    FrontendRig rig;
+    GarageFixture g(rig);
+    g.garage->lockAllVehiclesInStart = true;
+    g.Open();
+    EXPECT_FALSE(rig.Prefs().HasKey("Vehicles0"));
+    EXPECT_FALSE(g.Shown(g.garage->selectButton));
+    EXPECT_TRUE(g.Shown(g.garage->buyButton));
+    rig.Seconds(3.1);
+    EXPECT_EQ(g.Price(), "0") << "vehicle 0 shows its price";
+}
+
 TEST(Garage, BrowsingWrapsBothWaysAndSelectRecordsTheShownVehicleOnly) {
     FrontendRig rig;
     GarageFixture g(rig);
@@ -275,6 +287,10 @@ TEST(CarSpecs, BarsAndNumbersAtOnceAndAnimated) {
     g.specs->useFillerLerp = g.specs->useTextLerp = true;
     g.specs->speedFillerImage->SetFillAmount(0.0f);
     g.specs->UpdateVehicleSpecs(green);
+    // Each frame closes elapsed/duration of what is left: a tenth of the way in, the bar is
+    // past half of it (a straight line from 0 would be at a tenth).
+    rig.Seconds(0.3);
+    EXPECT_NEAR(g.specs->speedFillerImage->FillAmount() / 0.875f, 0.56f, 0.05f);
     int highest = -1;
     bool rising = true;
     for (int i = 0; i < 200; ++i) {

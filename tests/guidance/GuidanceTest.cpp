@@ -227,6 +227,32 @@ TEST_F(Movers, TicksEveryThirdFrameSoSpeedThreeCoversAboutAMetreASecond) {
     EXPECT_GT(glm::dot(mover->GetObject().Forward(), glm::vec3(0, 0, 1)), 0.99f);
 }
 
+// Each tick turns a share of the way to the waypoint: rotationSpeed x the frame's time, at
+// most all of it. The slerp turns the angle by that share.
+TEST_F(Movers, EachTickTurnsAShareOfTheWayToTheWaypoint) {
+    struct Case {
+        float rotationSpeed;
+        float afterOneTick, afterTwo;  // degrees of heading, from 0 towards 90
+    } cases[] = {{5.0f, 7.5f, 14.375f}, {120.0f, 90.0f, 90.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotationSpeed);
+        UM_EditorPath* path = MakePath({{1000, 0, 0}});
+        UM_MovePathScript* mover = MakeMover(path, {0, 0, 0}, 0.0f);  // turns where it stands
+        mover->rotationSpeed = c.rotationSpeed;
+        auto heading = [&] {
+            const glm::vec3 f = mover->GetObject().Forward();
+            return glm::degrees(std::atan2(f.x, f.z));
+        };
+        while (world.GetTime().FrameCount() % 3 != 2) Frames(1);
+        Frames(1);
+        EXPECT_NEAR(heading(), c.afterOneTick, 0.01f);
+        Frames(3);
+        EXPECT_NEAR(heading(), c.afterTwo, 0.01f);
+        world.DestroyImmediate(&mover->GetObject());
+        world.DestroyImmediate(&path->GetObject());
+    }
+}
+
 TEST_F(Movers, TheReachTestUsesTheDistanceBeforeTheMove) {
     UM_EditorPath* path = MakePath({{0, 0, 1.5f}, {0, 0, 10}});
     UM_MovePathScript* mover = MakeMover(path, {0, 0, 0}, 30.0f);  // 0.5 m per tick at 60 fps

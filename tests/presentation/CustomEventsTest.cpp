@@ -38,7 +38,7 @@ protected:
             {"exited", &CustomEvents::TriggerExitedEvent},
         };
         for (const auto& [name, list] : lists)
-            (e->*list).AddCall({Ref<Component>(counter), "Hit", std::string(name), false});
+            (e->*list).AddCall({Ref<Component>(counter), "Hit", std::string(name), false, {}});
         return e;
     }
     test::PhysicsRig rig;

@@ -1,6 +1,8 @@
 // The small camera and tap helpers and the performance overlay.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "frontend/FrontendRig.h"
 #include "garage/ObjectRotator.h"
 #include "platform/physics/Collider.h"
@@ -39,14 +41,30 @@ TEST(LookAtCamera, FacesTheMainCameraEveryFrameOrOnceAtItsFirstRun) {
     EXPECT_NEAR(Heading(*once), 0.0f, 1e-3f) << "keeps the heading of its first run";
 }
 
-TEST(CameraBlendUtility, SetsTheBlendTimeOfTheRigOnItsObject) {
+// The rig the scene names, else the one on the utility's own object, found at its first run.
+TEST(CameraBlendUtility, SetsTheBlendTimeOfTheRigItNamesOrTheOneOnItsObject) {
     FrontendRig rig;
     Object* o = rig.world.CreateObject("Brain");
-    auto* brain = o->AddComponent<CameraBlendRig>();
-    o->AddComponent<CameraBlendUtility>();
+    auto* own = o->AddComponent<CameraBlendRig>();
+    auto* fallback = o->AddComponent<CameraBlendUtility>();
+    Object* other = rig.world.CreateObject("Other Brain");
+    auto* named = other->AddComponent<CameraBlendRig>();
+    Object* u = rig.world.CreateObject("Utility");
+    u->AddComponent<CameraBlendRig>();
+    auto* pointed = u->AddComponent<CameraBlendUtility>();
+    pointed->cameraBrain = named;
+    Object* none = rig.world.CreateObject("Nothing");
+    none->AddComponent<CameraBlendUtility>();
     rig.Frames(1);
+    EXPECT_EQ(fallback->cameraBrain.Get(), own);
     EXPECT_EQ(SendMessage(*o, "ChangeBlendTime", 0.75f), 1);
-    EXPECT_EQ(brain->defaultBlend, 0.75f);
+    EXPECT_EQ(own->defaultBlend, 0.75f);
+    EXPECT_EQ(SendMessage(*u, "ChangeBlendTime", 1.5f), 1);
+    EXPECT_EQ(named->defaultBlend, 1.5f);
+    EXPECT_NE(u->GetComponent<CameraBlendRig>()->defaultBlend, 1.5f);
+    LogCapture log;
+    EXPECT_EQ(SendMessage(*none, "ChangeBlendTime", 2.0f), 1);
+    EXPECT_EQ(log.Count("has no camera rig"), 1);
 }
 
 // A camera looking along +Z at a cube tagged "cube" and a crate tagged otherwise, both under
@@ -97,6 +115,14 @@ TEST(DetectTouchInput, ATapOnTheCubeSelectsItAndOnlyItsFirstFrameCounts) {
     s.Press(cubeAt);
     EXPECT_TRUE(s.cube->isActive);
     EXPECT_FALSE(s.crate->isActive);
+    // The turner ends the selection with the touch; switched off, it keeps it, and the next
+    // tap on the cube is what clears it.
+    s.cube->SetEnabled(false);
+    rig.input->ReleaseFinger(1, 0, cubeAt);
+    rig.Frames(1);
+    ASSERT_TRUE(s.cube->isActive);
+    s.Press(cubeAt);
+    EXPECT_FALSE(s.cube->isActive) << "a second tap clears the selection";
 }
 
 // ---------------------------------------------------------------- performance overlay
@@ -116,62 +142,83 @@ protected:
         rig.world.SetBuildList({"scenes/empty.scene.json"});
         Object* o = rig.world.CreateObject("Profiler");
         reader = o->AddComponent<ProfileReader>();
-        reader->updateInterval = 0.99f;  // a refresh falls on the frame that ends each second
     }
     std::string Shown() const { return reader->txt ? reader->txt->text : ""; }
-    // Frames of a steady rate that add up to whole seconds in the clock's microseconds (a
-    // sixtieth is 16666.67 of them): 16667, 16667, 16666, ... for sixty a second.
+    // Frames of a steady rate whose frame time is whole microseconds (50 and 25 a second).
     void Steady(int fps, int frames) {
-        const int whole = 1'000'000 / fps;
-        const int longer = 1'000'000 - whole * fps;  // this many frames take a microsecond more
-        for (int i = 0; i < frames; ++i, ++stepped)
-            rig.world.Step(static_cast<float>(whole + ((stepped % fps) < longer ? 1 : 0)) * 1e-6f);
+        for (int i = 0; i < frames; ++i) rig.world.Step(1.0f / static_cast<float>(fps));
     }
-    int stepped = 0;  // frames of the current rate so far
     std::string FirstLines() const { return Shown().substr(0, Shown().find("\n\n")); }
 
     FrontendRig rig;
     ProfileReader* reader = nullptr;
 };
 
+// The reader's first run is in the first frame (0.02 s); the first refresh is the first frame
+// more than a second after it, and its rate counts that first frame's time too.
 TEST_F(Overlay, RefreshesAboutOnceASecondWithTheFrameTimeAndTheDevice) {
-    Steady(60, 59);
-    EXPECT_EQ(Shown(), "") << "not a second yet";
-    Steady(60, 1);
-    EXPECT_EQ(FirstLines(), "Time : 16.66667 ms \nCurrent FPS: 60     AvgFPS: 60");
+    Steady(50, 51);
+    EXPECT_EQ(Shown(), "") << "a second after the first run, not yet more";
+    Steady(50, 1);
+    EXPECT_EQ(FirstLines(), "Time : 20 ms \nCurrent FPS: 50     AvgFPS: 50");
     const std::string t = Shown();
     EXPECT_NE(t.find("\n\nCPU : Test CPU \nCPU Count : 8\nCPU Freq : 2400mhz\nQuality : 1\n"
-                     "OS : Linux 6.1\n\nTotal Memory : 7936mb\nTotalAllocatedMemory : "),
+                     "OS : Linux 6.1\n\nTotal Memory : 7936mb\n"),
               std::string::npos)
         << t;
     EXPECT_NE(t.find("mb\n\nGPU : Test GPU\nTotal GPU Memory : 2048mb"), std::string::npos) << t;
     EXPECT_EQ(t.substr(t.size() - 6), "2048mb") << "no line feed at the end";
     EXPECT_EQ(rig.screen->SleepTimeoutSetting(), SleepTimeout::NeverSleep);
     EXPECT_EQ(reader->txt->GetObject().Parent()->Name(), "FPS Display");
+
+    // The allocator's figures in whole mebibytes, each under its own label.
+    const AllocatorMemory heap = DeviceInfo::HeapMemory();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(t, m,
+                                  std::regex("\nTotalAllocatedMemory : (\\d+)mb\nTotalReserved"
+                                             "Memory : (\\d+)mb\nTotalUnusedReservedMemory : "
+                                             "(\\d+)mb\n\nGPU")))
+        << t;
+    const std::uint64_t allocated = std::stoull(m[1]), reserved = std::stoull(m[2]),
+                        unused = std::stoull(m[3]);
+    constexpr std::uint64_t kMb = 1048576;
+    EXPECT_NEAR(static_cast<double>(allocated), static_cast<double>(heap.allocatedBytes / kMb), 4);
+    EXPECT_NEAR(static_cast<double>(reserved), static_cast<double>(heap.reservedBytes / kMb), 4);
+    EXPECT_NEAR(static_cast<double>(unused), static_cast<double>(heap.unusedReservedBytes / kMb),
+                4);
+    EXPECT_GE(reserved, allocated);
 }
 
 TEST_F(Overlay, TheAverageIsOfRefreshesAndTimeStillRunsForItAtTimeScaleZero) {
-    Steady(60, 60);
+    Steady(50, 52);
     rig.world.GetTime().SetTimeScale(0.0f);
-    stepped = 0;
-    Steady(30, 30);
-    EXPECT_EQ(FirstLines(), "Time : 33.33333 ms \nCurrent FPS: 30     AvgFPS: 45");
+    Steady(25, 25);
+    EXPECT_EQ(FirstLines(), "Time : 20 ms \nCurrent FPS: 50     AvgFPS: 50");
+    Steady(25, 1);  // a second after the last refresh, and one frame more
+    EXPECT_EQ(FirstLines(), "Time : 40 ms \nCurrent FPS: 25     AvgFPS: 37.5");
 }
 
-TEST_F(Overlay, OneReaderPerProcessAcrossScenesAndItsTextGoesWhenItIsSwitchedOff) {
-    Steady(60, 61);
+TEST_F(Overlay, OneReaderPerProcessAcrossScenesAndItsDisplayGoesWhenItIsSwitchedOff) {
+    Steady(50, 52);
     ASSERT_TRUE(reader->txt);
     ASSERT_TRUE(rig.world.LoadSceneNow(0)) << rig.world.LastLoadError();
     ASSERT_EQ(ProfileReader::Instance(), reader) << "kept across the load";
+    EXPECT_NE(rig.world.FindObject("FPS Display"), nullptr) << "kept across the load";
     Object* second = rig.world.CreateObject("Second Profiler");
     Ref<Object> secondRef(second);
     second->AddComponent<ProfileReader>();
     rig.Frames(1);
     EXPECT_FALSE(secondRef) << "removed at once";
     EXPECT_EQ(ProfileReader::Instance(), reader);
+
     Ref<Text> text = reader->txt;
+    Ref<Object> display(rig.world.FindObject("FPS Display"));
     reader->GetObject().SetActive(false);
     EXPECT_FALSE(text);
+    EXPECT_FALSE(display) << "the canvas goes with its text";
+    reader->GetObject().SetActive(true);
+    Steady(50, 51);
+    EXPECT_NE(rig.world.FindObject("FPS Display"), nullptr) << "made again at the next refresh";
 }
 
 }  // namespace

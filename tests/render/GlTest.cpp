@@ -96,6 +96,8 @@ TEST_F(RenderGlTest, QualityLevelsChangeShadowMapAndMultisamplingAtRunTime) {
         EXPECT_EQ(s.samples, c.samples) << "level " << c.level;
         EXPECT_EQ(s.sceneSize, glm::ivec2(glm::round(glm::vec2(drawable) * c.scale)))
             << "level " << c.level;
+        EXPECT_EQ(s.sceneTarget, c.samples > 0 || c.scale != 1.0f)
+            << "level " << c.level << ": no target and blit unless scale or samples ask";
         EXPECT_EQ(graphics->AntiAliasing(), c.samples);
     }
 }
@@ -108,6 +110,38 @@ TEST_F(RenderGlTest, AFieldOfCellsIsAFewInstancedDraws) {
     EXPECT_EQ(graphics->Stats().triangles, counted.triangles);
     EXPECT_EQ(graphics->Stats().drawCalls, 4) << "cells and ground, each drawn and shadowed once";
     EXPECT_GE(graphics->Stats().triangles, 676LL * 12 * 2);
+}
+
+// The shadows of what stands still, kept in a map of their own with what moves drawn over a copy
+// of it, look as they do drawn afresh with everything else.
+TEST_F(RenderGlTest, KeptShadowsLookAsShadowsDrawnAfresh) {
+    auto picture = [&](int frames) {
+        graphics->SetQualityLevel(1);
+        Object* tower = world->CreateObject("Tower");
+        tower->SetPosition({10, 2, 12});
+        tower->SetLocalScale({1, 4, 1});
+        tower->AddComponent<MeshRenderer>();
+        Object* ball = world->CreateObject("Ball");
+        ball->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Sphere);
+        for (int i = 0; i < frames; ++i) {
+            ball->SetPosition({15.0f - 0.2f * static_cast<float>(frames - 1 - i), 1.5f, 10.0f});
+            world->Step(0.02f);
+        }
+        return graphics->Device().ReadPixels();
+    };
+    const auto kept = picture(8);
+    ASSERT_EQ(graphics->LastFrame().cameras[0].staticShadows, StaticShadows::Reuse);
+    ASSERT_TRUE(kept);
+    TearDown();
+    Open(false);
+    const auto fresh = picture(1);
+    ASSERT_EQ(graphics->LastFrame().cameras[0].staticShadows, StaticShadows::Draw);
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(kept->rgba.size(), fresh->rgba.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < kept->rgba.size(); ++i)
+        differing += kept->rgba[i] != fresh->rgba[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 // The same shaders and targets on a GLES 3.0 context, as a phone has.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -74,6 +75,9 @@ TEST_F(RenderTest, ProceduralTexturesHoldTheirPattern) {
         // 4 stripes across 8 pixels: two pixels each, alternating, the same on every row.
         {R"("kind": "Stripes", "width": 8, "height": 2, "scale": 4)",
          {{{0, 0}, a}, {{1, 1}, a}, {{2, 0}, b}, {{3, 1}, b}, {{4, 0}, a}, {{7, 1}, b}}},
+        // The first colour on three of each four pixels: a soil with a ridge.
+        {R"("kind": "Stripes", "width": 8, "height": 1, "scale": 4, "share": 0.75)",
+         {{{0, 0}, a}, {{2, 0}, a}, {{3, 0}, b}, {{4, 0}, a}, {{6, 0}, a}, {{7, 0}, b}}},
         // 2 x 2 squares of 2 pixels.
         {R"("kind": "Checker", "width": 4, "height": 4, "scale": 2)",
          {{{0, 0}, a}, {{1, 1}, a}, {{2, 0}, b}, {{0, 2}, b}, {{3, 3}, a}, {{2, 3}, a}}},
@@ -248,6 +252,50 @@ TEST_F(RenderTest, QualityLevelsSwitchAtRunTimeAndRejectUnknownOnes) {
     graphics->SetQualityLevel(-1);
     EXPECT_EQ(graphics->QualityLevel(), 1);
     EXPECT_EQ(log.Count("quality level"), 2);
+}
+
+// ---------------------------------------------------------------- meshes
+
+// Every detail of a round mesh is a closed, outward-facing shape of the same size; the coarse
+// ones are cheaper. A wrong cut shows as an edge with one face (a hole) or a face turned in
+// (culled: a hole too).
+TEST(RenderMeshes, RoundMeshesAreClosedOutwardAndTheirSizeAtEveryDetail) {
+    const PrimitiveMesh round[] = {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                                   PrimitiveMesh::Cylinder, PrimitiveMesh::Cone};
+    for (PrimitiveMesh kind : round) {
+        int coarser = 0;
+        for (int d = 0; d < kMeshDetailCount; ++d) {
+            SCOPED_TRACE("mesh " + std::to_string(static_cast<int>(kind)) + " detail " +
+                         std::to_string(d));
+            const MeshData& m = PrimitiveMeshData(kind, d);
+            EXPECT_FLOAT_EQ(m.boundingRadius, PrimitiveMeshData(kind).boundingRadius);
+            EXPECT_GT(m.TriangleCount(), coarser);
+            coarser = m.TriangleCount();
+            // Edges by their ends' places (seams repeat a place with other texture coordinates).
+            auto key = [](const glm::vec3& p) {
+                const glm::ivec3 q(glm::round(p * 1e4f));
+                return std::to_string(q.x) + "," + std::to_string(q.y) + "," + std::to_string(q.z);
+            };
+            std::map<std::pair<std::string, std::string>, int> edges;
+            int inward = 0;
+            for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                const glm::vec3 p[3] = {m.vertices[m.indices[i]].position,
+                                        m.vertices[m.indices[i + 1]].position,
+                                        m.vertices[m.indices[i + 2]].position};
+                const glm::vec3 centre = (p[0] + p[1] + p[2]) / 3.0f;
+                if (glm::dot(glm::cross(p[1] - p[0], p[2] - p[0]), centre) <= 0.0f) ++inward;
+                for (int e = 0; e < 3; ++e) {
+                    std::string a = key(p[e]), b = key(p[(e + 1) % 3]);
+                    if (b < a) std::swap(a, b);
+                    ++edges[{a, b}];
+                }
+            }
+            EXPECT_EQ(inward, 0);
+            int open = 0;
+            for (const auto& [edge, faces] : edges) open += faces != 2;
+            EXPECT_EQ(open, 0);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- cameras

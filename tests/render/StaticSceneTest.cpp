@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "DrawnScene.h"
 #include "platform/backend/headless/NullRenderDevice.h"
@@ -66,7 +67,9 @@ public:
     void Check(const std::string& when) {
         world.Step(0.02f);
         EXPECT_EQ(Difference(Drawn(), Expected()), "") << when;
-        EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << "shadows, " << when;
+        if (graphics->LastFrame().cameras[0].shadows) {  // none at quality 0
+            EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << "shadows, " << when;
+        }
         EXPECT_EQ(device->RejectedWrites(), 0) << when;
     }
 
@@ -138,6 +141,9 @@ TEST_F(StaticSceneTest, WhatADeviceDrawsIsTheSceneThroughItsChanges) {
          [](StaticSceneTest& t) {
              t.world.FindObject("Field")->SetPosition({0.5f, 0, 0});
          }},
+        {"quality 0: round meshes cut coarser",
+         [](StaticSceneTest& t) { t.graphics->SetQualityLevel(0); }},
+        {"quality 2", [](StaticSceneTest& t) { t.graphics->SetQualityLevel(2); }},
         {"all of it back, the see-through one opaque",
          [](StaticSceneTest& t) {
              for (MeshRenderer* c : t.cells) c->SetEnabled(true);
@@ -184,6 +190,96 @@ TEST_F(StaticSceneTest, AStillFrameSendsNothing) {
         o.SetPosition(o.Position());
         world.Step(0.02f);
         EXPECT_EQ(graphics->Stats().bytesSent, 0) << "frame " << i;
+    }
+}
+
+// The shadows of what stands still are drawn once into a map of their own and kept while
+// neither they nor the light (nor the part of the world the map covers) change: a frame after
+// a change draws them with the rest, the next keeps them, those after reuse them.
+TEST_F(StaticSceneTest, TheShadowsOfWhatStandsStillAreKeptUntilTheyOrTheLightChange) {
+    // Something that moves every frame: once it is seen to keep moving it is drawn as it is,
+    // not kept.
+    Object* tractor = world.CreateObject("Tractor");
+    tractor->AddComponent<MeshRenderer>();
+    for (int i = 0; i < 5; ++i) {
+        tractor->SetPosition(tractor->Position() + glm::vec3(0.1f, 0, 0));
+        world.Step(0.02f);
+    }
+    using S = StaticShadows;
+    struct Step {
+        const char* name;
+        std::function<void(StaticSceneTest&)> change;
+        S expected;
+    };
+    auto nothing = [](StaticSceneTest&) {};
+    const Step steps[] = {
+        {"the first frames", nothing, S::Reuse},
+        {"still as it was", nothing, S::Reuse},
+        {"a cell recoloured",
+         [](StaticSceneTest& t) {
+             t.cells[3]->SetColor({1, 0, 0, 1});
+         },
+         S::Reuse},
+        {"the shared colour changed",
+         [](StaticSceneTest& t) {
+             t.soil->color = {0.5f, 0.4f, 0.1f, 1.0f};
+         },
+         S::Reuse},
+        {"the camera a hand's width along",
+         [](StaticSceneTest& t) {
+             Object* eye = t.world.FindObject("Camera");
+             eye->SetPosition(eye->Position() + glm::vec3(0.05f, 0, 0));
+         },
+         S::Reuse},
+        {"a cell moved",
+         [](StaticSceneTest& t) {
+             t.cells[5]->GetObject().SetPosition({9.2f, 0.3f, 2.5f});
+         },
+         S::Draw},
+        {"after it", nothing, S::Keep},
+        {"a cell switched off", [](StaticSceneTest& t) { t.cells[6]->SetEnabled(false); }, S::Draw},
+        {"after it", nothing, S::Keep},
+        {"and again", nothing, S::Reuse},
+        {"the sun turned",
+         [](StaticSceneTest& t) {
+             t.world.FindObject("Sun")->SetEulerAngles({55, 20, 0});
+         },
+         S::Draw},
+        {"after it", nothing, S::Keep},
+        {"the camera far along",
+         [](StaticSceneTest& t) {
+             Object* eye = t.world.FindObject("Camera");
+             eye->SetPosition(eye->Position() + glm::vec3(30, 0, 0));
+         },
+         S::Draw},
+        {"after it", nothing, S::Keep},
+        {"and again", nothing, S::Reuse},
+        {"the sharper level", [](StaticSceneTest& t) { t.graphics->SetQualityLevel(2); }, S::Draw},
+    };
+    for (const Step& step : steps) {
+        tractor->SetPosition(tractor->Position() + glm::vec3(0.1f, 0, 0));
+        step.change(*this);
+        world.Step(0.02f);
+        const CameraPass& pass = graphics->LastFrame().cameras[0];
+        ASSERT_TRUE(pass.shadows) << step.name;
+        EXPECT_EQ(static_cast<int>(pass.staticShadows), static_cast<int>(step.expected))
+            << step.name;
+        EXPECT_EQ(Difference(Shadows(), Expected(true)), "") << step.name;
+        // The kept shadows cost nothing while they are reused; the tractor's always does.
+        int staticDraws = 0, movingDraws = 0;
+        for (const ShadowBatch& b : pass.shadowBatches) ++(b.buffer ? staticDraws : movingDraws);
+        staticDraws += static_cast<int>(pass.shadowMerged.size());
+        ASSERT_GT(staticDraws, 0);
+        EXPECT_EQ(movingDraws, 1) << step.name;
+        FrameStats drawn = CountFrame(graphics->LastFrame());
+        CameraPass copy = pass;
+        copy.staticShadows = S::Draw;
+        RenderFrame all;
+        all.meshDetail = graphics->LastFrame().meshDetail;
+        all.cameras = {copy};
+        all.cameraCount = 1;
+        const int reused = step.expected == S::Reuse ? staticDraws : 0;
+        EXPECT_EQ(drawn.drawCalls, CountFrame(all).drawCalls - reused) << step.name;
     }
 }
 
@@ -237,7 +333,7 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
     World& world = k.world;
     // Few enough to be merged, many enough that one more fits without laying out again.
     std::vector<MeshRenderer*> cones;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 20; ++i) {
         Object* o = world.CreateObject("Cone");
         o->SetPosition({0.5f * static_cast<float>(i), 0, 0});
         cones.push_back(o->AddComponent<MeshRenderer>());
@@ -249,6 +345,125 @@ TEST(StaticSceneMerged, AMeshChangedInPlaceLeavesItsNeighboursAlone) {
     world.Step(0.02f);
     EXPECT_EQ(k.Difference(), "");
     EXPECT_EQ(k.device->RejectedWrites(), 0);
+}
+
+// Merged geometry is made of the meshes at the quality's detail, and made again when the
+// quality changes: what is drawn is each renderer's whole mesh at the detail the frame names.
+TEST(StaticSceneMerged, TheQualityChoosesHowFinelyRoundMeshesAreCut) {
+    KeptWorld k({10, 8, -12}, 30);
+    World& world = k.world;
+    for (int i = 0; i < 4; ++i) {  // few enough to be merged at every detail
+        Object* o = world.CreateObject("Bush");
+        o->SetPosition({static_cast<float>(i), 0, static_cast<float>(i % 3)});
+        o->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Sphere);
+    }
+    for (int level : {0, 2, 1, 0}) {
+        SCOPED_TRACE("quality " + std::to_string(level));
+        k.graphics->SetQualityLevel(level);
+        world.Step(0.02f);
+        const RenderFrame& frame = k.graphics->LastFrame();
+        EXPECT_EQ(frame.meshDetail, Graphics::QualityLevelSettings(level).meshDetail);
+        const MeshData& mesh = PrimitiveMeshData(PrimitiveMesh::Sphere, frame.meshDetail);
+        std::uint32_t indices = 0;
+        for (const MergedDraw& d : frame.cameras[0].merged) {
+            indices += d.count;
+            const auto* v = KeptElements<MergedVertex>(*k.device, d.vertices);
+            const auto* i = KeptElements<std::uint16_t>(*k.device, d.indices);
+            ASSERT_TRUE(v && i);
+            for (std::uint32_t n = d.first; n < d.first + d.count; ++n) {
+                const glm::vec3 p = v[i[n]].vertex.position;
+                const bool onMesh =
+                    std::any_of(mesh.vertices.begin(), mesh.vertices.end(),
+                                [&](const MeshVertex& m) { return m.position == p; });
+                ASSERT_TRUE(onMesh) << "index " << n << " reaches a vertex of another detail";
+            }
+        }
+        EXPECT_EQ(indices, 4u * mesh.indices.size());
+        EXPECT_EQ(k.Difference(), "");
+        EXPECT_EQ(k.device->RejectedWrites(), 0);
+        EXPECT_EQ(k.graphics->Stats().triangles, 4LL * mesh.TriangleCount());
+    }
+}
+
+// Round meshes kept in chunks far from the eye are drawn coarser than those near it.
+TEST(StaticSceneMerged, FarRoundMeshesAreCutCoarser) {
+    KeptWorld k({0, 5, -5}, 5);
+    World& world = k.world;
+    for (int i = 0; i < 120; ++i) {  // enough to be instanced; half near, half 100 m off
+        Object* o = world.CreateObject("Tree");
+        const float z = i < 60 ? 10.0f : 110.0f;
+        o->SetPosition({static_cast<float>(i % 60) * 0.5f - 15.0f, 0, z});
+        o->AddComponent<MeshRenderer>()->SetMesh(PrimitiveMesh::Sphere);
+    }
+    for (int level : {0, 2}) {
+        SCOPED_TRACE("quality " + std::to_string(level));
+        k.graphics->SetQualityLevel(level);
+        world.Step(0.02f);
+        const RenderFrame& frame = k.graphics->LastFrame();
+        const int far = std::max(frame.meshDetail - kFarMeshDetailStep, 0);
+        std::map<int, std::uint32_t> byDetail;
+        for (const DrawBatch& b : frame.cameras[0].opaque) byDetail[b.detail] += b.count;
+        EXPECT_EQ(byDetail[-1], 60u) << "near, at the quality's detail";
+        EXPECT_EQ(byDetail[far], 60u) << "far, coarser";
+        EXPECT_EQ(k.Difference(), "");
+        EXPECT_EQ(
+            k.graphics->Stats().triangles,
+            60LL * PrimitiveMeshData(PrimitiveMesh::Sphere, frame.meshDetail).TriangleCount() +
+                60LL * PrimitiveMeshData(PrimitiveMesh::Sphere, far).TriangleCount());
+    }
+}
+
+// A field worked cell by cell, each cell trading one look for another as a level's cells do:
+// what is drawn stays the field as it is, hardly more instances than it has cells are drawn
+// (the places of those that left are soon taken or laid out away), and a worked cell costs a
+// few instances' bytes.
+TEST(StaticSceneRuns, AWorkedFieldDrawsNoMoreThanItsCells) {
+    KeptWorld k({20, 40, -16}, 55);
+    World& world = k.world;
+    auto look = [](const char* name, glm::vec4 color) {
+        auto m = std::make_shared<Material>();
+        m->color = color;
+        return Asset<Material>{m, name};
+    };
+    const Asset<Material> stubble = look("stubble", {0.5f, 0.6f, 0.2f, 1});
+    const Asset<Material> furrows = look("furrows", {0.4f, 0.3f, 0.2f, 1});
+    constexpr int kSide = 40;  // across three chunks each way
+    std::vector<std::pair<Object*, Object*>> cells;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        Object* cell = world.CreateObject("Cell");
+        cell->SetPosition({static_cast<float>(i % kSide), 0, static_cast<float>(i / kSide)});
+        Object* upper = world.CreateObject("Stubble", cell);
+        upper->AddComponent<MeshRenderer>()->SetMaterial(stubble);
+        Object* below = world.CreateObject("Furrows", cell);
+        below->AddComponent<MeshRenderer>()->SetMaterial(furrows);
+        below->SetActive(false);
+        cells.emplace_back(upper, below);
+    }
+    world.Step(0.02f);
+    // The order a tractor takes: row after row, some rows back and forth.
+    std::vector<int> order;
+    for (int row = 0; row < kSide; ++row)
+        for (int col = 0; col < kSide; ++col)
+            order.push_back(row * kSide + (row % 3 == 1 ? kSide - 1 - col : col));
+    long long bytes = 0;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        auto [upper, below] = cells[static_cast<std::size_t>(order[n])];
+        upper->SetActive(false);
+        below->SetActive(true);
+        world.Step(0.02f);
+        bytes += k.graphics->Stats().bytesSent;
+        std::uint32_t drawn = 0;
+        for (const DrawBatch& b : k.graphics->LastFrame().cameras[0].opaque) drawn += b.count;
+        ASSERT_LE(drawn, cells.size() + cells.size() / 4 + 8) << "after " << n + 1 << " cells";
+        if (n % 97 == 0 || n + 1 == order.size()) {
+            ASSERT_EQ(k.Difference(), "") << "after " << n + 1 << " cells";
+        }
+    }
+    EXPECT_EQ(k.device->RejectedWrites(), 0);
+    // Each cell: its old look's place given to another, its new look placed; and the buffers
+    // laid out again now and then, not for every cell.
+    EXPECT_LT(bytes / static_cast<long long>(order.size()),
+              static_cast<long long>(20 * sizeof(InstanceData)));
 }
 
 // A chunk whose cells have all gone leaves nothing drawn in the middle of the field's buffer:

@@ -38,6 +38,14 @@ TEST(TextureParams, OutOfRangeValuesAreRefusedByName) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
     }
+    for (float share : {-0.1f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        Texture stripes;
+        stripes.kind = Texture::Kind::Stripes;
+        stripes.share = share;
+        std::string error;
+        EXPECT_FALSE(stripes.Generate(&error));
+        EXPECT_NE(error.find("share"), std::string::npos) << error;
+    }
     Texture t;
     t.colorA.r = std::numeric_limits<float>::quiet_NaN();
     std::string error;

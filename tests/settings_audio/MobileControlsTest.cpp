@@ -207,27 +207,31 @@ TEST(MobileControls, TheJoystickSteersAndDrivesAtOnce) {
     EXPECT_EQ(k.Record(), Record(0, 0, 0, 0, 0));
 }
 
-// The level starts in tilt, which moves the brake before the first frame; leaving tilt still
-// brings it back to its own place.
-TEST(MobileControls, TheWheelSteersAndLeavingTiltClearsItAndBringsTheBrakeBack) {
-    FrontendRig rig;
-    Controls k(rig, 2);
-    rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
-    rig.Frames(1);
-    const glm::vec2 brakeHome{1500.0f * 720 / 1080, 200.0f * 720 / 1080};
-    EXPECT_GT(k.c->gyroInput, 0.0f);
-    for (int i = 0; i < 100; ++i) rig.Frames(1);
-    EXPECT_NEAR(k.c->gyroInput, 0.75f, 0.01f) << "0.3 g at sensitivity 2.5";
-    EXPECT_NEAR(k.Record().steer, 0.75f, 0.01f);
-    k.c->OnChangeControlButton(1);
-    EXPECT_EQ(k.c->gyroInput, 0.0f);
-    EXPECT_FALSE(rig.input->AccelerometerEnabled());
-    EXPECT_NEAR(glm::distance(k.BrakeAt(), brakeHome), 0.0f, 0.5f);
-    k.c->steeringWheel->OnPointerDown({9, {300, 300}, {}, {300, 300}});
-    k.c->steeringWheel->OnBeginDrag({9, {300, 300}, {}, {300, 300}});
-    k.c->steeringWheel->OnDrag({9, {380, 300}, {80, 0}, {300, 300}});
-    rig.Frames(1);
-    EXPECT_GT(k.Record().steer, 0.2f);
+// The level starts in tilt, which moves the brake before the first frame; leaving tilt for any
+// other layout clears it and brings the brake back to its own place.
+TEST(MobileControls, TheTiltLagsAndLeavingItClearsItAndBringsTheBrakeBack) {
+    for (int to : {1, 0, 3}) {
+        SCOPED_TRACE("tilt to scheme " + std::to_string(to));
+        FrontendRig rig;
+        Controls k(rig, 2);
+        rig.input->SetAccelerationOverride(glm::vec3(0.3f, 0, -0.95f));
+        const glm::vec2 brakeHome{1500.0f * 720 / 1080, 200.0f * 720 / 1080};
+        rig.Frames(10);
+        EXPECT_NEAR(k.c->gyroInput, 0.48f, 0.03f) << "about two thirds of the way in 0.2 s";
+        rig.Frames(100);
+        EXPECT_NEAR(k.c->gyroInput, 0.75f, 0.01f) << "0.3 g at sensitivity 2.5";
+        EXPECT_NEAR(k.Record().steer, 0.75f, 0.01f);
+        k.c->OnChangeControlButton(to);
+        EXPECT_EQ(k.c->gyroInput, 0.0f);
+        EXPECT_FALSE(rig.input->AccelerometerEnabled());
+        EXPECT_NEAR(glm::distance(k.BrakeAt(), brakeHome), 0.0f, 0.5f);
+        if (to != 1) continue;
+        k.c->steeringWheel->OnPointerDown({9, {300, 300}, {}, {300, 300}});
+        k.c->steeringWheel->OnBeginDrag({9, {300, 300}, {}, {300, 300}});
+        k.c->steeringWheel->OnDrag({9, {380, 300}, {80, 0}, {300, 300}});
+        rig.Frames(1);
+        EXPECT_GT(k.Record().steer, 0.2f) << "the wheel steers";
+    }
 }
 
 TEST(MobileControls, TheThrottleButtonsSwapWhenTheGradualChoiceChanges) {

@@ -2,6 +2,7 @@
 // control schemes, quality and tabs.
 #include <gtest/gtest.h>
 
+#include "core/PrefKeys.h"
 #include "frontend/MenuFixture.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "settings_audio/Settings.h"
@@ -178,6 +179,39 @@ TEST(SettingsPanel, ALaterStartRestoresAndWritesNothingNew) {
     later.settings->musicSlider->SetValueWithoutNotify(0.3f);
     later.settings->OnMusicSlider();
     EXPECT_FLOAT_EQ(later.MusicVolume(), 0.3f);
+}
+
+// The anti-aliasing the first run picks by the device's memory is kept: a later session (a
+// new renderer over the same store) draws as the first did, and a level the player picks
+// brings its own from then on, in that session and the ones after.
+TEST(SettingsPanel, TheFirstRunsAntiAliasingHoldsInEverySession) {
+    std::vector<std::pair<std::string, int>> kept;  // what the store holds between sessions
+    auto session = [&](int memoryMb, int pick) {
+        FrontendRig rig;
+        for (const auto& [key, value] : kept) rig.Prefs().SetInt(key, value);
+        Panel p(rig, memoryMb);
+        p.Start();
+        if (pick >= 0) {
+            p.settings->OnChangeQualitySetting(pick);
+            rig.Frames(1);  // a level chosen takes effect in the next frame
+        }
+        kept.clear();
+        for (const char* key : {"Setup", "QualitySetting", "AntiAliasing"})
+            if (rig.Prefs().HasKey(key)) kept.emplace_back(key, rig.Prefs().GetInt(key, -1));
+        return rig.graphics->AntiAliasing();
+    };
+    struct Step {
+        const char* what;
+        int pick;  // the level the player picks, or none
+        int samples;
+    } steps[] = {
+        {"the first run", -1, 2},         {"a later session", -1, 2},
+        {"the sharp level picked", 2, 4}, {"the session after", -1, 4},
+        {"the fast level picked", 0, 0},  {"and after", -1, 0},
+    };
+    for (const Step& s : steps) EXPECT_EQ(session(3072, s.pick), s.samples) << s.what;
+    EXPECT_FALSE(PrefKeys::PlausibleSalvage("AntiAliasing", {Preferences::Kind::Int, 3}));
+    EXPECT_TRUE(PrefKeys::PlausibleSalvage("AntiAliasing", {Preferences::Kind::Int, 4}));
 }
 
 TEST(SettingsPanel, OnOffButtonsToggleTheirKeyTheirSourceAndTheirLooks) {

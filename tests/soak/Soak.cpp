@@ -10,18 +10,33 @@
 //       random moment each time. With auto the moments reach a tenth past one whole run,
 //       timed first in a folder of its own, so that kills land all through a run however
 //       busy the machine is. After each kill the store must open without repair and hold
-//       no fewer coins, unlocks or owned vehicles than a value the run wrote or had.
+//       no fewer coins, unlocks or owned vehicles than a value the run wrote or had. With
+//       --damage every run starts on a store whose key index is damaged (its rows are sound),
+//       so the kills land in the recovery too: after each, the next start finishes it and
+//       every value is back.
+//   furrow-soak damage --trials N [--seed S]
+//       Damages a store of the game's keys at random (runs of 0xFF or 0 over rows, flipped key
+//       and value bytes, stray bytes, truncation), N times, and opens it as the game does:
+//       counts the salvaged values that differ from the sound ones (must be 0).
+//   furrow-soak wal --trials N [--seed S] -- FURROW ARGS...
+//       A store killed with 80 commits in its log, 64 bytes of one early frame damaged, then
+//       the game started on it: the damage must be detected, the log set aside as found,
+//       the recovery logged, and the last commit salvaged.
+//   furrow-soak prefs FILE [get KEY...] [set KEY=INT...] | damage-index
+//       Reads or writes keys of a store, or damages its key index (not its rows), for scripts.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -33,6 +48,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
+#include "core/PrefKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Preferences.h"
 
@@ -294,10 +312,53 @@ int Monkey(const std::string& furrow, int seeds, long long frames, fs::path asse
 
 // ---------------------------------------------------------------- kill -9
 
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Damages the key index of a closed store and nothing else: the table's rows stay sound, so a
+// recovery must bring every value back.
+void DamageIndex(const fs::path& file) {
+    int root = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT rootpage FROM sqlite_schema WHERE name = "
+                                   "'sqlite_autoindex_prefs_1'",
+                                   -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
+                root = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+            if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
+                pageSize = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+    }
+    if (root < 2 || pageSize < 512) Fail("no key index in " + file.string());
+    std::string bytes = ReadBytes(file);
+    const std::size_t page = static_cast<std::size_t>(root - 1) * pageSize;
+    const std::size_t at = bytes.find("TotalCoins", page);
+    if (at == std::string::npos || at >= page + static_cast<std::size_t>(pageSize))
+        Fail("the key index of " + file.string() + " holds no TotalCoins");
+    bytes[at] = 'X';
+    WriteBytes(file, bytes);
+}
+
 // The runner's exit code for a run that ended with changes it could not save.
 constexpr int kUnsavedExit = 4;
 
-int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint32_t seed) {
+int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint32_t seed,
+         bool damage) {
     if (command.empty()) Fail("no command after --");
     const fs::path dir = fs::temp_directory_path() / ("furrow-kill-" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -320,10 +381,21 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
         std::cout << "kill: a whole run takes " << took.count() << " s\n";
     }
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> delay(0.02, maxDelay);
+    // Recovery runs in the first moments of a start: kills from the very first millisecond.
+    std::uniform_real_distribution<double> delay(damage ? 0.0 : 0.02, maxDelay);
     std::map<std::string, long long> before;
     int killed = 0, finished = 0, repaired = 0, lost = 0, wrote = 0;
+    int midRecovery = 0;  // kills that left a salvage written or the store moved aside
+    int beforeEnd = 0;    // kills after which the next start still had a recovery to do
     for (int i = 0; i < kills; ++i) {
+        if (damage) {
+            if (!fs::exists(store)) {
+                auto p = Preferences::Open(store);
+                p->SetInt("TotalCoins", 1000 + i);
+                p->SetInt("Vehicles0", 1);
+            }
+            DamageIndex(store);
+        }
         std::vector<std::string> argv = command;
         argv.insert(argv.end(), {"--data-dir", dir.string(), "--trace", (dir / "trace").string()});
         const pid_t pid = Spawn(argv, dir / "out.txt");
@@ -397,9 +469,21 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
             }
         }
         if (wroteHere) ++wrote;
+        const bool halfWay =
+            damage && (fs::exists(store.string() + ".salvaged") ||
+                       fs::exists(store.string() + ".salvage-tmp") || !fs::exists(store));
+        midRecovery += halfWay;
         bool needsRepair = false;
         const auto after = StoreInts(store, watched, &needsRepair);
-        if (needsRepair) {
+        if (damage) {
+            // The start after the kill finishes the recovery and leaves nothing half-done.
+            for (const char* leftover : {".salvaged", ".salvage-tmp"})
+                if (fs::exists(store.string() + leftover)) {
+                    ++lost;
+                    std::cout << "kill " << i << ": " << leftover << " left after a start\n";
+                }
+            if (needsRepair && !halfWay) ++beforeEnd;
+        } else if (needsRepair) {
             ++repaired;
             std::cout << "kill " << i << ": the store needed repair\n";
         }
@@ -428,10 +512,241 @@ int Kill(std::vector<std::string> command, int kills, double maxDelay, std::uint
     std::cout << "kill: " << kills << " runs, " << killed << " killed, " << finished
               << " finished first, " << wrote << " got as far as paying coins; " << repaired
               << " stores needed repair, " << lost << " values lost\n";
+    if (damage)
+        std::cout << "kill: " << kills << " recoveries, " << beforeEnd
+                  << " killed before their recovery wrote anything, " << midRecovery
+                  << " killed half-way (a salvage on the disk or the store moved aside)\n";
     const bool ok = repaired == 0 && lost == 0;
     std::cout << (ok ? kills : 0) << " passed, " << (ok ? 0 : 1) << " failed\n";
     if (ok) fs::remove_all(dir);
     return ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- random damage
+
+using Value = Preferences::Value;
+
+// The keys of a player's store after some play, as the game writes them.
+std::map<std::string, Value> GameStore() {
+    using Kind = Preferences::Kind;
+    auto i = [](int v) { return Value{Kind::Int, static_cast<std::uint32_t>(v)}; };
+    auto f = [](float v) { return Value{Kind::Float, std::bit_cast<std::uint32_t>(v)}; };
+    std::map<std::string, Value> keys = {
+        {"TotalCoins", i(1234)}, {"LevelCoins", i(150)},   {"FarmingLevels", i(4)},
+        {"TugLevels", i(2)},     {"Controls", i(1)},       {"BGVolume", f(0.5f)},
+        {"SFXVolume", f(0.8f)},  {"MusicMute", i(1)},      {"SFXMute", i(1)},
+        {"MuteAudio", i(0)},     {"QualitySetting", i(2)}, {"CameraFar", f(180.0f)},
+        {"Setup", i(1)},         {"TipShown", i(7)},
+    };
+    for (int v = 0; v < 8; ++v) keys["Vehicles" + std::to_string(v)] = i(v % 3 == 0 ? 1 : 0);
+    return keys;
+}
+
+void WriteStore(const fs::path& file, const std::map<std::string, Value>& keys) {
+    auto p = Preferences::Open(file);
+    for (const auto& [k, v] : keys) {
+        if (v.kind == Preferences::Kind::Int)
+            p->SetInt(k, static_cast<std::int32_t>(v.bits));
+        else
+            p->SetFloat(k, std::bit_cast<float>(v.bits));
+    }
+}
+
+std::optional<Value> Read(const Preferences& p, const std::string& key) {
+    if (!p.HasKey(key)) return std::nullopt;
+    const int i = p.GetInt(key, 0);
+    if (p.GetInt(key, 1) == i) return Value{Preferences::Kind::Int, static_cast<std::uint32_t>(i)};
+    return Value{Preferences::Kind::Float, std::bit_cast<std::uint32_t>(p.GetFloat(key, 0.0f))};
+}
+
+int RandomDamage(int trials, std::uint32_t seed) {
+    const fs::path dir = fs::temp_directory_path() / ("furrow-damage-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const auto keys = GameStore();
+    WriteStore(dir / "sound" / "prefs.sqlite3", keys);
+    const std::string sound = ReadBytes(dir / "sound" / "prefs.sqlite3");
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t lo, std::size_t hi) {
+        return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
+    };
+    // Where the rows are: every key's offset on the table's pages (past the schema page).
+    std::vector<std::size_t> rows;
+    for (const auto& [k, v] : keys) {
+        (void)v;
+        for (std::size_t at = sound.find(k, 4096); at != std::string::npos;
+             at = sound.find(k, at + 1))
+            rows.push_back(at);
+    }
+    const char* kinds[] = {"16 bytes of 0xFF over a row",
+                           "a key byte flipped",
+                           "a value byte changed",
+                           "stray bytes",
+                           "a run of zeros",
+                           "the file cut short"};
+    std::map<std::string, int> differ, lostKeys, damaged;
+    int totalDiffer = 0, totalLost = 0, recovered = 0, refused = 0;
+    for (int t = 0; t < trials; ++t) {
+        std::string bytes = sound;
+        const std::size_t kind = pick(0, std::size(kinds) - 1);
+        const std::size_t row = rows[pick(0, rows.size() - 1)];
+        switch (kind) {
+            case 0: {
+                const std::size_t at = std::min(bytes.size() - 16, row - 6 + pick(0, 24));
+                std::fill_n(bytes.begin() + static_cast<long>(at), 16, '\xff');
+                break;
+            }
+            case 1:
+                bytes[row + pick(0, 7)] ^= static_cast<char>(1 << pick(0, 7));
+                break;
+            case 2:
+                bytes[std::min(bytes.size() - 1, row + 8 + pick(0, 12))] =
+                    static_cast<char>(pick(0, 255));
+                break;
+            case 3:
+                for (std::size_t n = pick(1, 64), at = pick(0, bytes.size() - 65); n > 0; --n)
+                    bytes[at + n] = static_cast<char>(pick(0, 255));
+                break;
+            case 4: {
+                const std::size_t at = pick(0, bytes.size() - 513);
+                std::fill_n(bytes.begin() + static_cast<long>(at), pick(1, 512), '\0');
+                break;
+            }
+            default:
+                bytes.resize(pick(0, bytes.size() - 1));
+        }
+        const fs::path file = dir / std::to_string(t) / "prefs.sqlite3";
+        fs::create_directories(file.parent_path());
+        WriteBytes(file, bytes);
+        Preferences::Options options;
+        options.salvageCheck = furrow::PrefKeys::PlausibleSalvage;
+        auto p = Preferences::Open(file, options);
+        if (!p->Info().persistent)
+            Fail("trial " + std::to_string(t) + ": the store is not persistent");
+        if (!p->Info().movedAside.empty()) ++recovered;
+        refused += p->Info().refusedKeys;
+        ++damaged[kinds[kind]];
+        for (const auto& [k, v] : keys) {
+            const auto got = Read(*p, k);
+            if (!got) {
+                ++totalLost;
+                ++lostKeys[kinds[kind]];
+            } else if (!(*got == v)) {
+                ++totalDiffer;
+                ++differ[kinds[kind]];
+                std::cout << "damage " << t << " (" << kinds[kind] << "): " << k << " came back as "
+                          << static_cast<std::int32_t>(got->bits) << " instead of "
+                          << static_cast<std::int32_t>(v.bits) << "\n";
+            }
+        }
+        p.reset();
+        fs::remove_all(file.parent_path());
+    }
+    for (const char* k : kinds)
+        std::cout << "damage: " << k << ": " << damaged[k] << " trials, " << differ[k]
+                  << " values changed, " << lostKeys[k] << " keys lost\n";
+    std::cout << "damage: " << trials << " damaged stores of " << keys.size() << " keys, "
+              << recovered << " recovered, " << totalDiffer << " salvaged values differ from the "
+              << "sound ones, " << totalLost << " keys lost, " << refused << " refused\n";
+    fs::remove_all(dir);
+    const bool ok = totalDiffer == 0;
+    std::cout << (ok ? trials : 0) << " passed, " << (ok ? 0 : 1) << " failed\n";
+    return ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- damaged log
+
+int WalDamage(std::vector<std::string> command, int trials, std::uint32_t seed) {
+    if (command.empty()) Fail("no command after --");
+    const fs::path dir = fs::temp_directory_path() / ("furrow-wal-" + std::to_string(getpid()));
+    std::mt19937 rng(seed);
+    int detected = 0, setAside = 0, logged = 0, salvaged = 0;
+    for (int t = 0; t < trials; ++t) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path store = dir / "prefs.sqlite3";
+        WriteStore(store, {{"TotalCoins", Value{Preferences::Kind::Int, 500}}});
+        const pid_t pid = fork();
+        if (pid == 0) {
+            auto p = Preferences::Open(store);
+            for (int i = 0; i < 80; ++i) {
+                p->SetInt("Late", i);
+                p->Sync();  // a commit each
+            }
+            ::kill(::getpid(), SIGKILL);
+        }
+        waitpid(pid, nullptr, 0);
+        const fs::path wal = store.string() + "-wal";
+        std::string bytes = ReadBytes(wal);
+        const std::size_t frame = 24 + 4096;
+        if (bytes.size() < 32 + 40 * frame) Fail("the log holds too few frames");
+        // 64 bytes inside the page of one of the first 30 frames.
+        const std::size_t at = 32 + std::uniform_int_distribution<std::size_t>(0, 29)(rng) * frame +
+                               24 + std::uniform_int_distribution<std::size_t>(0, 4096 - 64)(rng);
+        for (std::size_t i = 0; i < 64; ++i)
+            bytes[at + i] = static_cast<char>(bytes[at + i] ^ 0x5a);
+        WriteBytes(wal, bytes);
+        std::vector<std::string> argv = command;
+        argv.insert(argv.end(), {"--data-dir", dir.string()});
+        int status = 0;
+        waitpid(Spawn(argv, dir / "out.txt"), &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            Fail("the game failed on a damaged log:\n" + Tail(dir / "out.txt"));
+        const std::string log = ReadText(dir / "furrow.log");
+        bool walKept = false, any = false;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("prefs.sqlite3.damaged-") && name.ends_with("-wal")) {
+                any = true;
+                walKept = walKept || ReadBytes(e.path()) == bytes;
+            }
+        }
+        const bool found = log.find("write-ahead log") != std::string::npos;
+        const bool told = log.find("moved it to") != std::string::npos;
+        auto p = Preferences::Open(store);
+        const bool late = p->GetInt("Late", -1) == 79;
+        detected += found;
+        setAside += any && walKept;
+        logged += told;
+        salvaged += late;
+        if (!(found && walKept && told && late))
+            std::cout << "wal " << t << ": detected " << found << ", set aside as found " << walKept
+                      << ", logged " << told << ", last commit salvaged " << late << "\n";
+    }
+    std::cout << "wal: " << trials << " logs with 64 damaged bytes: " << detected << " detected, "
+              << setAside << " set aside as found, " << logged << " logged, " << salvaged
+              << " with the last commit salvaged\n";
+    const bool ok = detected == trials && setAside == trials && logged == trials;
+    if (ok) fs::remove_all(dir);
+    std::cout << (ok ? trials : 0) << " passed, " << (ok ? 0 : 1) << " failed\n";
+    return ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- a store, for scripts
+
+int PrefsTool(const fs::path& file, const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "damage-index") {
+        DamageIndex(file);
+        return 0;
+    }
+    auto p = Preferences::Open(file);
+    if (!p->Info().persistent && !p->Info().problem.empty())
+        std::cerr << "furrow-soak: " << p->Info().problem << "\n";
+    bool get = false;
+    for (const std::string& a : args) {
+        if (a == "get" || a == "set") {
+            get = a == "get";
+            continue;
+        }
+        if (get) {
+            std::cout << a << "=" << (p->HasKey(a) ? std::to_string(p->GetInt(a, 0)) : "absent")
+                      << "\n";
+            continue;
+        }
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) Fail("set wants KEY=INT, not " + a);
+        p->SetInt(a.substr(0, eq), std::stoi(a.substr(eq + 1)));
+    }
+    return p->Sync() ? 0 : 1;
 }
 
 }  // namespace
@@ -442,8 +757,11 @@ int main(int argc, char** argv) {
     auto usage = [] {
         std::cerr << "usage: furrow-soak monkey FURROW --seeds N --frames F [--assets DIR] "
                      "[--first-seed S]\n"
-                     "       furrow-soak kill --kills K [--max-delay S|auto] [--seed S] -- FURROW "
-                     "ARGS...\n";
+                     "       furrow-soak kill --kills K [--max-delay S|auto] [--seed S] [--damage] "
+                     "-- FURROW ARGS...\n"
+                     "       furrow-soak damage --trials N [--seed S]\n"
+                     "       furrow-soak wal --trials N [--seed S] -- FURROW ARGS...\n"
+                     "       furrow-soak prefs FILE [get KEY...] [set KEY=INT...] | damage-index\n";
         return 2;
     };
     try {
@@ -470,8 +788,14 @@ int main(int argc, char** argv) {
             int kills = 20;
             double maxDelay = 2.0;
             std::uint32_t seed = 1;
+            bool damage = false;
             std::size_t i = 1;
             for (; i < args.size() && args[i] != "--"; i += 2) {
+                if (args[i] == "--damage") {
+                    damage = true;
+                    --i;
+                    continue;
+                }
                 if (i + 1 >= args.size()) return usage();
                 if (args[i] == "--kills")
                     kills = std::stoi(args[i + 1]);
@@ -485,8 +809,28 @@ int main(int argc, char** argv) {
             if (i >= args.size() || kills < 1 || !(maxDelay == 0.0 || maxDelay > 0.02))
                 return usage();
             return Kill({args.begin() + static_cast<long>(i) + 1, args.end()}, kills, maxDelay,
-                        seed);
+                        seed, damage);
         }
+        if (!args.empty() && (args[0] == "damage" || args[0] == "wal")) {
+            int trials = args[0] == "damage" ? 250 : 20;
+            std::uint32_t seed = 1;
+            std::size_t i = 1;
+            for (; i < args.size() && args[i] != "--"; i += 2) {
+                if (i + 1 >= args.size()) return usage();
+                if (args[i] == "--trials")
+                    trials = std::stoi(args[i + 1]);
+                else if (args[i] == "--seed")
+                    seed = static_cast<std::uint32_t>(std::stoul(args[i + 1]));
+                else
+                    return usage();
+            }
+            if (trials < 1) return usage();
+            if (args[0] == "damage") return i == args.size() ? RandomDamage(trials, seed) : usage();
+            if (i >= args.size()) return usage();
+            return WalDamage({args.begin() + static_cast<long>(i) + 1, args.end()}, trials, seed);
+        }
+        if (args.size() >= 2 && args[0] == "prefs")
+            return PrefsTool(args[1], {args.begin() + 2, args.end()});
     } catch (const Failure& f) {
         std::cerr << "furrow-soak: " << f.what << "\n";
         return 1;

@@ -33,6 +33,9 @@ inline int g_syncsLeft = -1;  // < 0: not armed
 inline std::atomic<int> g_steps = 0;
 inline int g_killBeforeStep = -1;
 inline std::atomic<int> g_failFromStep = -1;
+// Milliseconds every write waits before it reaches the file: a slow phone's storage, so that a
+// commit is still under way when the main thread goes on.
+inline std::atomic<int> g_writeDelayMs = 0;
 // False when the step must fail.
 inline bool Step() {
     const int step = g_steps++;
@@ -53,6 +56,7 @@ inline const sqlite3_io_methods* Methods() {
         },
         [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
             if (!Step()) return SQLITE_FULL;
+            if (g_writeDelayMs > 0) usleep(static_cast<useconds_t>(g_writeDelayMs) * 1000);
             return Real(f)->pMethods->xWrite(Real(f), b, n, o);
         },
         [](sqlite3_file* f, sqlite3_int64 size) {

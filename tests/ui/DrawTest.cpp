@@ -8,6 +8,7 @@
 #include "UiRig.h"
 #include "platform/services/ButtonShine.h"
 #include "platform/ui/UiFonts.h"
+#include "platform/ui/UiUploads.h"
 
 namespace furrow::test {
 namespace {
@@ -540,6 +541,75 @@ TEST(UiDraw, NothingIsDrawnUntilAskedAndOnceAFrame) {
     r.ui->CanvasDrawLists();
     r.ui->DrawData();
     EXPECT_EQ(counter->draws, 2);
+}
+
+// A device holds one vertex and one index buffer for each list and is sent, each frame, only
+// the bytes that changed: what it holds after the sends is always the frame's drawing, and a
+// still interface sends nothing.
+TEST(UiDraw, TheDeviceIsSentOnlyWhatChanged) {
+    UiRig r;
+    Panel p(r);
+    p.shine->GetObject().SetActive(false);  // it sweeps every frame
+    Object* second = r.NewCanvas("Controls", 1);
+    auto* gauge = r.Element("Gauge", second, {0, 300}, {400, 80})->AddComponent<Text>();
+    gauge->text = "12 km/h";
+    // The device: its buffers as the sends leave them.
+    struct Held {
+        std::vector<unsigned char> bytes;
+        void Apply(const UiUploads::Buffer& b, const void* data) {
+            if (b.resized) bytes.assign(b.capacity, 0xEE);  // a new buffer holds nothing yet
+            ASSERT_LE(b.send.offset + b.send.length, bytes.size());
+            std::memcpy(bytes.data() + b.send.offset,
+                        static_cast<const unsigned char*>(data) + b.send.offset, b.send.length);
+        }
+        bool Holds(const void* data, std::size_t size) const {
+            return size <= bytes.size() && std::memcmp(bytes.data(), data, size) == 0;
+        }
+    };
+    std::vector<Held> vertices, indices;
+    UiUploads uploads;
+    auto frame = [&](const char* what) {
+        SCOPED_TRACE(what);
+        r.Step();
+        const ImDrawData& d = *r.ui->DrawData();
+        uploads.Update(d);
+        vertices.resize(static_cast<std::size_t>(d.CmdListsCount));
+        indices.resize(vertices.size());
+        long long total = 0;
+        for (int i = 0; i < d.CmdListsCount; ++i) {
+            const ImDrawList& l = *d.CmdLists[i];
+            const UiUploads::List& up = uploads.Lists()[static_cast<std::size_t>(i)];
+            vertices[i].Apply(up.vertices, l.VtxBuffer.Data);
+            indices[i].Apply(up.indices, l.IdxBuffer.Data);
+            const std::size_t v = l.VtxBuffer.Size * sizeof(ImDrawVert);
+            const std::size_t x = l.IdxBuffer.Size * sizeof(ImDrawIdx);
+            EXPECT_TRUE(vertices[i].Holds(l.VtxBuffer.Data, v)) << "list " << i;
+            EXPECT_TRUE(indices[i].Holds(l.IdxBuffer.Data, x)) << "list " << i;
+            total += static_cast<long long>(v + x);
+        }
+        return std::pair(uploads.Bytes(), total);
+    };
+    auto [first, total] = frame("the first frame");
+    EXPECT_EQ(first, total);
+    EXPECT_GT(total, 4000);
+    EXPECT_EQ(frame("as it was").first, 0);
+    EXPECT_EQ(frame("still").first, 0);
+    gauge->text = "13 km/h";
+    const long long digit = frame("one digit on the second canvas").first;
+    EXPECT_GT(digit, 0);
+    EXPECT_LT(digit, 400) << "a glyph's vertices and nothing around them";
+    EXPECT_EQ(frame("after it").first, 0);
+    p.label->text = "Field 2 of 3, well done";
+    EXPECT_GT(frame("a longer label").first, 0);
+    p.pill->SetActive(false);
+    EXPECT_GT(frame("an element fewer").first, 0);
+    p.pill->SetActive(true);
+    frame("and back");
+    uploads.Forget();
+    for (Held& h : vertices) h.bytes.clear();
+    for (Held& h : indices) h.bytes.clear();
+    const auto [lost, now] = frame("the device's buffers lost");
+    EXPECT_EQ(lost, now);
 }
 
 }  // namespace

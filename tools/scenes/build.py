@@ -104,6 +104,15 @@ def materials(out):
     textured("materials/world/wheat.material.json", "textures/world/wheat.texture.json",
              rgb("wheat"), rgb("hay"), scale=6, seed=9)
     out.record("materials/world/water.material.json", "Material", {"color": rgb("water", 0.85)})
+    # A field cell's look is one box: the ridges or rows that make it are stripes of its own
+    # texture, not boxes of their own (a worked field would draw three times the boxes).
+    def stripes(name, a, b, share):
+        tex = "textures/world/%s.texture.json" % name
+        out.record(tex, "Texture", {"kind": "Stripes", "width": 64, "height": 4, "scale": 4,
+                                    "share": share, "colorA": a, "colorB": b})
+        out.record("materials/world/%s.material.json" % name, "Material", {"mainTexture": tex})
+    stripes("furrows", rgb("soil"), rgb("soilLight"), 0.61)
+    stripes("sown", rgb("soilDark"), rgb("grassLight"), 0.88)
 
 
 def main(argv):

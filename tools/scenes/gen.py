@@ -91,7 +91,7 @@ FLAT = "materials/flat.material.json"
 
 
 def shape(name, mesh, pos, scale, color, rot=None, collide=False, shadows=True, material=None,
-          children=None, id=None):
+          children=None, id=None, active=None):
     """One primitive of a model, flat-shaded in a palette colour (or a named material)."""
     fields = {"mesh": mesh}
     if material:
@@ -107,7 +107,8 @@ def shape(name, mesh, pos, scale, color, rot=None, collide=False, shadows=True, 
         size = {"Box": [1, 1, 1], "Cylinder": [1, 2, 1], "Sphere": [1, 1, 1], "Capsule": [1, 2, 1],
                 "Cone": [1, 1, 1]}[mesh]
         comps.append(comp("BoxCollider", {"size": size}))
-    return obj(name, pos=pos, rot=rot, scale=scale, comps=comps, children=children, id=id)
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=comps, children=children, id=id,
+               active=active)
 
 
 def box_collider(size, center=None, trigger=False, id=None, enabled=None):

@@ -229,20 +229,19 @@ def write_cells(out):
         comps += extra or []
         return obj("Cell", tag="Grid", scale=scale, comps=comps, children=children)
 
+    # Each look of a cell is one box (its ridges and rows are its material's stripes): a worked
+    # field draws as many boxes as an unworked one.
+    furrows = "materials/world/furrows.material.json"
+    sown = "materials/world/sown.material.json"
     out.prefab(CELL_PREFABS["plough"], cell("Simple", {"upperObj": "upper", "belowObj": "below"}, [
         shape("Stubble", "Box", [0, 0.05, 0], [0.8, 0.1, 0.8], "meadow", id="upper"),
-        obj("Furrows", id="below", active=False, children=[
-            shape("Soil", "Box", [0, 0.02, 0], [0.82, 0.04, 0.82], "soil", shadows=False),
-            shape("Ridge A", "Box", [-0.2, 0.06, 0], [0.16, 0.06, 0.82], "soilLight", shadows=False),
-            shape("Ridge B", "Box", [0.2, 0.06, 0], [0.16, 0.06, 0.82], "soilLight", shadows=False)])]))
+        shape("Furrows", "Box", [0, 0.04, 0], [0.82, 0.08, 0.82], None, material=furrows,
+              shadows=False, id="below", active=False)]))
     out.prefab(CELL_PREFABS["sow"], cell("Spawner", {"upperObj": "upper", "belowObj": "below"}, [
-        obj("Ploughed", id="upper", children=[
-            shape("Soil", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], "soilLight", shadows=False),
-            shape("Ridge", "Box", [0, 0.07, 0], [0.2, 0.04, 0.82], "soil", shadows=False)]),
-        obj("Sown", id="below", active=False, children=[
-            shape("Soil", "Box", [0, 0.02, 0], [0.82, 0.04, 0.82], "soilDark", shadows=False),
-            shape("Seeds A", "Box", [-0.2, 0.05, 0], [0.05, 0.03, 0.7], "grassLight", shadows=False),
-            shape("Seeds B", "Box", [0.2, 0.05, 0], [0.05, 0.03, 0.7], "grassLight", shadows=False)])]))
+        shape("Ploughed", "Box", [0, 0.045, 0], [0.82, 0.09, 0.82], None, material=furrows,
+              shadows=False, id="upper"),
+        shape("Sown", "Box", [0, 0.03, 0], [0.82, 0.06, 0.82], None, material=sown, shadows=False,
+              id="below", active=False)]))
     tween = comp("TweenAnimation", {"type": "ScaleTo", "amount": [0.05, 0.05, 0.05],
                                     "duration": 0.35, "ease": "InBack"})
     out.prefab(CELL_PREFABS["bale"], cell("Collectible", {"spawnTotal": 3, "cropProgress": 0.0045}, [

@@ -94,13 +94,16 @@ void CallbackList::Invoke(const MessageArg& dynamicArg) {
         Component* c = call.target.Get();
         if (!c) continue;  // its target died since the scene was loaded
         const TypeInfo* type = c->Type();
-        const OpInfo* op = type ? type->FindOp(call.operation) : nullptr;
+        const OpInfo* op = type ? type->FindOp(call.operation, call.args.size()) : nullptr;
         if (!op) {
             Log::Debug("Callback: \"" + c->GetObject().Path() + "\" has no operation \"" +
                        call.operation + "\"");
             continue;
         }
-        op->call(c, call.dynamic ? dynamicArg : call.arg);
+        if (op->callWithArgs)
+            op->callWithArgs(c, call.args);
+        else
+            op->call(c, call.dynamic ? dynamicArg : call.arg);
     }
     const auto listeners = listeners_;
     for (const auto& [id, fn] : listeners) fn(dynamicArg);

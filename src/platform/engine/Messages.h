@@ -34,9 +34,10 @@ const char* ArgKindName(ArgKind kind);
 // AnimationEvent argument reaches each operation as the parameter of the kind it takes.
 int SendMessage(Object& object, std::string_view operation, const MessageArg& arg = {});
 
-// An ordered list of calls a designer sets in a file (target, operation, fixed argument), then
-// the listeners code added at run time. Invoke passes `dynamicArg` to calls marked dynamic
-// (a slider's new value, for instance).
+// An ordered list of calls a designer sets in a file (target, operation, fixed argument, or one
+// value for each argument of an operation that takes several), then the listeners code added
+// at run time. Invoke passes `dynamicArg` to calls marked dynamic (a slider's new value, for
+// instance).
 class CallbackList {
 public:
     struct Call {
@@ -44,6 +45,7 @@ public:
         std::string operation;
         MessageArg arg;
         bool dynamic = false;
+        std::vector<MessageArg> args;  // an operation of several arguments: one value each
     };
     using ListenerId = int;
 

@@ -34,7 +34,7 @@ using Kind = Preferences::Kind;
 
 // Floats are kept as their bits in an INTEGER column: a REAL column turns NaN into NULL and
 // stores -0.0 as 0. A rowid table lets salvage step past a damaged page one row at a time. The
-// sum is the row's checksum; it may be NULL only in a row that a build without checksums wrote.
+// sum is the row's checksum; it is NULL only while a store of the former format is upgraded.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs("
     "key TEXT NOT NULL UNIQUE, "
@@ -195,10 +195,13 @@ Attempt OpenStore(const fs::path& file) {
         return std::move(a);
     };
     // What the file says of itself is damage unless it is the machine speaking (locks, I/O,
-    // permissions, memory): "unsupported file format" too, which the header's version bytes
-    // give. Moving such a file aside loses nothing.
+    // permissions): "unsupported file format" too, which the header's version bytes give, and
+    // running out of memory on a store of a few hundred keys, which a damaged record that asks
+    // for a huge allocation gives. Moving such a file aside loses nothing.
     auto classify = [](const Result& r) {
-        return IsDamage(r.rc) || !IsEnvironment(r.rc) ? Health::Damaged : Health::Unusable;
+        return IsDamage(r.rc) || !IsEnvironment(r.rc) || (r.rc & 0xff) == SQLITE_NOMEM
+                   ? Health::Damaged
+                   : Health::Unusable;
     };
     auto tableHealth = [](const Result& r) {
         return IsEnvironment(r.rc) ? Health::Unusable : Health::Damaged;
@@ -232,11 +235,15 @@ Attempt OpenStore(const fs::path& file) {
         !r.Ok())
         return fail(classify(r), "schema", r);
     bool hasSums = true;
-    int unsummed = 0;  // rows a build without checksums wrote
     if (tables != "0") {
         // A table this game cannot read (other columns, odd rows) counts as damage too: it is
         // moved aside rather than written over.
         hasSums = HasSumColumn(c);
+        // No sum column, yet the bytes show one: the schema's text is damaged, and the rows
+        // (one of them damaged too, maybe) would be taken as a former store's and given sums.
+        if (!hasSums && SummedFormat(ReadFile(file), ReadFile(WithSuffix(file, "-wal"))))
+            return fail(Health::Damaged, "schema",
+                        {SQLITE_CORRUPT, "the table has lost its checksum column"});
         Stmt s;
         if (Result r = Prepare(c,
                                hasSums ? "SELECT key, kind, value, sum FROM prefs"
@@ -249,9 +256,12 @@ Attempt OpenStore(const fs::path& file) {
             auto row = DecodeRow(s.get(), 0, hasSums);
             if (!row)
                 return fail(Health::Damaged, "reading prefs", {SQLITE_MISMATCH, "unknown row"});
-            if (!row->sum)
-                ++unsummed;
-            else if (*row->sum != prefs_pages::RowSum(row->key, row->value))
+            // In a store with sums a row without one cannot prove itself: damage (a byte of
+            // its header turned its sum into NULL) reads that way, and would be blessed here.
+            if (!row->sum && hasSums)
+                return fail(Health::Damaged, "reading prefs",
+                            {SQLITE_CORRUPT, "a row has no checksum"});
+            if (row->sum && *row->sum != prefs_pages::RowSum(row->key, row->value))
                 return fail(Health::Damaged, "reading prefs",
                             {SQLITE_CORRUPT, "a row fails its checksum"});
             a.values.insert_or_assign(std::move(row->key), row->value);
@@ -281,9 +291,9 @@ Attempt OpenStore(const fs::path& file) {
     if (Result r = Exec(c, kSchema); !r.Ok()) return fail(classify(r), "schema", r);
     if (Result r = Exec(c, kSalvagedSchema); !r.Ok()) return fail(classify(r), "schema", r);
 
-    // A store of the former format, or rows a former build added since: every row gets its sum
-    // in one transaction, so an interrupted upgrade leaves the store as it was.
-    if (!hasSums || unsummed > 0) {
+    // A store of the former format: every row gets its sum in one transaction, so an
+    // interrupted upgrade leaves the store as it was.
+    if (!hasSums) {
         Result r = Exec(c, "BEGIN IMMEDIATE");
         if (r.Ok() && !hasSums) r = Exec(c, "ALTER TABLE prefs ADD COLUMN sum INTEGER");
         Stmt update;
@@ -551,6 +561,7 @@ Salvage SalvageFrom(const fs::path& file) {
         // A schema entry whose pages are gone (a truncated file) must not hide the others.
         Exec(c, "PRAGMA writable_schema=ON");
         withSum = HasSumColumn(c);
+        out.summed = out.summed || withSum;
         if (Prepare(c,
                     withSum ? "SELECT rowid, key, kind, value, sum FROM prefs WHERE rowid >= ?1 "
                               "ORDER BY rowid"
@@ -568,6 +579,9 @@ Salvage SalvageFrom(const fs::path& file) {
     }
     if (!scan || !point) return out;
     sqlite3* c = conn.get();
+    // One read transaction for every query below: a probe per rowid would otherwise take and
+    // drop the file's locks each time.
+    Exec(c, "BEGIN");
 
     constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
     const std::optional<sqlite3_int64> last = QueryInt(c, "SELECT max(rowid) FROM prefs");
@@ -661,12 +675,36 @@ Salvage SalvageSet(const fs::path& file, bool walDamaged) {
         }
     };
     // The log's frames past its damage hold the newest commits: they win over SQLite's read.
-    if (walDamaged)
-        add(prefs_pages::ScanWal(ReadFile(WithSuffix(file, "-wal"))), true, out.fromLog);
-    if (out.complete) return out;
-    add(prefs_pages::ScanWal(ReadFile(WithSuffix(file, "-wal"))), false, out.fromPages);
-    add(prefs_pages::ScanDatabase(ReadFile(file)), false, out.fromPages);
+    const std::string main = ReadFile(file), wal = ReadFile(WithSuffix(file, "-wal"));
+    const std::vector<prefs_pages::Row> walRows = prefs_pages::ScanWal(wal);
+    const std::vector<prefs_pages::Row> pageRows = prefs_pages::ScanDatabase(main);
+    if (walDamaged) add(walRows, true, out.fromLog);
+    // A row that cannot prove itself is taken only from a store of the former format, which
+    // has no sums at all: in one with sums it is a damaged row (its sum read as NULL, or the
+    // schema's text damaged so that SQLite reads the table without its sum column).
+    out.summed = out.summed || SummedFormat(main, wal, &pageRows, &walRows);
+    const bool unproven = std::any_of(out.rows.begin(), out.rows.end(),
+                                      [](const auto& row) { return !row.second.proven; });
+    if (!out.complete || (out.summed && unproven)) {
+        add(walRows, false, out.fromPages);
+        add(pageRows, false, out.fromPages);
+    }
+    if (out.summed) std::erase_if(out.rows, [](const auto& row) { return !row.second.proven; });
     return out;
+}
+
+bool SummedFormat(const std::string& main, const std::string& wal,
+                  const std::vector<prefs_pages::Row>* pageRows,
+                  const std::vector<prefs_pages::Row>* walRows) {
+    // The schema's text is on the first page and in the log's copy of it; a proven row on any
+    // page says so too, when that text is damaged.
+    for (const std::string* bytes : {&main, &wal})
+        if (bytes->find("sum INTEGER") != std::string::npos) return true;
+    auto proven = [](const std::vector<prefs_pages::Row>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.proven; });
+    };
+    return proven(pageRows ? *pageRows : prefs_pages::ScanDatabase(main)) ||
+           proven(walRows ? *walRows : prefs_pages::ScanWal(wal));
 }
 
 Preferences::Values ReadWithoutWriting(const fs::path& file) {
@@ -692,6 +730,9 @@ Preferences::Values ReadWithoutWriting(const fs::path& file) {
         if (rc != SQLITE_OK) continue;
         sqlite3* c = conn.get();
         const bool withSum = HasSumColumn(c);
+        // A table that SQLite reads without its sums in a store that has them: a damaged schema.
+        if (!withSum && SummedFormat(ReadFile(file), ReadFile(WithSuffix(file, "-wal"))))
+            return values;
         Stmt s;
         if (!Prepare(c,
                      withSum ? "SELECT key, kind, value, sum FROM prefs"
@@ -703,7 +744,8 @@ Preferences::Values ReadWithoutWriting(const fs::path& file) {
         int step;
         while ((step = sqlite3_step(s.get())) == SQLITE_ROW)
             if (auto row = DecodeRow(s.get(), 0, withSum);
-                row && (!row->sum || *row->sum == prefs_pages::RowSum(row->key, row->value)))
+                row &&
+                (!withSum || (row->sum && *row->sum == prefs_pages::RowSum(row->key, row->value))))
                 read.insert_or_assign(std::move(row->key), row->value);
         if (step != SQLITE_DONE) continue;
         values = std::move(read);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Preferences.h"
+#include "platform/engine/PrefsPages.h"
 
 namespace furrow::prefs_store {
 
@@ -88,15 +89,21 @@ struct Candidate {
 struct Salvage {
     std::map<std::string, Candidate> rows;
     bool complete = false;
-    int fromIndex = 0;  // keys whose row was damaged, proven again under the key index's copy
-    int fromPages = 0;  // keys read from the file's pages where SQLite could not reach them
-    int fromLog = 0;    // keys taken from log frames that SQLite would have dropped
+    bool summed = false;  // the set is of the format with sums: only proven rows count
+    int fromIndex = 0;    // keys whose row was damaged, proven again under the key index's copy
+    int fromPages = 0;    // keys read from the file's pages where SQLite could not reach them
+    int fromLog = 0;      // keys taken from log frames that SQLite would have dropped
     // A sound row always wins over one that cannot prove itself; between equals, the first.
     void Offer(const std::string& key, Candidate c, bool newer = false);
 };
 // Everything that can still be read from a damaged set. walDamaged: the log holds commits past
 // a damaged frame, which are newer than what SQLite reads.
 Salvage SalvageSet(const fs::path& file, bool walDamaged);
+// Whether the bytes of a set show the format with checksums (then only proven rows count). The
+// rows of its pages, when already scanned.
+bool SummedFormat(const std::string& main, const std::string& wal,
+                  const std::vector<prefs_pages::Row>* pageRows = nullptr,
+                  const std::vector<prefs_pages::Row>* walRows = nullptr);
 
 // Writes values into a new store beside file and, once it is whole on disk, gives it the ready
 // name; the store records salvagedFrom as salvaged. False, with nothing left behind, when not.

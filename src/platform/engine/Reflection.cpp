@@ -120,9 +120,10 @@ const FieldInfo* TypeInfo::FindField(std::string_view field) const {
     return nullptr;
 }
 
-const OpInfo* TypeInfo::FindOp(std::string_view op) const {
+const OpInfo* TypeInfo::FindOp(std::string_view op, std::size_t arguments) const {
     for (const auto& o : ops)
-        if (o.name == op) return &o;
+        if (o.name == op && (arguments <= 1 ? o.args.empty() : o.args.size() == arguments))
+            return &o;
     return nullptr;
 }
 
@@ -303,6 +304,60 @@ void ReadReference(const Json& j, const LoadContext& ctx, std::string expected,
     });
 }
 
+namespace {
+
+// One fixed value of a file's call, read as the operation's argument of that kind.
+bool ReadCallArg(ArgKind kind, const Json& arg, const LoadContext& ec, MessageArg& value) {
+    switch (kind) {
+        case ArgKind::None:
+        case ArgKind::AnimationEvent:
+            return arg.is_null();
+        case ArgKind::Int: {
+            int i = 0;
+            LoadContext quiet = ec;
+            std::vector<std::string> ignored;
+            quiet.errors = &ignored;
+            if (!arg.is_number_integer()) return false;
+            Codec<int>::Read(i, arg, quiet);
+            if (!ignored.empty()) return false;  // a whole number that fits 32 bits
+            value = i;
+            return true;
+        }
+        case ArgKind::Float: {
+            float f = 0.0f;
+            if (!FloatOf(arg, f)) return false;
+            value = f;
+            return true;
+        }
+        case ArgKind::Bool:
+            if (!arg.is_boolean()) return false;
+            value = arg.get<bool>();
+            return true;
+        case ArgKind::Text:
+            if (!arg.is_string()) return false;
+            value = arg.get<std::string>();
+            return true;
+        case ArgKind::Object:
+            if (arg.is_null()) return true;
+            if (!arg.is_string() || !ec.ids->count(arg.get<std::string>())) return false;
+            value = Ref<Object>(static_cast<Object*>(
+                AsObjectOrComponent(ec.ids->at(arg.get<std::string>()), true)));
+            return true;
+    }
+    return false;
+}
+
+// What an operation takes, for messages: "a text", or "3 arguments: a text, a number, ...".
+std::string Takes(const OpInfo& op) {
+    if (op.args.empty()) return ArgKindName(op.arg);
+    std::string s = std::to_string(op.args.size()) + " arguments:";
+    for (std::size_t i = 0; i < op.args.size(); ++i)
+        s += (i ? ", " : " ") + std::string(ArgKindName(op.args[i]));
+    return s;
+}
+
+}  // namespace
+
 void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext& ctx) {
     if (!j.is_array()) return ctx.Fail(Name(), j);
     v = CallbackList{};
@@ -325,6 +380,8 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
         const bool dynamic = e.value("dynamic", false);
         const Json arg = e.contains("arg") ? e["arg"] : Json();
         const std::string op = e["op"].get<std::string>();
+        // An array gives the values of an operation that takes several, one each.
+        const std::size_t arguments = arg.is_array() && arg.size() >= 2 ? arg.size() : 1;
         CallbackList::Call* call = &v.MutableCalls()[i];
         call->operation = op;
         call->dynamic = dynamic;
@@ -333,7 +390,7 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
             continue;
         }
         const std::string id = e["target"].get<std::string>();
-        ctx.fixups->push_back([ec, id, op, arg, call, dynamic] {
+        ctx.fixups->push_back([ec, id, op, arg, arguments, call, dynamic] {
             if (!ec.StillCurrent()) return;  // an override replaced the list: call would dangle
             auto it = ec.ids->find(id);
             if (it == ec.ids->end()) {
@@ -344,68 +401,53 @@ void Codec<CallbackList>::Read(CallbackList& v, const Json& j, const LoadContext
             // that has the operation.
             Component* target = dynamic_cast<Component*>(it->second);
             const OpInfo* info = nullptr;
+            const OpInfo* named = nullptr;  // the name with another number of arguments
+            auto look = [&](const TypeInfo* t) {
+                if (!t) return;
+                info = t->FindOp(op, arguments);
+                for (const OpInfo& o : t->ops)
+                    if (!named && o.name == op) named = &o;
+            };
             if (target) {
-                info = target->Type() ? target->Type()->FindOp(op) : nullptr;
+                look(target->Type());
             } else if (auto* o = dynamic_cast<Object*>(it->second)) {
-                for (const auto& c : o->Components())
-                    if (const TypeInfo* t = c->Type(); t && t->FindOp(op)) {
+                for (const auto& c : o->Components()) {
+                    look(c->Type());
+                    if (info) {
                         target = c.get();
-                        info = t->FindOp(op);
                         break;
                     }
+                }
+            }
+            if (!info && named) {
+                ec.Sub("arg").Error("operation \"" + op + "\" takes " + Takes(*named) + ", got " +
+                                    Describe(arg));
+                return;
             }
             if (!info) {
                 ec.Error("\"" + id + "\" has no operation \"" + op + "\"");
                 return;
             }
             call->target = target;
+            if (!info->args.empty()) {
+                if (dynamic) {
+                    ec.Sub("dynamic").Error("operation \"" + op + "\" takes " + Takes(*info) +
+                                            ", not the caller's one value");
+                    return;
+                }
+                call->args.resize(info->args.size());
+                for (std::size_t k = 0; k < info->args.size(); ++k)
+                    if (!ReadCallArg(info->args[k], arg[k], ec, call->args[k]))
+                        ec.Sub("arg").Index(k).Error("operation \"" + op + "\" takes " +
+                                                     ArgKindName(info->args[k]) + " here, got " +
+                                                     Describe(arg[k]));
+                return;
+            }
             if (dynamic) return;
             MessageArg value;
-            bool ok = true;
-            switch (info->arg) {
-                case ArgKind::None:
-                    ok = arg.is_null();
-                    break;
-                case ArgKind::Int: {
-                    int i = 0;
-                    LoadContext quiet = ec;
-                    std::vector<std::string> ignored;
-                    quiet.errors = &ignored;
-                    ok = arg.is_number_integer();
-                    if (ok) Codec<int>::Read(i, arg, quiet);
-                    ok = ok && ignored.empty();  // a whole number that fits 32 bits
-                    if (ok) value = i;
-                    break;
-                }
-                case ArgKind::Float: {
-                    float f = 0.0f;
-                    ok = FloatOf(arg, f);
-                    if (ok) value = f;
-                    break;
-                }
-                case ArgKind::Bool:
-                    ok = arg.is_boolean();
-                    if (ok) value = arg.get<bool>();
-                    break;
-                case ArgKind::Text:
-                    ok = arg.is_string();
-                    if (ok) value = arg.get<std::string>();
-                    break;
-                case ArgKind::Object: {
-                    if (arg.is_null()) break;
-                    ok = arg.is_string() && ec.ids->count(arg.get<std::string>());
-                    if (ok)
-                        value = Ref<Object>(static_cast<Object*>(
-                            AsObjectOrComponent(ec.ids->at(arg.get<std::string>()), true)));
-                    break;
-                }
-                case ArgKind::AnimationEvent:
-                    ok = arg.is_null();
-                    break;
-            }
-            if (!ok)
-                ec.Sub("arg").Error("operation \"" + op + "\" takes " + ArgKindName(info->arg) +
-                                    ", got " + Describe(arg));
+            if (!ReadCallArg(info->arg, arg, ec, value))
+                ec.Sub("arg").Error("operation \"" + op + "\" takes " + Takes(*info) + ", got " +
+                                    Describe(arg));
             call->arg = std::move(value);
         });
     }
@@ -417,6 +459,9 @@ void Codec<CallbackList>::Copy(CallbackList& dst, const CallbackList& src, const
         call.target = static_cast<Component*>(cc.Remap(call.target.Get()));
         if (auto* o = std::get_if<Ref<Object>>(&call.arg))
             *o = static_cast<Object*>(cc.Remap(o->Get()));
+        for (MessageArg& a : call.args)
+            if (auto* o = std::get_if<Ref<Object>>(&a))
+                *o = static_cast<Object*>(cc.Remap(o->Get()));
         dst.AddCall(std::move(call));
     }
 }

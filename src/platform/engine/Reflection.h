@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -93,8 +94,12 @@ struct FieldInfo {
 
 struct OpInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
+    ArgKind arg = ArgKind::None;  // of an operation taking one argument or none
     std::function<void(void* self, const MessageArg&)> call;
+    // An operation taking several arguments: their kinds in order, and the call with one value
+    // each (then `arg` and `call` are unused).
+    std::vector<ArgKind> args;
+    std::function<void(void* self, const std::vector<MessageArg>&)> callWithArgs;
 };
 
 // One registered component or record type.
@@ -108,7 +113,9 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
 
     const FieldInfo* FindField(std::string_view field) const;
-    const OpInfo* FindOp(std::string_view op) const;
+    // The operation of that name taking one argument or none, or (arguments above 1) the one
+    // taking that many: a name may stand for both, as an overloaded member function does.
+    const OpInfo* FindOp(std::string_view op, std::size_t arguments = 1) const;
     // Reads {"field": value, ...} into self (a component, or a record of this type).
     void ReadFields(void* self, const Json& fields, const LoadContext& ctx) const;
     void CopyFields(void* dst, const void* src, const CopyContext& ctx) const;
@@ -359,19 +366,29 @@ public:
     }
 
     // A scene-callable operation: a member function taking nothing, int, float, bool, a text,
-    // an object or an animation event.
+    // an object or an animation event; or several of these but the animation event (a file
+    // gives one value each).
     template <class Owner, class... A>
     TypeBuilder& Op(std::string name, void (Owner::*fn)(A...)) {
-        static_assert(sizeof...(A) <= 1);
         OpInfo op;
         op.name = std::move(name);
         if constexpr (sizeof...(A) == 0) {
             op.arg = ArgKind::None;
             op.call = [fn](void* self, const MessageArg&) { (Self(self)->*fn)(); };
-        } else {
+        } else if constexpr (sizeof...(A) == 1) {
             using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
             op.arg = KindFor<Arg>();
             op.call = [fn](void* self, const MessageArg& a) { (Self(self)->*fn)(Extract<Arg>(a)); };
+        } else {
+            static_assert(((!std::is_same_v<std::remove_cvref_t<A>, AnimationEvent>)&&...));
+            op.args = {KindFor<std::remove_cvref_t<A>>()...};
+            op.callWithArgs = [fn](void* self, const std::vector<MessageArg>& a) {
+                [&]<std::size_t... I>(std::index_sequence<I...>) {
+                    (Self(self)->*fn)(
+                        Extract<std::remove_cvref_t<A>>(I < a.size() ? a[I] : MessageArg{})...);
+                }
+                (std::index_sequence_for<A...>{});
+            };
         }
         info_.ops.push_back(std::move(op));
         return *this;

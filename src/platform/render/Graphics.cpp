@@ -23,9 +23,9 @@ namespace furrow {
 namespace {
 
 const std::array<QualitySettings, Graphics::kQualityLevelCount> kLevels = {{
-    {"Low", false, 0, 0.0f, 0, 0.75f},
-    {"Medium", true, 1024, 60.0f, 0, 1.0f},
-    {"High", true, 2048, 80.0f, 4, 1.0f},
+    {"Low", false, 0, 0.0f, 0, 0.75f, 1, false, false},
+    {"Medium", true, 1024, 60.0f, 0, 1.0f, 2, true, true},
+    {"High", true, 2048, 80.0f, 4, 1.0f, 3, true, true},
 }};
 
 // Batches share a mesh and a material (and whether they blend and receive shadows).
@@ -57,13 +57,33 @@ glm::vec3 Rgb(const glm::vec4& c) {
 
 // Per-frame working lists, kept between frames so a steady scene allocates nothing.
 struct Graphics::Scratch {
+    // A renderer drawn as it is this frame, as the one walk over them found it: the passes read
+    // this, not the renderers.
+    struct Moving {
+        glm::mat4 model;
+        glm::vec4 color;
+        float radius;
+        std::uint32_t look;  // in looks
+        bool casts;
+    };
+    // What renderers alike in it share a batch with.
+    struct Look {
+        DrawBatch batch;  // its mesh and material, no instances
+        bool transparent;
+    };
+    std::vector<Moving> moving;
+    std::vector<Look> looks;
+    std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> lookOf;
+
     struct Item {
         std::uint32_t batch;
-        InstanceData instance;
+        std::uint32_t moving;
     };
     std::vector<Item> items;
-    std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> index;
-    std::vector<std::pair<int, glm::mat4>> casters;
+    std::vector<std::uint32_t> batchOfLook;  // for the pass being built; none: UINT32_MAX
+    std::vector<DrawBatch> batches;
+    std::vector<bool> transparent;
+    std::vector<std::pair<int, const glm::mat4*>> casters;
 };
 
 void CameraPass::Clear() {
@@ -72,6 +92,7 @@ void CameraPass::Clear() {
     merged.clear();
     transparent.clear();
     shadows = false;
+    staticShadows = StaticShadows::Draw;
     shadowInstances.clear();
     shadowBatches.clear();
     shadowMerged.clear();
@@ -84,20 +105,24 @@ FrameStats CountFrame(const RenderFrame& frame) {
     for (const KeptBufferWrite& w : frame.writes) s.bytesSent += w.length;
     for (std::size_t c = 0; c < frame.cameraCount; ++c) {
         const CameraPass& pass = frame.cameras[c];
-        auto add = [&](PrimitiveMesh mesh, std::uint32_t count) {
+        auto add = [&](PrimitiveMesh mesh, std::uint32_t count, int detail = -1) {
             ++s.drawCalls;
-            s.triangles += static_cast<long long>(PrimitiveMeshData(mesh).TriangleCount()) * count;
+            const MeshData& m = PrimitiveMeshData(mesh, detail < 0 ? frame.meshDetail : detail);
+            s.triangles += static_cast<long long>(m.TriangleCount()) * count;
         };
         auto merged = [&](const MergedDraw& d) {
             ++s.drawCalls;
             s.triangles += d.count / 3;
         };
-        for (const auto& b : pass.opaque) add(b.mesh, b.count);
+        for (const auto& b : pass.opaque) add(b.mesh, b.count, b.detail);
         for (const auto& d : pass.merged) merged(d);
-        for (const auto& b : pass.transparent) add(b.mesh, b.count);
+        for (const auto& b : pass.transparent) add(b.mesh, b.count, b.detail);
         if (pass.shadows) {
-            for (const auto& b : pass.shadowBatches) add(b.mesh, b.count);
-            for (const auto& d : pass.shadowMerged) merged(d);
+            const bool statics = pass.staticShadows != StaticShadows::Reuse;
+            for (const auto& b : pass.shadowBatches)
+                if (statics || !b.buffer) add(b.mesh, b.count);
+            if (statics)
+                for (const auto& d : pass.shadowMerged) merged(d);
         }
         if (!pass.sprites.empty()) {
             ++s.drawCalls;
@@ -313,6 +338,7 @@ void Graphics::Present(World&) {
         q.renderScale = RenderScale();
         device_->ApplyQuality(q);
         qualityDirty_ = false;
+        for (PassHistory& h : history_) h.keptShadows = false;  // the device's maps are new
         redraw_ = true;
     }
     if (covered_) {
@@ -430,37 +456,80 @@ void Graphics::Unwatch(const MeshRenderer& r) {
     o.SetTransformWatch(watch_, false);
 }
 
-// Hands what stood still to the static scene and takes back what keeps moving.
+// The one walk over the renderers drawn as they are: hands what stood still to the static
+// scene, takes back what keeps moving, and notes what the passes need of the rest.
 void Graphics::SortRenderers() {
-    if (watch_ < 0 || !world_) return;
-    world_->TakeTransformChanges(watch_, moved_);
-    for (const Ref<Object>& ref : moved_) {
-        Object* o = ref.Get();
-        if (!o) continue;
-        o->LocalToWorld();  // read, so its ancestors' moves reach us again
-        for (const auto& c : o->Components())
-            if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->staticSlot_ >= 0)
-                if (!statics_.Moved(*r)) DrawAsItIs(r);
+    Scratch& sc = *scratch_;
+    sc.moving.clear();
+    sc.looks.clear();
+    sc.lookOf.clear();
+    if (watch_ >= 0 && world_) {
+        world_->TakeTransformChanges(watch_, moved_);
+        for (const Ref<Object>& ref : moved_) {
+            Object* o = ref.Get();
+            if (!o) continue;
+            o->LocalToWorld();  // read, so its ancestors' moves reach us again
+            for (const auto& c : o->Components())
+                if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->staticSlot_ >= 0)
+                    if (!statics_.Moved(*r)) DrawAsItIs(r);
+        }
     }
+    // Renderers handed back on the way join the end of the list and are walked too.
     for (std::size_t i = 0; i < renderers_.items.size(); ++i) {
         MeshRenderer* r = renderers_.items[i];
         if (!r) continue;
         const glm::mat4& model = r->GetObject().LocalToWorld();
-        if (r->fresh_) {
-            r->fresh_ = false;
-            if (Keep(r)) continue;
-        } else if (model == r->lastModel_) {
-            if (r->stillFrames_ < kStillFrames) ++r->stillFrames_;
-            if (r->stillFrames_ >= kStillFrames && Keep(r)) continue;
-            continue;
+        if (watch_ >= 0) {
+            if (r->fresh_) {
+                r->fresh_ = false;
+                if (Keep(r)) continue;
+                r->stillFrames_ = 0;
+                r->lastModel_ = model;
+            } else if (model == r->lastModel_) {
+                if (r->stillFrames_ < kStillFrames) ++r->stillFrames_;
+                if (r->stillFrames_ >= kStillFrames && Keep(r)) continue;
+            } else {
+                r->stillFrames_ = 0;
+                r->lastModel_ = model;
+            }
         }
-        r->stillFrames_ = 0;
-        r->lastModel_ = model;
+        Note(*r, model);
     }
-    left_.clear();
-    statics_.Prepare(frame_, left_);
-    for (MeshRenderer* r : left_) DrawAsItIs(r);
+    if (watch_ >= 0) {
+        left_.clear();
+        statics_.Prepare(frame_, left_);
+        for (MeshRenderer* r : left_) {
+            DrawAsItIs(r);
+            Note(*r, r->lastModel_);
+        }
+    }
     renderers_.Compact();
+}
+
+void Graphics::Note(const MeshRenderer& r, const glm::mat4& model) {
+    Scratch& sc = *scratch_;
+    const Material& m = r.material_ ? *r.material_ : DefaultMaterial();
+    const glm::vec4 color = r.overrideColor_ ? r.color_ : m.color;
+    const BatchKey key{r.material_.Get(), static_cast<int>(r.mesh_), color.a < 0.999f,
+                       r.receiveShadows_ && !m.unlit};
+    auto [it, fresh] = sc.lookOf.try_emplace(key, static_cast<std::uint32_t>(sc.looks.size()));
+    if (fresh) {
+        Scratch::Look look;
+        look.batch.mesh = r.mesh_;
+        look.batch.texture = m.mainTexture.ptr;
+        look.batch.tiling = m.tiling;
+        look.batch.unlit = m.unlit;
+        look.batch.receiveShadows = key.receive;
+        look.transparent = key.transparent;
+        sc.looks.push_back(std::move(look));
+    }
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    const Material* shared = r.material_.Get();
+    sc.moving.push_back(
+        {model, color, PrimitiveMeshData(r.mesh_).boundingRadius * scale, it->second,
+         r.castShadows_ && !(shared && (shared->unlit || shared->color.a < 0.999f))});
 }
 
 // ---------------------------------------------------------------- frame
@@ -474,6 +543,7 @@ void Graphics::BuildFrame() {
     particles_.Compact();
     frame_.writes.clear();
     frame_.released.clear();
+    frame_.meshDetail = Quality().meshDetail;
     SortRenderers();
     LightingData& L = frame_.lighting;
     L = LightingData{};
@@ -506,6 +576,7 @@ void Graphics::BuildFrame() {
     if (frame_.cameras.size() < order.size()) frame_.cameras.resize(order.size());
     if (history_.size() < order.size()) history_.resize(order.size());
     frame_.cameraCount = order.size();
+    bool shadowed = false;
     for (std::size_t i = 0; i < order.size(); ++i) {
         CameraPass& pass = frame_.cameras[i];
         BuildPass(*order[i], pass);
@@ -520,6 +591,21 @@ void Graphics::BuildFrame() {
             return false;
         };
         PassHistory& h = history_[i];
+        // The first pass with shadows may keep what stands still in a map of its own.
+        if (pass.shadows && !shadowed) {
+            shadowed = true;
+            const bool still = h.keptShadows && pass.lightViewProjection == h.lightViewProjection &&
+                               statics_.CasterRevision() == h.casterRevision;
+            h.stillShadowFrames = still ? std::min(h.stillShadowFrames + 1, 2) : 0;
+            pass.staticShadows = h.stillShadowFrames == 0   ? StaticShadows::Draw
+                                 : h.stillShadowFrames == 1 ? StaticShadows::Keep
+                                                            : StaticShadows::Reuse;
+            h.keptShadows = true;
+            h.lightViewProjection = pass.lightViewProjection;
+            h.casterRevision = statics_.CasterRevision();
+        } else {
+            h.keptShadows = false;
+        }
         pass.instancesUnchanged = same(pass.instances, h.instances);
         pass.shadowInstancesUnchanged = same(pass.shadowInstances, h.shadowInstances);
         pass.spritesUnchanged = same(pass.sprites, h.sprites);
@@ -539,48 +625,39 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     pass.viewport = glm::clamp(camera.viewport, 0.0f, 1.0f);
 
     const Frustum frustum(pass.projection * pass.view);
-    auto& items = scratch_->items;
-    auto& index = scratch_->index;
-    items.clear();
-    index.clear();
-    std::vector<DrawBatch> batches;
-    std::vector<bool> transparent;
-    for (MeshRenderer* r : renderers_.items) {
-        const glm::mat4& model = r->GetObject().LocalToWorld();
-        if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
-        const Material& m = r->material_ ? *r->material_ : DefaultMaterial();
-        const glm::vec4 color = r->overrideColor_ ? r->color_ : m.color;
-        const BatchKey key{r->material_.Get(), static_cast<int>(r->mesh_), color.a < 0.999f,
-                           r->receiveShadows_ && !m.unlit};
-        auto [it, fresh] = index.try_emplace(key, static_cast<std::uint32_t>(batches.size()));
-        if (fresh) {
-            DrawBatch b;
-            b.mesh = r->mesh_;
-            b.texture = m.mainTexture.ptr;
-            b.tiling = m.tiling;
-            b.unlit = m.unlit;
-            b.receiveShadows = key.receive;
-            batches.push_back(std::move(b));
-            transparent.push_back(key.transparent);
+    Scratch& sc = *scratch_;
+    sc.items.clear();
+    sc.batches.clear();
+    sc.transparent.clear();
+    sc.batchOfLook.assign(sc.looks.size(), UINT32_MAX);
+    for (std::uint32_t i = 0; i < sc.moving.size(); ++i) {
+        const Scratch::Moving& mv = sc.moving[i];
+        if (!frustum.Sees(glm::vec3(mv.model[3]), mv.radius)) continue;
+        std::uint32_t& batch = sc.batchOfLook[mv.look];
+        if (batch == UINT32_MAX) {
+            batch = static_cast<std::uint32_t>(sc.batches.size());
+            sc.batches.push_back(sc.looks[mv.look].batch);
+            sc.transparent.push_back(sc.looks[mv.look].transparent);
         }
-        ++batches[it->second].count;
-        items.push_back({it->second, {model, color}});
+        ++sc.batches[batch].count;
+        sc.items.push_back({batch, i});
     }
     // Lay each batch's instances out contiguously.
     std::uint32_t offset = 0;
-    for (auto& b : batches) {
+    for (auto& b : sc.batches) {
         b.first = offset;
         offset += b.count;
         b.count = 0;
     }
-    pass.instances.resize(items.size());
-    for (const auto& item : items) {
-        DrawBatch& b = batches[item.batch];
-        pass.instances[b.first + b.count++] = item.instance;
+    pass.instances.resize(sc.items.size());
+    for (const auto& item : sc.items) {
+        DrawBatch& b = sc.batches[item.batch];
+        const Scratch::Moving& mv = sc.moving[item.moving];
+        pass.instances[b.first + b.count++] = {mv.model, mv.color};
     }
-    for (std::size_t i = 0; i < batches.size(); ++i)
-        (transparent[i] ? pass.transparent : pass.opaque).push_back(std::move(batches[i]));
-    statics_.AddDraws(frustum, pass);
+    for (std::size_t i = 0; i < sc.batches.size(); ++i)
+        (sc.transparent[i] ? pass.transparent : pass.opaque).push_back(sc.batches[i]);
+    statics_.AddDraws(frustum, pass.position, pass);
     auto distance = [&](const DrawBatch& b) {
         return glm::length(glm::vec3(pass.instances[b.first].model[3]) - pass.position);
     };
@@ -627,11 +704,17 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
     const glm::vec3 along = -frame_.lighting.toLight;
     const glm::vec3 up = std::abs(along.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 rotation = glm::mat4_cast(glm::quatLookAtLH(along, up));
-    // Move the centre in whole texels, so the shadow edges do not crawl as the camera moves.
-    const float texel = 2.0f * radius / static_cast<float>(std::max(q.shadowMapSize, 1));
+    // The map moves in steps of an eighth of its reach, a whole number of texels, and reaches
+    // a step further: it stays put while the camera moves within a step, so the shadows of
+    // what stands still can be kept, and its edges do not crawl.
+    // With k texels a step on a map of S texels: step = 2kr / (S - 2k) for the reach r, and a
+    // texel is 2(r + step) / S.
+    const float size = static_cast<float>(std::max(q.shadowMapSize, 64));
+    const float k = std::max(1.0f, std::round(size / 18.0f));
+    const float step = 2.0f * k * radius / (size - 2.0f * k);
+    radius += step;
     glm::vec3 local = glm::vec3(glm::transpose(rotation) * glm::vec4(centre, 1.0f));
-    local.x = std::floor(local.x / texel) * texel;
-    local.y = std::floor(local.y / texel) * texel;
+    local = glm::floor(local / step) * step;
     centre = glm::vec3(rotation * glm::vec4(local, 1.0f));
     const glm::mat4 pose = glm::translate(glm::mat4(1.0f), centre) * rotation;
     const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(pose);
@@ -645,14 +728,11 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
     std::array<std::uint32_t, kPrimitiveMeshCount> counts{};
     auto& casters = scratch_->casters;
     casters.clear();
-    for (MeshRenderer* r : renderers_.items) {
-        if (!r->castShadows_) continue;
-        const glm::mat4& model = r->GetObject().LocalToWorld();
-        if (!frustum.Sees(glm::vec3(model[3]), r->BoundingRadius())) continue;
-        const Material* m = r->material_.Get();
-        if (m && (m->unlit || m->color.a < 0.999f)) continue;
-        casters.emplace_back(static_cast<int>(r->mesh_), model);
-        ++counts[static_cast<std::size_t>(r->mesh_)];
+    for (const Scratch::Moving& mv : scratch_->moving) {
+        if (!mv.casts || !frustum.Sees(glm::vec3(mv.model[3]), mv.radius)) continue;
+        const auto mesh = static_cast<int>(scratch_->looks[mv.look].batch.mesh);
+        casters.emplace_back(mesh, &mv.model);
+        ++counts[static_cast<std::size_t>(mesh)];
     }
     std::array<std::uint32_t, kPrimitiveMeshCount> at{};
     std::uint32_t offset = 0;
@@ -666,7 +746,7 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
     }
     pass.shadowInstances.resize(casters.size());
     for (const auto& [mesh, model] : casters)
-        pass.shadowInstances[at[static_cast<std::size_t>(mesh)]++].model = model;
+        pass.shadowInstances[at[static_cast<std::size_t>(mesh)]++].model = *model;
     statics_.AddShadowDraws(frustum, pass);
 }
 

@@ -32,7 +32,8 @@ class RenderSettings;
 class Graphics : public WorldSystem {
 public:
     static constexpr int kQualityLevelCount = 3;
-    // 0: no shadows, 3D at 0.75 scale; 1: shadows; 2: sharper shadows and 4x multisampling.
+    // 0: no shadows, 3D at 0.75 scale lit by vertex, coarse round meshes; 1: shadows; 2: sharper
+    // shadows, 4x multisampling and the finest round meshes.
     static const QualitySettings& QualityLevelSettings(int level);
 
     explicit Graphics(std::unique_ptr<RenderDevice> device, int qualityLevel = 1);
@@ -113,10 +114,17 @@ private:
     struct PassHistory {
         std::vector<InstanceData> instances, shadowInstances;
         std::vector<SpriteVertex> sprites;
+        // The shadows of what stands still, for the first pass with shadows.
+        bool keptShadows = false;
+        glm::mat4 lightViewProjection{0.0f};
+        std::uint64_t casterRevision = 0;
+        int stillShadowFrames = 0;  // frames they have been as they are, up to 2
     };
 
     void BuildFrame();
     void SortRenderers();
+    // Notes a renderer drawn as it is this frame, where it is now, for the passes.
+    void Note(const MeshRenderer& r, const glm::mat4& model);
     bool Keep(MeshRenderer* r);
     void DrawAsItIs(MeshRenderer* r);
     void Unwatch(const MeshRenderer& r);

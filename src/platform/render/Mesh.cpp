@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -8,11 +9,17 @@
 namespace furrow {
 namespace {
 
-constexpr int kSegments = 24;  // around the Y axis
-constexpr int kRings = 16;     // pole to pole
+// Cuts of the round meshes by detail: segments around the Y axis, rings pole to pole (even,
+// so that the capsule's halves meet at a ring).
+struct Cuts {
+    int segments;
+    int rings;
+};
+constexpr Cuts kCuts[kMeshDetailCount] = {{6, 4}, {8, 6}, {16, 10}, {24, 16}};
 
 struct Builder {
     MeshData mesh;
+    Cuts cuts;
 
     std::uint16_t Add(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
         mesh.vertices.push_back({p, glm::normalize(n), uv});
@@ -87,8 +94,9 @@ MeshData MakePlane() {
 template <class NormalFn>
 std::uint16_t Ring(Builder& b, float y, float r, float v, NormalFn normalFn) {
     const auto first = static_cast<std::uint16_t>(b.mesh.vertices.size());
-    for (int s = 0; s <= kSegments; ++s) {  // the seam vertex is doubled for the UVs
-        const float t = static_cast<float>(s) / kSegments;
+    const int segments = b.cuts.segments;
+    for (int s = 0; s <= segments; ++s) {  // the seam vertex is doubled for the UVs
+        const float t = static_cast<float>(s) / static_cast<float>(segments);
         const float a = t * glm::two_pi<float>();
         b.Add({std::cos(a) * r, y, std::sin(a) * r}, normalFn(a), {t, v});
     }
@@ -96,7 +104,7 @@ std::uint16_t Ring(Builder& b, float y, float r, float v, NormalFn normalFn) {
 }
 
 void Strip(Builder& b, std::uint16_t lower, std::uint16_t upper) {
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < b.cuts.segments; ++s) {
         const auto i = static_cast<std::uint16_t>(s);
         b.Quad(static_cast<std::uint16_t>(lower + i), static_cast<std::uint16_t>(lower + i + 1),
                static_cast<std::uint16_t>(upper + i + 1), static_cast<std::uint16_t>(upper + i));
@@ -106,18 +114,18 @@ void Strip(Builder& b, std::uint16_t lower, std::uint16_t upper) {
 void Cap(Builder& b, float y, float r, float ny) {
     const auto centre = b.Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
     const auto ring = Ring(b, y, r, 0.0f, [&](float) { return glm::vec3(0, ny, 0); });
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < b.cuts.segments; ++s) {
         const auto i = static_cast<std::uint16_t>(ring + s);
         b.Triangle(centre, i, static_cast<std::uint16_t>(i + 1));
     }
-    for (int s = 0; s <= kSegments; ++s) {
+    for (int s = 0; s <= b.cuts.segments; ++s) {
         auto& v = b.mesh.vertices[static_cast<std::size_t>(ring + s)];
         v.uv = glm::vec2(0.5f) + glm::vec2(v.position.x, v.position.z) / (2.0f * r);
     }
 }
 
-MeshData MakeCylinder() {
-    Builder b;
+MeshData MakeCylinder(Cuts cuts) {
+    Builder b{{}, cuts};
     auto side = [](float a) { return glm::vec3(std::cos(a), 0, std::sin(a)); };
     const auto lower = Ring(b, -1.0f, 0.5f, 0.0f, side);
     const auto upper = Ring(b, 1.0f, 0.5f, 1.0f, side);
@@ -128,18 +136,21 @@ MeshData MakeCylinder() {
 }
 
 // A sphere of radius 0.5 whose upper half is lifted by `stretch` and lower half lowered by it.
-MeshData MakeRoundBody(float stretch) {
-    Builder b;
+MeshData MakeRoundBody(Cuts cuts, float stretch) {
+    Builder b{{}, cuts};
     std::uint16_t previous = 0;
-    const int rings = stretch > 0.0f ? kRings + 1 : kRings;  // the capsule doubles its equator
+    const int half = cuts.rings / 2;
+    const int rings =
+        stretch > 0.0f ? cuts.rings + 1 : cuts.rings;  // the capsule doubles its equator
     for (int i = 0; i <= rings; ++i) {
-        const int k = stretch > 0.0f && i > kRings / 2 ? i - 1 : i;
-        const float polar = static_cast<float>(k) / kRings * glm::pi<float>();  // 0 at the top
+        const int k = stretch > 0.0f && i > half ? i - 1 : i;
+        const float polar = static_cast<float>(k) / static_cast<float>(cuts.rings) *
+                            glm::pi<float>();  // 0 at the top
         const float y = std::cos(polar) * 0.5f;
         const float r = std::sin(polar) * 0.5f;
-        const bool upperHalf = stretch > 0.0f ? i <= kRings / 2 : true;
+        const bool upperHalf = stretch > 0.0f ? i <= half : true;
         const float offset = stretch > 0.0f ? (upperHalf ? stretch : -stretch) : 0.0f;
-        const float v = 1.0f - static_cast<float>(i) / rings;
+        const float v = 1.0f - static_cast<float>(i) / static_cast<float>(rings);
         const auto ring = Ring(b, y + offset, r, v, [&](float a) {
             return glm::vec3(std::cos(a) * std::sin(polar), std::cos(polar),
                              std::sin(a) * std::sin(polar));
@@ -150,15 +161,16 @@ MeshData MakeRoundBody(float stretch) {
     return b.Finish();
 }
 
-MeshData MakeCone() {
-    Builder b;
+MeshData MakeCone(Cuts cuts) {
+    Builder b{{}, cuts};
     const auto base = Ring(b, -0.5f, 0.5f, 0.0f,
                            [](float a) { return glm::vec3(std::cos(a), 0.5f, std::sin(a)); });
     // One tip vertex per segment, so each side face gets its own smooth normal.
-    for (int s = 0; s < kSegments; ++s) {
-        const float a = (static_cast<float>(s) + 0.5f) / kSegments * glm::two_pi<float>();
+    const auto segments = static_cast<float>(cuts.segments);
+    for (int s = 0; s < cuts.segments; ++s) {
+        const float a = (static_cast<float>(s) + 0.5f) / segments * glm::two_pi<float>();
         const auto tip = b.Add({0, 0.5f, 0}, {std::cos(a), 0.5f, std::sin(a)},
-                               {(static_cast<float>(s) + 0.5f) / kSegments, 1.0f});
+                               {(static_cast<float>(s) + 0.5f) / segments, 1.0f});
         b.Triangle(static_cast<std::uint16_t>(base + s), static_cast<std::uint16_t>(base + s + 1),
                    tip);
     }
@@ -168,12 +180,25 @@ MeshData MakeCone() {
 
 }  // namespace
 
-const MeshData& PrimitiveMeshData(PrimitiveMesh mesh) {
-    static const std::array<MeshData, kPrimitiveMeshCount> meshes = {
-        MakeBox(),           MakeCylinder(), MakeRoundBody(0.0f),
-        MakeRoundBody(0.5f), MakeCone(),     MakePlane()};
+const MeshData& PrimitiveMeshData(PrimitiveMesh mesh, int detail) {
+    using Set = std::array<MeshData, kPrimitiveMeshCount>;
+    static const std::array<Set, kMeshDetailCount> meshes = [] {
+        static const MeshData box = MakeBox(), plane = MakePlane();
+        std::array<Set, kMeshDetailCount> all;
+        for (int d = 0; d < kMeshDetailCount; ++d) {
+            const Cuts cuts = kCuts[d];
+            all[static_cast<std::size_t>(d)] = {box,
+                                                MakeCylinder(cuts),
+                                                MakeRoundBody(cuts, 0.0f),
+                                                MakeRoundBody(cuts, 0.5f),
+                                                MakeCone(cuts),
+                                                plane};
+        }
+        return all;
+    }();
     const auto i = static_cast<std::size_t>(mesh);
-    return meshes[i < meshes.size() ? i : 0];
+    const auto d = static_cast<std::size_t>(std::clamp(detail, 0, kFinestMeshDetail));
+    return meshes[d][i < kPrimitiveMeshCount ? i : 0];
 }
 
 }  // namespace furrow

@@ -31,7 +31,16 @@ struct MeshData {
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
 };
 
-// The shared mesh data of a primitive (built once).
-const MeshData& PrimitiveMeshData(PrimitiveMesh mesh);
+// How finely the round meshes (sphere, capsule, cylinder, cone) are cut: 0 the coarsest (a
+// sphere of 36 triangles, for things far off), 1 a phone's fast level (80), up to 3 (720).
+// Boxes and planes are the same at every detail; the shapes keep their size (vertices lie on
+// the true surface).
+constexpr int kMeshDetailCount = 4;
+constexpr int kFinestMeshDetail = kMeshDetailCount - 1;
+// What is far from the eye is drawn this many details coarser (down to 0).
+constexpr int kFarMeshDetailStep = 2;
+
+// The shared mesh data of a primitive at a detail 0..kFinestMeshDetail (built once).
+const MeshData& PrimitiveMeshData(PrimitiveMesh mesh, int detail = kFinestMeshDetail);
 
 }  // namespace furrow

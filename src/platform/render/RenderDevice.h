@@ -17,10 +17,13 @@ namespace furrow {
 struct QualitySettings {
     const char* name = "";
     bool shadows = false;
-    int shadowMapSize = 0;     // texels per side
-    float shadowDistance = 0;  // metres from the camera that shadows cover
-    int antiAliasing = 0;      // multisample count, 0 = off
-    float renderScale = 1.0f;  // 3D scene resolution relative to the window, 0.25..1
+    int shadowMapSize = 0;               // texels per side
+    float shadowDistance = 0;            // metres from the camera that shadows cover
+    int antiAliasing = 0;                // multisample count, 0 = off
+    float renderScale = 1.0f;            // 3D scene resolution relative to the window, 0.25..1
+    int meshDetail = kFinestMeshDetail;  // how finely round meshes are cut, 0..kFinestMeshDetail
+    bool pixelLighting = true;           // light each pixel (needed for shadows), else each vertex
+    bool blendMipmaps = true;            // textures filtered between mipmap levels (trilinear)
 };
 
 // ---- one frame, as the world hands it to a device (no GL in here)
@@ -60,6 +63,7 @@ struct DrawBatch {
     KeptBuffer buffer = 0;    // 0: the pass's instances
     std::uint32_t first = 0;  // range of CameraPass::instances or of the kept buffer
     std::uint32_t count = 0;
+    int detail = -1;  // the mesh's detail; < 0: the frame's
     bool operator==(const DrawBatch&) const = default;
 };
 
@@ -95,6 +99,15 @@ struct SpriteVertex {
 
 enum class ClearMode { Color, DepthOnly, Nothing };
 
+// The shadows of what stands still (the kept batches and merged geometry among a pass's shadow
+// draws) change only when it or the light does: a device may keep them in a map of their own
+// and draw only what moves over a copy of it.
+enum class StaticShadows {
+    Draw,   // changed since last frame: drawn with the rest
+    Keep,   // as last frame: drawn into the kept map, for the frames after
+    Reuse,  // as when they were kept: not drawn
+};
+
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -110,6 +123,7 @@ struct CameraPass {
 
     bool shadows = false;
     glm::mat4 lightViewProjection{1.0f};
+    StaticShadows staticShadows = StaticShadows::Draw;
     std::vector<InstanceData> shadowInstances;
     std::vector<ShadowBatch> shadowBatches;
     std::vector<MergedDraw> shadowMerged;
@@ -138,6 +152,7 @@ struct LightingData {
 
 struct RenderFrame {
     LightingData lighting;
+    int meshDetail = kFinestMeshDetail;  // the primitive meshes every batch is drawn with
     // Written to the kept buffers before anything is drawn, in order; then the released
     // buffers are freed.
     std::vector<KeptBufferWrite> writes;
@@ -158,6 +173,7 @@ struct DeviceState {
     int samples = 0;        // multisamples of the scene target, 0: none
     glm::ivec2 sceneSize{0};
     glm::ivec2 drawableSize{0};
+    bool sceneTarget = false;  // the scene is drawn off screen and blitted (else into the window)
 };
 
 // Draws frames: the GL device in a window, the null device headless.

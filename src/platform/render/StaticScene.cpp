@@ -12,9 +12,11 @@ namespace furrow {
 namespace {
 
 // A batch whose meshes add up to more vertices than this keeps instances; below the second
-// figure it goes back to being merged (the gap keeps a batch near the line from flapping).
-constexpr std::uint64_t kInstanceAbove = 8192;
-constexpr std::uint64_t kMergeBelow = 2048;
+// figure it goes back to being merged (the gap keeps a batch near the line from flapping). A
+// member that joins merged geometry costs all its vertices, one that joins instances one
+// instance: a batch of a hundred boxes is instanced.
+constexpr std::uint64_t kInstanceAbove = 2048;
+constexpr std::uint64_t kMergeBelow = 512;
 // A page of merged geometry: 16-bit indices, and small enough to lay out again quickly.
 constexpr std::uint32_t kPageVertices = 16384;
 constexpr std::uint32_t kPageIndices = 65536;
@@ -152,7 +154,7 @@ void StaticScene::Measure(Member& m) {
     const float scale =
         std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                   glm::length(glm::vec3(model[2]))});
-    m.radius = PrimitiveMeshData(m.mesh).boundingRadius * scale;
+    m.radius = MeshOf(m.mesh).boundingRadius * scale;
     m.chunk = ChunkAt(glm::vec3(model[3]));
     Grow(m.chunk, glm::vec3(model[3]), m.radius);
 }
@@ -254,7 +256,7 @@ bool StaticScene::Add(MeshRenderer& r) {
     Batch& b = batches_[m.batch];
     m.inBatch = static_cast<std::uint32_t>(b.members.size());
     b.members.push_back(id);
-    b.vertices += PrimitiveMeshData(m.mesh).vertices.size();
+    b.vertices += MeshOf(m.mesh).vertices.size();
     r.staticSlot_ = static_cast<int>(id);
     ++count_;
     if (!b.instanced && b.vertices > kInstanceAbove)
@@ -274,7 +276,7 @@ void StaticScene::Remove(MeshRenderer& r) {
     b.members[m.inBatch] = last;
     members_[last].inBatch = m.inBatch;
     b.members.pop_back();
-    b.vertices -= PrimitiveMeshData(m.mesh).vertices.size();
+    b.vertices -= MeshOf(m.mesh).vertices.size();
     if (b.members.empty()) FreeBatch(m.batch);
     m = Member{};
     freeMembers_.push_back(id);
@@ -303,7 +305,7 @@ bool StaticScene::Moved(MeshRenderer& r) {
         Leave(id);
         Join(id);
     } else if (m.placed) {
-        Rewrite(blocks_[m.block], m);
+        Rewrite(blocks_[m.block], m, true);
     }
     return true;
 }
@@ -316,7 +318,7 @@ bool StaticScene::Restyled(MeshRenderer& r) {
         const glm::vec4 color = r.overrideColor_ ? r.color_ : (mat ? mat->color : Plain().color);
         if (color.a >= 0.999f) {
             m.instance.color = color;
-            if (m.placed) Rewrite(blocks_[m.block], m);
+            if (m.placed) Rewrite(blocks_[m.block], m, false);
             return true;
         }
     }
@@ -332,7 +334,7 @@ void StaticScene::Join(std::uint32_t id) {
         Append(blocks_[b.block], id);
         return;
     }
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     Group& g = groups_[b.group];
     std::uint32_t page = UINT32_MAX;
     if (!g.pages.empty()) {
@@ -354,7 +356,7 @@ void StaticScene::Leave(std::uint32_t id) {
     const std::uint32_t bi = m.block;
     Block& b = blocks_[bi];
     Collapse(b, m);
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     b.live -= Elements(mesh, b.merged);
     b.liveIndices -= IndexCount(mesh, b.merged);
     const std::uint32_t last = b.members.back();
@@ -374,10 +376,10 @@ void StaticScene::Leave(std::uint32_t id) {
         // members.
         b.runs.clear();
         b.instances.clear();
+        b.slots.clear();
         b.dead = 0;
         b.layout = false;
-        b.dirtyFirst = UINT32_MAX;
-        b.dirtyEnd = 0;
+        b.dirty.list.clear();
     }
 }
 
@@ -402,14 +404,35 @@ void StaticScene::SwitchMode(Batch& batch, bool instanced) {
 
 // ---------------------------------------------------------------- blocks
 
+void StaticScene::Spans::Add(std::uint32_t first, std::uint32_t end) {
+    // Stretches this close are sent as one: a write costs about as much as that many elements.
+    constexpr std::uint32_t kJoin = 8;
+    constexpr std::size_t kMost = 16;
+    for (auto& [f, e] : list)
+        if (first <= e + kJoin && f <= end + kJoin) {
+            f = std::min(f, first);
+            e = std::max(e, end);
+            return;
+        }
+    if (list.size() < kMost) {
+        list.emplace_back(first, end);
+        return;
+    }
+    // Scattered all over: one stretch from the first to the last.
+    for (const auto& [f, e] : list) {
+        first = std::min(first, f);
+        end = std::max(end, e);
+    }
+    list.clear();
+    list.emplace_back(first, end);
+}
+
 void StaticScene::Dirty(Block& b, std::uint32_t first, std::uint32_t end) {
-    b.dirtyFirst = std::min(b.dirtyFirst, first);
-    b.dirtyEnd = std::max(b.dirtyEnd, end);
+    b.dirty.Add(first, end);
 }
 
 void StaticScene::DirtyIndices(Block& b, std::uint32_t first, std::uint32_t end) {
-    b.indexDirtyFirst = std::min(b.indexDirtyFirst, first);
-    b.indexDirtyEnd = std::max(b.indexDirtyEnd, end);
+    b.indexDirty.Add(first, end);
 }
 
 void StaticScene::Append(Block& b, std::uint32_t id) {
@@ -417,7 +440,7 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
     m.block = static_cast<std::uint32_t>(&b - blocks_.data());
     m.inBlock = static_cast<std::uint32_t>(b.members.size());
     b.members.push_back(id);
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    const MeshData& mesh = MeshOf(m.mesh);
     const std::uint32_t n = Elements(mesh, b.merged), ni = IndexCount(mesh, b.merged);
     b.live += n;
     b.liveIndices += ni;
@@ -425,6 +448,21 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
                                         : static_cast<std::uint32_t>(b.instances.size());
     const std::uint32_t usedIndices = static_cast<std::uint32_t>(b.indices.size());
     m.placed = false;
+    if (!b.merged && !b.layout) {
+        // The first free place behind the live members of its chunk's run.
+        for (std::uint32_t ri = 0; ri < b.runs.size(); ++ri) {
+            Run& run = b.runs[ri];
+            if (run.chunk != m.chunk || run.live == run.count) continue;
+            m.at = run.first + run.live;
+            b.slots[m.at] = id;
+            ++run.live;
+            --b.dead;
+            m.run = ri;
+            m.placed = true;
+            Rewrite(b, m, true);
+            return;
+        }
+    }
     if (b.layout || used + n > b.capacity || usedIndices + ni > b.indexCapacity) {
         b.layout = true;
     } else {
@@ -435,17 +473,20 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
             b.indices.resize(usedIndices + ni);
         } else {
             b.instances.resize(used + n);
+            b.slots.resize(used + n);
+            b.slots[m.at] = id;
         }
         const std::uint32_t first = b.merged ? m.indexAt : m.at;
         const std::uint32_t count = b.merged ? ni : n;
         if (b.runs.empty() || b.runs.back().chunk != m.chunk ||
-            b.runs.back().first + b.runs.back().count != first)
+            b.runs.back().first + b.runs.back().count != first ||
+            b.runs.back().live != b.runs.back().count)
             b.runs.push_back({m.chunk, first, 0, 0});
         b.runs.back().count += count;
         ++b.runs.back().live;
         m.run = static_cast<std::uint32_t>(b.runs.size() - 1);
         m.placed = true;
-        Rewrite(b, m);
+        Rewrite(b, m, true);
         if (b.merged) {
             for (std::uint32_t i = 0; i < ni; ++i)
                 b.indices[m.indexAt + i] = static_cast<std::uint16_t>(m.at + mesh.indices[i]);
@@ -461,30 +502,48 @@ void StaticScene::Append(Block& b, std::uint32_t id) {
 void StaticScene::Collapse(Block& b, Member& m) {
     if (!m.placed) return;
     m.placed = false;
-    const MeshData& mesh = PrimitiveMeshData(m.mesh);
+    CasterChanged(b);
+    const MeshData& mesh = MeshOf(m.mesh);
     if (b.merged) {
         const std::uint32_t ni = IndexCount(mesh, true);
         std::fill_n(b.indices.begin() + m.indexAt, ni, static_cast<std::uint16_t>(m.at));
         DirtyIndices(b, m.indexAt, m.indexAt + ni);
         b.dead += Elements(mesh, true);
     } else {
-        b.instances[m.at] = kCollapsed;
-        Dirty(b, m.at, m.at + 1);
+        // The run's last live member takes its place.
+        const Run& run = b.runs[m.run];
+        const std::uint32_t last = run.first + run.live - 1;
+        if (m.at != last) {
+            Member& moved = members_[b.slots[last]];
+            moved.at = m.at;
+            b.slots[m.at] = b.slots[last];
+            b.instances[m.at] = moved.instance;
+            Dirty(b, m.at, m.at + 1);
+        }
+        b.instances[last] = kCollapsed;
+        Dirty(b, last, last + 1);
         b.dead += 1;
     }
     --b.runs[m.run].live;
-    // Half of it gone: lay it out again (each element is sent at most twice over).
+    // Laid out again when a quarter of its instances have gone (a draw runs on through the
+    // places behind a run's live members, up to the next run; those that join take them), or
+    // half of a page of merged geometry (each element is sent at most twice over).
     const std::size_t used = b.merged ? b.vertices.size() : b.instances.size();
-    if (b.dead * 2 > used && used >= 64) b.layout = true;
+    if (b.dead * (b.merged ? 2 : 4) > used && used >= 64) b.layout = true;
     if (!b.queued) {
         b.queued = true;
         dirtyBlocks_.push_back(static_cast<std::uint32_t>(&b - blocks_.data()));
     }
 }
 
-void StaticScene::Rewrite(Block& b, Member& m) {
+void StaticScene::CasterChanged(const Block& b) {
+    if (b.merged ? groups_[b.owner].key.casts : batches_[b.owner].look.casts) ++casterRevision_;
+}
+
+void StaticScene::Rewrite(Block& b, Member& m, bool placed) {
+    if (placed) CasterChanged(b);
     if (b.merged) {
-        const MeshData& mesh = PrimitiveMeshData(m.mesh);
+        const MeshData& mesh = MeshOf(m.mesh);
         const auto n = static_cast<std::uint32_t>(mesh.vertices.size());
         for (std::uint32_t i = 0; i < n; ++i) b.vertices[m.at + i] = {mesh.vertices[i], m.instance};
         Dirty(b, m.at, m.at + n);
@@ -505,17 +564,19 @@ void StaticScene::LayOut(Block& b) {
     std::sort(order_.begin(), order_.end());
     std::uint32_t vertices = 0, indices = 0;
     for (const auto& [order, id] : order_) {
-        const MeshData& mesh = PrimitiveMeshData(members_[id].mesh);
+        const MeshData& mesh = MeshOf(members_[id].mesh);
         vertices += Elements(mesh, b.merged);
         indices += IndexCount(mesh, b.merged);
     }
-    // Room to grow by a quarter before the next layout.
-    const auto roomy = [](std::uint32_t n, std::uint32_t most) {
-        return std::min(most, std::max(n + n / 4, 16u));
+    // Room to grow before the next layout: by a quarter for a page, by half for instances (a
+    // field whose worked cells join a look of their own grows by hundreds).
+    const auto roomy = [](std::uint32_t n, std::uint32_t most, std::uint32_t share) {
+        return std::min(most, std::max(n + n / share, 16u));
     };
-    b.capacity = b.merged ? roomy(vertices, kPageVertices) : roomy(vertices, UINT32_MAX);
-    b.indexCapacity = b.merged ? roomy(indices, kPageIndices) : 0;
+    b.capacity = b.merged ? roomy(vertices, kPageVertices, 4) : roomy(vertices, UINT32_MAX, 2);
+    b.indexCapacity = b.merged ? roomy(indices, kPageIndices, 4) : 0;
     b.instances.clear();
+    b.slots.clear();
     b.vertices.clear();
     b.indices.clear();
     // Writes point into these until the frame is drawn: appending must not move them.
@@ -535,46 +596,61 @@ void StaticScene::LayOut(Block& b) {
         Append(b, id);
     }
     // One write of everything, with the new size.
-    b.dirtyFirst = 0;
-    b.dirtyEnd = b.merged ? static_cast<std::uint32_t>(b.vertices.size())
-                          : static_cast<std::uint32_t>(b.instances.size());
-    b.indexDirtyFirst = 0;
-    b.indexDirtyEnd = static_cast<std::uint32_t>(b.indices.size());
+    b.dirty.list.assign(1, {0u, b.merged ? static_cast<std::uint32_t>(b.vertices.size())
+                                         : static_cast<std::uint32_t>(b.instances.size())});
+    b.indexDirty.list.assign(1, {0u, static_cast<std::uint32_t>(b.indices.size())});
     b.resized = true;
 }
 
 void StaticScene::QueueWrites(Block& b, RenderFrame& frame) {
     auto write = [&](KeptBuffer buffer, bool indices, std::size_t element, std::uint32_t capacity,
-                     std::uint32_t first, std::uint32_t end, const void* data) {
-        if (first >= end && !b.resized) return;
+                     Spans& spans, const void* data) {
         KeptBufferWrite w;
         w.buffer = buffer;
         w.indices = indices;
         w.size = static_cast<std::uint32_t>(capacity * element);
-        if (first < end) {
+        // A buffer made anew is sized even when nothing is written to it yet.
+        if (b.resized && spans.list.empty()) frame.writes.push_back(w);
+        for (const auto& [first, end] : spans.list) {
+            if (first >= end) continue;
             w.offset = static_cast<std::uint32_t>(first * element);
             w.length = static_cast<std::uint32_t>((end - first) * element);
             w.data = static_cast<const unsigned char*>(data) + w.offset;
+            frame.writes.push_back(w);
         }
-        frame.writes.push_back(w);
+        spans.list.clear();
     };
     if (b.merged) {
-        write(b.buffer, false, sizeof(MergedVertex), b.capacity, b.dirtyFirst, b.dirtyEnd,
-              b.vertices.data());
-        write(b.indexBuffer, true, sizeof(std::uint16_t), b.indexCapacity, b.indexDirtyFirst,
-              b.indexDirtyEnd, b.indices.data());
+        write(b.buffer, false, sizeof(MergedVertex), b.capacity, b.dirty, b.vertices.data());
+        write(b.indexBuffer, true, sizeof(std::uint16_t), b.indexCapacity, b.indexDirty,
+              b.indices.data());
     } else {
-        write(b.buffer, false, sizeof(InstanceData), b.capacity, b.dirtyFirst, b.dirtyEnd,
-              b.instances.data());
+        write(b.buffer, false, sizeof(InstanceData), b.capacity, b.dirty, b.instances.data());
     }
-    b.dirtyFirst = b.indexDirtyFirst = UINT32_MAX;
-    b.dirtyEnd = b.indexDirtyEnd = 0;
     b.resized = false;
 }
 
 // ---------------------------------------------------------------- frame
 
+const MeshData& StaticScene::MeshOf(PrimitiveMesh mesh) const {
+    return PrimitiveMeshData(mesh, detail_);
+}
+
+void StaticScene::Redetail(int detail, std::vector<MeshRenderer*>& left) {
+    // Every merged vertex and every batch's size changes: all of it is placed again, as on a
+    // change of quality, which a player makes now and then.
+    std::vector<MeshRenderer*> renderers;
+    renderers.reserve(count_);
+    for (const Member& m : members_)
+        if (m.renderer) renderers.push_back(m.renderer);
+    for (MeshRenderer* r : renderers) Remove(*r);
+    detail_ = detail;
+    for (MeshRenderer* r : renderers)
+        if (!Add(*r)) left.push_back(r);
+}
+
 void StaticScene::Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left) {
+    if (frame.meshDetail != detail_) Redetail(frame.meshDetail, left);
     // Materials are shared and open to change: the ones batches were laid out with are
     // compared once a frame, a few dozen compares.
     for (std::uint32_t bi = 0; bi < batches_.size(); ++bi) {
@@ -595,7 +671,7 @@ void StaticScene::Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left) 
                 Member& m = members_[id];
                 if (m.renderer->overrideColor_) continue;
                 m.instance.color = now.color;
-                if (m.placed) Rewrite(blocks_[m.block], m);
+                if (m.placed) Rewrite(blocks_[m.block], m, false);
             }
             continue;
         }
@@ -638,76 +714,113 @@ constexpr std::uint64_t kDrawCallVertices = 4096;
 // The seen runs of a block as ranges: runs next to each other in one, and runs a short stretch
 // apart too (what lies between is out of view, or its members have left and draw nothing).
 // `weight` is the vertices an element costs.
+// `packed`: an instanced block, whose runs draw only their live members at their front.
+// `taken`: chunks another draw of the same block draws (by null: none), never drawn through.
 template <class Emit>
-void SeenRanges(const std::vector<std::uint8_t>& visible, const auto& runs, std::uint64_t weight,
-                Emit&& emit) {
+void SeenRanges(const std::vector<std::uint8_t>& visible, const std::vector<std::uint8_t>* taken,
+                const auto& runs, std::uint64_t weight, bool packed, Emit&& emit) {
     std::uint32_t first = 0, end = 0;
+    bool blocked = false;  // a run drawn by the other draw lies since the range's end
     for (const auto& run : runs) {
-        if (!run.live || !visible[run.chunk]) continue;
-        if (end > first && run.first >= end &&
+        if (!run.live) continue;
+        if (!visible[run.chunk]) {
+            blocked = blocked || (taken && (*taken)[run.chunk]);
+            continue;
+        }
+        const std::uint32_t runEnd = run.first + (packed ? run.live : run.count);
+        if (end > first && !blocked && run.first >= end &&
             static_cast<std::uint64_t>(run.first - end) * weight <= kDrawCallVertices) {
-            end = run.first + run.count;
+            end = runEnd;
             continue;
         }
         if (end > first) emit(first, end - first);
         first = run.first;
-        end = run.first + run.count;
+        end = runEnd;
+        blocked = false;
     }
     if (end > first) emit(first, end - first);
 }
 
 }  // namespace
 
-void StaticScene::AddDraws(const Frustum& view, CameraPass& pass) {
-    Draws(view, pass, false);
+void StaticScene::AddDraws(const Frustum& view, const glm::vec3& eye, CameraPass& pass) {
+    Draws(view, &eye, pass);
 }
 
 void StaticScene::AddShadowDraws(const Frustum& light, CameraPass& pass) {
-    Draws(light, pass, true);
+    Draws(light, nullptr, pass);
 }
 
-void StaticScene::Draws(const Frustum& frustum, CameraPass& pass, bool shadows) {
+void StaticScene::Draws(const Frustum& frustum, const glm::vec3* eye, CameraPass& pass) {
+    const bool shadows = eye == nullptr;
     See(frustum);
+    // Round meshes in chunks far from the eye are drawn coarser: a draw for each side.
+    near_.assign(visible_.begin(), visible_.end());
+    far_.assign(visible_.size(), 0);
+    if (eye)
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const glm::vec3 nearest = glm::clamp(*eye, chunks_[i].min, chunks_[i].max);
+            if (visible_[i] && glm::length(nearest - *eye) > kFarDistance) {
+                near_[i] = 0;
+                far_[i] = 1;
+            }
+        }
+    const int farDetail = std::max(detail_ - kFarMeshDetailStep, 0);
     for (const Batch& b : batches_) {
         if (!b.inUse || !b.instanced || (shadows && !b.look.casts)) continue;
         const Block& block = blocks_[b.block];
-        const std::uint64_t weight = PrimitiveMeshData(b.look.mesh).vertices.size();
-        SeenRanges(visible_, block.runs, weight, [&](std::uint32_t first, std::uint32_t count) {
-            if (shadows) {
-                pass.shadowBatches.push_back(
-                    {.mesh = b.look.mesh, .buffer = block.buffer, .first = first, .count = count});
-                return;
-            }
-            DrawBatch d;
-            d.mesh = b.look.mesh;
-            d.texture = b.texture;
-            d.tiling = b.state.tiling;
-            d.unlit = b.state.unlit;
-            d.receiveShadows = b.look.receive;
-            d.buffer = block.buffer;
-            d.first = first;
-            d.count = count;
-            pass.opaque.push_back(std::move(d));
-        });
+        const std::uint64_t weight = MeshOf(b.look.mesh).vertices.size();
+        const bool round = b.look.mesh != PrimitiveMesh::Box && b.look.mesh != PrimitiveMesh::Plane;
+        auto emit = [&](const std::vector<std::uint8_t>& seen,
+                        const std::vector<std::uint8_t>* other, int detail) {
+            SeenRanges(seen, other, block.runs, weight, true,
+                       [&](std::uint32_t first, std::uint32_t count) {
+                           if (shadows) {
+                               pass.shadowBatches.push_back({.mesh = b.look.mesh,
+                                                             .buffer = block.buffer,
+                                                             .first = first,
+                                                             .count = count});
+                               return;
+                           }
+                           DrawBatch d;
+                           d.mesh = b.look.mesh;
+                           d.texture = b.texture;
+                           d.tiling = b.state.tiling;
+                           d.unlit = b.state.unlit;
+                           d.receiveShadows = b.look.receive;
+                           d.buffer = block.buffer;
+                           d.first = first;
+                           d.count = count;
+                           d.detail = detail;
+                           pass.opaque.push_back(std::move(d));
+                       });
+        };
+        if (round && eye && farDetail != detail_) {
+            emit(near_, &far_, -1);
+            emit(far_, &near_, farDetail);
+        } else {
+            emit(visible_, nullptr, -1);
+        }
     }
     for (const Group& g : groups_) {
         if (shadows && !g.key.casts) continue;
         for (std::uint32_t page : g.pages) {  // none in a free group
             const Block& block = blocks_[page];
-            SeenRanges(visible_, block.runs, 1, [&](std::uint32_t first, std::uint32_t count) {
-                MergedDraw d;
-                d.vertices = block.buffer;
-                d.indices = block.indexBuffer;
-                d.first = first;
-                d.count = count;
-                if (!shadows) {
-                    d.texture = g.texture;
-                    d.tiling = g.key.tiling;
-                    d.unlit = g.key.unlit;
-                    d.receiveShadows = g.key.receive;
-                }
-                (shadows ? pass.shadowMerged : pass.merged).push_back(std::move(d));
-            });
+            SeenRanges(visible_, nullptr, block.runs, 1, false,
+                       [&](std::uint32_t first, std::uint32_t count) {
+                           MergedDraw d;
+                           d.vertices = block.buffer;
+                           d.indices = block.indexBuffer;
+                           d.first = first;
+                           d.count = count;
+                           if (!shadows) {
+                               d.texture = g.texture;
+                               d.tiling = g.key.tiling;
+                               d.unlit = g.key.unlit;
+                               d.receiveShadows = g.key.receive;
+                           }
+                           (shadows ? pass.shadowMerged : pass.merged).push_back(std::move(d));
+                       });
         }
     }
 }

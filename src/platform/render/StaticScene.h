@@ -21,6 +21,7 @@ struct Material;
 // - renderers of one mesh and material that are many (a field's cells) keep their instances
 //   in one buffer, chunk by chunk, so a view of the whole field is one draw; the few of a kind
 //   (decoration) are merged into pages of pre-placed geometry, one draw per texture;
+// - instanced round meshes in chunks far from the eye are drawn with a coarser cut;
 // - only what changed is sent: a renderer that moves, changes its look or leaves rewrites its
 //   own bytes (a leaving one is collapsed to a point); a buffer is laid out again only when it
 //   has filled up or is half empty.
@@ -45,13 +46,19 @@ public:
     // Once a frame before the passes: picks up changed materials (renderers that cannot be
     // kept any more land in `left`), lays out what must be, and queues the bytes to send.
     void Prepare(RenderFrame& frame, std::vector<MeshRenderer*>& left);
-    // Draws of everything in the frustum of a camera, or of the sun for the shadows.
-    void AddDraws(const Frustum& view, CameraPass& pass);
+    // Draws of everything in the frustum of a camera at `eye` (round meshes far from it coarser),
+    // or of the sun for the shadows.
+    void AddDraws(const Frustum& view, const glm::vec3& eye, CameraPass& pass);
     void AddShadowDraws(const Frustum& light, CameraPass& pass);
 
     std::size_t Count() const { return count_; }
+    // Changes whenever a shadow of what is kept may have changed (a caster placed, moved or
+    // gone); not for colours.
+    std::uint64_t CasterRevision() const { return casterRevision_; }
     // Metres along a side of a chunk.
     static constexpr float kChunkSize = 16.0f;
+    // Metres from the eye to a chunk beyond which its round meshes are drawn coarser.
+    static constexpr float kFarDistance = 50.0f;
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -94,12 +101,20 @@ private:
         glm::vec3 min{0.0f}, max{0.0f};
         bool empty = true;
     };
-    // Elements (instances, or indices of merged geometry) of one chunk, one after another.
+    // Elements (instances, or indices of merged geometry) of one chunk, one after another. An
+    // instanced run keeps its live members at its front: one that leaves gives its place to
+    // the run's last, and one that joins takes the first place behind them; only the live
+    // ones are drawn.
     struct Run {
         std::uint32_t chunk = 0;
         std::uint32_t first = 0;
         std::uint32_t count = 0;
         std::uint32_t live = 0;  // members not collapsed
+    };
+    // Stretches of a kept buffer to send in a frame: few, and apart (near ones join).
+    struct Spans {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> list;  // [first, end), elements
+        void Add(std::uint32_t first, std::uint32_t end);
     };
     // One kept buffer: a batch's instances, or a page of merged geometry and its indices.
     struct Block {
@@ -111,15 +126,16 @@ private:
         std::vector<std::uint16_t> indices;
         std::uint32_t capacity = 0, indexCapacity = 0;  // elements the kept buffers hold
         std::vector<Run> runs;
+        std::vector<std::uint32_t> slots;         // instanced: the member at each instance
         std::vector<std::uint32_t> members;       // placed or waiting for the layout
         std::uint32_t live = 0, liveIndices = 0;  // elements of the members
         std::uint32_t dead = 0;                   // elements of members that left
         bool layout = false;                      // to be laid out again before the frame
         bool resized = false;                     // laid out to a new capacity
         bool queued = false;                      // in dirtyBlocks_
-        std::uint32_t dirtyFirst = UINT32_MAX, dirtyEnd = 0;  // instances or vertices
-        std::uint32_t indexDirtyFirst = UINT32_MAX, indexDirtyEnd = 0;
-        std::uint32_t owner = 0;  // batch (instances) or merge group (pages)
+        Spans dirty;                              // instances or vertices
+        Spans indexDirty;                         // indices
+        std::uint32_t owner = 0;                  // batch (instances) or merge group (pages)
     };
     struct Batch {
         bool inUse = false;
@@ -158,6 +174,8 @@ private:
     };
 
     Look LookOf(const MeshRenderer& r) const;
+    const MeshData& MeshOf(PrimitiveMesh mesh) const;  // at the detail in use
+    void Redetail(int detail, std::vector<MeshRenderer*>& left);
     void FreeGroupIfEmpty(std::uint32_t group);
     static MaterialState StateOf(const Material* m);
     std::uint32_t ChunkAt(const glm::vec3& position);
@@ -174,7 +192,9 @@ private:
     void Unplace(std::uint32_t id);
     void Append(Block& b, std::uint32_t id);
     void Collapse(Block& b, Member& m);
-    void Rewrite(Block& b, Member& m);
+    // Writes the member's instance again; `placed`: its placement changed, not its colour.
+    void Rewrite(Block& b, Member& m, bool placed);
+    void CasterChanged(const Block& b);
     void LayOut(Block& b);
     void SwitchMode(Batch& batch, bool instanced);
     void Join(std::uint32_t id);   // into its batch's block or group
@@ -183,7 +203,7 @@ private:
     static void DirtyIndices(Block& b, std::uint32_t first, std::uint32_t end);
     void QueueWrites(Block& b, RenderFrame& frame);
     void See(const Frustum& frustum);
-    void Draws(const Frustum& frustum, CameraPass& pass, bool shadows);
+    void Draws(const Frustum& frustum, const glm::vec3* eye, CameraPass& pass);
 
     std::vector<Member> members_;
     std::vector<std::uint32_t> freeMembers_;
@@ -199,11 +219,14 @@ private:
     KeptBuffer nextBuffer_ = 1;
     std::vector<Chunk> chunks_;
     std::unordered_map<std::uint64_t, std::uint32_t> chunkOf_;
-    std::vector<std::uint8_t> visible_;  // by chunk, for the pass being built
+    std::vector<std::uint8_t> visible_;     // by chunk, for the pass being built
+    std::vector<std::uint8_t> near_, far_;  // the seen chunks by distance from the eye
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // layout scratch
     std::vector<std::uint32_t> scratch_;
     std::uint64_t frame_ = 1;
     std::size_t count_ = 0;
+    int detail_ = kFinestMeshDetail;  // of the primitive meshes laid out
+    std::uint64_t casterRevision_ = 1;
 };
 
 }  // namespace furrow

@@ -57,6 +57,10 @@ bool Texture::Generate(std::string* error) {
         if (error) *error = "scale " + std::to_string(scale) + " is outside 0 (excluded)..4096";
         return false;
     }
+    if (!(share >= 0.0f && share <= 1.0f)) {
+        if (error) *error = "share " + std::to_string(share) + " is outside 0..1";
+        return false;
+    }
     const auto colourOk = [](const glm::vec4& c) {
         return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
     };
@@ -72,9 +76,11 @@ bool Texture::Generate(std::string* error) {
             const float u = static_cast<float>(x) / static_cast<float>(width);
             const float v = static_cast<float>(y) / static_cast<float>(height);
             switch (kind) {
-                case Kind::Stripes:
-                    c = (static_cast<int>(std::floor(u * scale)) % 2 == 0) ? a : b;
+                case Kind::Stripes: {
+                    const float pair = u * scale * 0.5f;
+                    c = pair - std::floor(pair) < share ? a : b;
                     break;
+                }
                 case Kind::Checker:
                     c = ((static_cast<int>(std::floor(u * scale)) +
                           static_cast<int>(std::floor(v * scale))) %
@@ -181,6 +187,7 @@ void RegisterTextureTypes() {
         .Field("colorA", &Texture::colorA)
         .Field("colorB", &Texture::colorB)
         .Field("scale", &Texture::scale)
+        .Field("share", &Texture::share)
         .Field("seed", &Texture::seed)
         .Field("filter", &Texture::filter)
         .Field("wrap", &Texture::wrap);

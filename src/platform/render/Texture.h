@@ -27,6 +27,7 @@ struct Texture {
     glm::vec4 colorA{1.0f};  // first colour (solid colour, stripe, square, low noise, bottom)
     glm::vec4 colorB{0.0f, 0.0f, 0.0f, 1.0f};  // second colour (high noise, top of a gradient)
     float scale = 8.0f;  // stripes or squares across the texture; noise cells across it
+    float share = 0.5f;  // stripes: the part of each pair of them in colorA, 0..1
     int seed = 1;        // noise seed
     Filter filter = Filter::Bilinear;
     Wrap wrap = Wrap::Repeat;

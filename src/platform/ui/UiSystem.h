@@ -29,12 +29,11 @@ class UiFonts;
 // The interface of a world: it lays out every canvas, routes pointers to the elements under
 // them and builds the frame's drawing as Dear ImGui draw lists, one per canvas, in canvas order.
 //
-// The window backend's part, once: make Context() current (ImGui::SetCurrentContext), call
-// ImGui_ImplOpenGL3_Init and then ImGui_ImplOpenGL3_NewFrame, which uploads FontAtlas() and
-// gives it its texture id (lists built before that draw text and colours with texture 0); give
-// SetTextureResolver a function that names the GL texture of a Texture. Each frame, after the
-// 3D pass: ImGui_ImplOpenGL3_RenderDrawData(DrawData()). Before this system goes:
-// ImGui_ImplOpenGL3_Shutdown. The input layer feeds InjectPointer before this system's Input
+// The window backend's part, once: upload FontAtlas() and give it its texture id (SetTexID;
+// lists built before that draw text and colours with texture 0) and give SetTextureResolver a
+// function that names the GL texture of a Texture. Each frame, after the 3D pass: draw the
+// lists of DrawData(). Before the context goes: SetTexID(nullptr) on the atlas, which the
+// fonts share across worlds. The input layer feeds InjectPointer before this system's Input
 // runs (or the samples wait a frame). The system learns its world in its first Input or
 // Present; until then it lays out nothing.
 //
@@ -90,8 +89,8 @@ public:
     // ---- drawing
     // Builds the draw lists of the interface as it is now.
     void BuildDrawData();
-    // The last frame's drawing (built on the first call after the frame), for
-    // ImGui_ImplOpenGL3_RenderDrawData; display size is the screen in pixels.
+    // The last frame's drawing (built on the first call after the frame), for the window
+    // backend to draw; display size is the screen in pixels.
     ImDrawData* DrawData();
     // Draw lists by canvas, in drawing order (built as DrawData is).
     const std::vector<ImDrawList*>& CanvasDrawLists();

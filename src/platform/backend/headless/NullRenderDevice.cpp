@@ -12,6 +12,7 @@ DeviceState NullRenderDevice::State() const {
     s.drawableSize = size_;
     s.sceneSize =
         glm::max(glm::ivec2(glm::round(glm::vec2(size_) * quality_.renderScale)), glm::ivec2(1));
+    s.sceneTarget = s.samples > 0 || s.sceneSize != size_;
     return s;
 }
 

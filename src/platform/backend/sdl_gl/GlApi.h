@@ -17,6 +17,7 @@ namespace furrow::gl {
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                       \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                               \
     X(PFNGLBLENDFUNCPROC, glBlendFunc)                                           \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                           \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                               \
     X(PFNGLBUFFERDATAPROC, glBufferData)                                         \
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                   \
@@ -40,6 +41,7 @@ namespace furrow::gl {
     X(PFNGLDISABLEPROC, glDisable)                                               \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                         \
     X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                       \
+    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                     \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                   \
     X(PFNGLENABLEPROC, glEnable)                                                 \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)               \
@@ -84,7 +86,9 @@ namespace furrow::gl {
     X(PFNGLVIEWPORTPROC, glViewport)
 
 // Entry points some contexts lack (GLES 3.0); null there, so callers check.
-#define FURROW_GL_OPTIONAL_FUNCTIONS(X) X(PFNGLGETTEXLEVELPARAMETERIVPROC, glGetTexLevelParameteriv)
+#define FURROW_GL_OPTIONAL_FUNCTIONS(X)                          \
+    X(PFNGLGETTEXLEVELPARAMETERIVPROC, glGetTexLevelParameteriv) \
+    X(PFNGLINVALIDATEFRAMEBUFFERPROC, glInvalidateFramebuffer)
 
 #define FURROW_GL_DECLARE(type, name) extern type name;
 FURROW_GL_FUNCTIONS(FURROW_GL_DECLARE)

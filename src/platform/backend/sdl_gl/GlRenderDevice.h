@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -9,12 +10,18 @@
 #include "platform/backend/sdl_gl/GlKeptBuffers.h"
 #include "platform/backend/sdl_gl/GlSurface.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/ui/UiUploads.h"
+
+struct ImDrawData;
 
 namespace furrow {
 
 // The OpenGL 3.3 core renderer (shaders kept to what GLES 3 also compiles). Each camera pass
-// draws its shadow map, then the scene into an offscreen target sized by the render scale
-// and multisampled as the quality level asks; the target is then blitted to the window.
+// draws its shadow map, then the scene: straight into the window, or, where the quality's
+// render scale or multisampling asks for one, into an offscreen target blitted to the window
+// after. What a frame leaves in depth and stencil is declared unneeded at the end of the pass,
+// so a tiled GPU never writes it out. The shadows of what stands still are kept in a map of
+// their own while they and the light stay as they are.
 class GlRenderDevice : public RenderDevice {
 public:
     // Needs the surface's context current. Null with a reason if GL lacks what we need.
@@ -36,6 +43,14 @@ public:
         return TextureFor(texture);
     }
 
+    // ---- the interface, drawn over the finished frame (GlInterface.cpp)
+    // Uploads the interface's font atlas (RGBA, 8 bits each) in place of the one before; its
+    // texture name.
+    unsigned SetInterfaceFont(const unsigned char* rgba, int width, int height);
+    // Draws the interface's lists into the window, sending only the bytes that changed since
+    // the last frame; what it cost.
+    FrameStats DrawInterface(const ImDrawData& data);
+
 private:
     struct MeshBuffers {
         unsigned vao = 0, vbo = 0, ibo = 0;
@@ -46,7 +61,9 @@ private:
         std::weak_ptr<const Texture> source;
         unsigned id = 0;
         int version = -1;
+        bool point = false;  // filtered as the texture asks
     };
+    int MinFilter(bool point) const;
     struct Program {
         unsigned id = 0;
         std::unordered_map<std::string, int> uniforms;
@@ -55,7 +72,8 @@ private:
 
     explicit GlRenderDevice(GlSurface& surface) : surface_(surface) {}
     bool Init(std::string* error);
-    bool Build(Program& p, const char* vertex, const char* fragment, std::string* error);
+    bool Build(Program& p, const char* vertex, const char* fragment, std::string* error,
+               const char* defines = "");
     void CreateTargets(glm::ivec2 drawable);
     void DestroyTargets();
     void CreateShadowMap(int size);
@@ -68,18 +86,35 @@ private:
     // Sends a pass's array unless it is what the buffer holds already.
     template <class T>
     void Stream(unsigned buffer, const std::vector<T>& data, bool unchanged, FrameStats& stats);
-    void DrawShadows(const CameraPass& pass, const PassBuffers& buffers, FrameStats& stats);
+    // Into the shadow map that the scene pass then samples: `first` is the first pass with
+    // shadows, the one whose still shadows may be kept.
+    void DrawShadows(const CameraPass& pass, const PassBuffers& buffers, bool first,
+                     FrameStats& stats);
+    void DrawShadowCasters(const CameraPass& pass, const PassBuffers& buffers, bool statics,
+                           bool moving, FrameStats& stats);
+    // Tells a tiled GPU that the framebuffer's depth and stencil (and colour, with `color`)
+    // need not be kept.
+    void Discard(unsigned framebuffer, bool color);
     void DrawScene(const RenderFrame& frame, const CameraPass& pass, const PassBuffers& buffers,
                    FrameStats& stats);
     void CheckErrors(const char* where);
+
+    bool InitInterface(std::string* error);
+    void DestroyInterface();
 
     GlSurface& surface_;
     std::string description_;
     bool es_ = false;  // a GLES 3 context
     QualitySettings quality_;
     int maxSamples_ = 0;
-    std::array<MeshBuffers, kPrimitiveMeshCount> meshes_{};
-    Program lit_, depth_, sprite_;
+    // Every primitive at every detail; the frame says which detail it draws.
+    std::array<std::array<MeshBuffers, kPrimitiveMeshCount>, kMeshDetailCount> meshes_{};
+    int detail_ = kFinestMeshDetail;
+    const MeshBuffers& MeshOf(PrimitiveMesh mesh, int detail = -1) const {
+        const int d = detail < 0 ? detail_ : std::min(detail, kFinestMeshDetail);
+        return meshes_[static_cast<std::size_t>(d)][static_cast<std::size_t>(mesh)];
+    }
+    Program lit_, vertexLit_, depth_, sprite_;
     std::vector<PassBuffers> passes_;  // by the pass's place in the frame
     GlKeptBuffers kept_;
     unsigned spriteVao_ = 0;
@@ -93,10 +128,22 @@ private:
     int samples_ = 0;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0;
-    // Shadow map.
+    // Shadow map, and the kept map of the shadows of what stands still.
     int shadowSize_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    unsigned keptShadowFbo_ = 0, keptShadowTexture_ = 0;
+    bool keptShadowsValid_ = false;
+    unsigned sampledShadows_ = 0;  // the map the scene pass reads
     bool loggedError_ = false;
+
+    // The interface: a vertex array re-pointed at each list's buffers, kept by the list's place.
+    Program ui_;
+    unsigned uiArray_ = 0, uiFont_ = 0;
+    struct UiBuffers {
+        unsigned vertices = 0, indices = 0;
+    };
+    std::vector<UiBuffers> uiBuffers_;
+    UiUploads uiUploads_;
 };
 
 }  // namespace furrow

@@ -11,6 +11,11 @@ constexpr const char* kEsHeader =
     "precision highp int;\n"
     "precision highp sampler2DShadow;\n";
 
+// The lit shaders light each pixel, with shadows; compiled after kVertexLighting they light
+// each vertex instead (a sixth of the work where the quality has no shadows), which the
+// flat-shaded models and the finely cut ground barely show.
+constexpr const char* kVertexLighting = "#define VERTEX_LIGHTING 1\n";
+
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,6 +31,17 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef VERTEX_LIGHTING
+uniform int uUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFog;
+uniform vec2 uFogRange;
+out vec3 vLight;
+out float vFog;
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -36,6 +52,15 @@ void main() {
     vWorld = world.xyz;
     vUv = aUv * uTiling;
     vColor = aColor;
+#ifdef VERTEX_LIGHTING
+    vLight = vec3(1.0);
+    if (uUnlit == 0)
+        vLight = uAmbient + uLightColor * max(dot(normalize(vNormal), uToLight), 0.0);
+    vFog = 1.0;
+    if (uFog != 0)
+        vFog = clamp((uFogRange.y - length(vWorld - uCameraPos)) / (uFogRange.y - uFogRange.x),
+                     0.0, 1.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -47,6 +72,16 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+#ifdef VERTEX_LIGHTING
+in vec3 vLight;
+in float vFog;
+
+void main() {
+    vec4 base = texture(uTexture, vUv) * vColor;
+    fragColor = vec4(mix(uFogColor, base.rgb * vLight, vFog), base.a);
+}
+#else
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightViewProjection;
 uniform int uShadows;
@@ -60,7 +95,6 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform int uFog;
-uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 
 float Lit(vec3 n) {
@@ -93,6 +127,7 @@ void main() {
     }
     fragColor = vec4(color, base.a);
 }
+#endif
 )";
 
 constexpr const char* kDepthVertex = R"(
@@ -148,6 +183,32 @@ void main() {
         color = mix(uFogColor, color, f);
     }
     fragColor = vec4(color, a);
+}
+)";
+
+// The interface: its draw lists' vertices in screen pixels (y down), a texture times a colour.
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0,
+                       0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
 }
 )";
 

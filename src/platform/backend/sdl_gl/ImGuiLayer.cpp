@@ -1,44 +1,37 @@
 #include "platform/backend/sdl_gl/ImGuiLayer.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
-#include "platform/engine/Log.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
 
-ImGuiLayer::ImGuiLayer(UiSystem& ui, GlRenderDevice& device) : ui_(ui) {
-    ImGui::SetCurrentContext(ui_.Context());
-    ready_ = ImGui_ImplOpenGL3_Init(device.IsEs() ? "#version 300 es" : "#version 330 core");
-    if (!ready_) {
-        Log::Debug("Interface: the GL3 drawing backend did not start; the interface stays hidden");
-        return;
-    }
-    // Builds the backend's shaders and uploads the interface's font atlas.
-    ImGui_ImplOpenGL3_NewFrame();
-    GlRenderDevice* gl = &device;
+ImGuiLayer::ImGuiLayer(UiSystem& ui, GlRenderDevice& device) : ui_(ui), device_(device) {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImFontAtlas* atlas = ui_.FontAtlas();
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const unsigned font = device_.SetInterfaceFont(pixels, width, height);
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(font)));
+    GlRenderDevice* gl = &device_;
     ui_.SetTextureResolver([gl](const std::shared_ptr<const Texture>& texture) -> void* {
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(gl->TextureName(texture)));
     });
 }
 
 ImGuiLayer::~ImGuiLayer() {
-    if (!ready_) return;
-    ImGui::SetCurrentContext(ui_.Context());
-    ImGui_ImplOpenGL3_Shutdown();
+    // The atlas outlives this context (the fonts are shared); its texture does not.
+    ui_.FontAtlas()->SetTexID(nullptr);
+    ui_.SetTextureResolver(nullptr);
 }
 
-void ImGuiLayer::Draw() {
-    if (!ready_) return;
-    ImDrawData* data = ui_.DrawData();
-    if (!data) return;
-    ImGui::SetCurrentContext(ui_.Context());
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+FrameStats ImGuiLayer::Draw() {
+    const ImDrawData* data = ui_.DrawData();
+    return data ? device_.DrawInterface(*data) : FrameStats{};
 }
 
 namespace {
