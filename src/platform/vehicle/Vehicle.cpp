@@ -101,6 +101,7 @@ void RegisterVehicleTypes() {
         .Field("tpsFarDistance", &Cam::tpsFarDistance)
         .Field("tpsOffset", &Cam::tpsOffset)
         .Field("tpsLookHeight", &Cam::tpsLookHeight)
+        .Field("tpsLookAhead", &Cam::tpsLookAhead)
         .Field("tpsLockY", &Cam::tpsLockY)
         .Field("tpsHeadingOffset", &Cam::tpsHeadingOffset)
         .Field("tpsYawDamping", &Cam::tpsYawDamping)

@@ -37,6 +37,9 @@ public:
     // Moves the followed point, metres in the vehicle's heading (x right, y up, z forward).
     glm::vec3 tpsOffset{0.0f};
     float tpsLookHeight = 1.0f;  // metres above the followed point the camera looks at
+    // Metres ahead of the vehicle (in the camera's heading) the camera looks at: the vehicle
+    // sits lower on the screen and the ground it drives onto shows above it.
+    float tpsLookAhead = 0.0f;
     // The camera's heading is the vehicle's; off, it swings after it (tpsYawDamping).
     bool tpsLockY = true;
     float tpsHeadingOffset = 0.0f;  // degrees round from straight behind (a view from aside)
