@@ -200,8 +200,9 @@ TEST_F(Screens, ALevelShowsItsWorldAndControls) {
 // Apart from the level's first look, so that the two whole runs go side by side.
 TEST_F(Screens, TheWinScreenShowsTheCoinsOverTheFarm) {
     const Layout level(2);
-    // The bot pulls the first tug of war to its win: the win screen with the coins.
-    auto win = Run("win", "--fixed-dt 0.033 --autoplay-level 1:0");
+    // The bot pulls the first tug of war to its win, at a slow phone's frame rate to keep the
+    // software renderer's frames few: the win screen with the coins.
+    auto win = Run("win", "--fixed-dt 0.1 --autoplay-level 1:0");
     ASSERT_TRUE(win);
     EXPECT_TRUE(Near(*win, level.At("Win Screen/Panel/Next Button", {0.08f, 0.5f}), kGo, 12))
         << "NEXT";
