@@ -13,12 +13,6 @@
 namespace furrow {
 namespace {
 
-// Every live world, oldest first; the current one is the one that stepped last, else the newest.
-std::vector<World*>& LiveWorlds() {
-    static std::vector<World*> worlds;
-    return worlds;
-}
-World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-7;  // timed calls compare seconds
 enum TickList { kFrame = 0, kFixed = 1, kLate = 2 };
 
@@ -40,8 +34,6 @@ World::World() : World(std::make_shared<Assets>(".")) {}
 
 World::World(std::shared_ptr<Assets> assets)
     : assets_(std::move(assets)), activeScene_(std::make_unique<Scene>()) {
-    LiveWorlds().push_back(this);
-    g_current = this;
     SetSequenceClock();
 }
 
@@ -62,12 +54,6 @@ World::~World() {
     // Closing the store may report a last failed save into the world's state: before it goes.
     prefs_.reset();
     states_.clear();
-    std::erase(LiveWorlds(), this);
-    if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
-}
-
-World* World::Current() {
-    return g_current;
 }
 
 Preferences& World::Prefs() {
@@ -413,7 +399,6 @@ void World::ForEachSystem(const std::function<void(WorldSystem&)>& fn) {
 //   9. render and audio                    (systems' Present)
 //  10. work ahead of need, within its budget (AddIdleWork)
 void World::Step(float realDeltaTime) {
-    g_current = this;
     realDeltaTime = std::max(0.0f, realDeltaTime);
     ++time_.frameCount_;
     time_.unscaledDeltaTime_ = realDeltaTime;

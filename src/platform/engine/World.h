@@ -95,10 +95,6 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world of this process: the one that stepped last, else the newest alive; game code
-    // reaches it through components.
-    static World* Current();
-
     Time& GetTime() { return time_; }
     Assets& GetAssets() { return *assets_; }
     const std::shared_ptr<Assets>& SharedAssets() const { return assets_; }
