@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Object.h"
@@ -404,7 +405,8 @@ public:
             MissingBase(info_.name);
             return *this;
         }
-        for (const FieldInfo& f : base->fields) info_.fields.push_back(f);
+        // The base's fields come first, before those the class declares itself.
+        info_.fields.insert(info_.fields.begin(), base->fields.begin(), base->fields.end());
         for (const OpInfo& o : base->ops) info_.ops.push_back(o);
         return *this;
     }
@@ -482,7 +484,8 @@ private:
     TypeInfo& info_;
 };
 
-// Registers a component type under its name: RegisterType<FarmableCell>("FarmableCell").Field(...)
+// Registers a component or record type under its name, with the fields it declares
+// (FURROW_FIELD, see Fields.h): RegisterType<FarmableCell>("FarmableCell").Op(...)
 template <class C>
 TypeBuilder<C> RegisterType(std::string name) {
     TypeInfo info;
@@ -495,7 +498,11 @@ TypeBuilder<C> RegisterType(std::string name) {
     } else {
         info.makeRecord = [] { return std::shared_ptr<void>(std::make_shared<C>()); };
     }
-    return TypeBuilder<C>(TypeRegistry::Global().Add(std::move(info)));
+    TypeBuilder<C> builder(TypeRegistry::Global().Add(std::move(info)));
+    // Every field the class declares with FURROW_FIELD, in declaration order.
+    auto field = [&builder](auto name, auto member) { builder.Field(name, member); };
+    FieldList<C>::Each(field);
+    return builder;
 }
 
 }  // namespace furrow
