@@ -39,16 +39,16 @@ struct LevelSelectSO {
     FURROW_FIELD(int, currentLevelChildCount) = 0;  // child index of the current-level mark
     FURROW_FIELD(bool, hasLevelComplete) = false;
     FURROW_FIELD(int, levelCompleteChildCount) = 0;  // child index of the completed mark
-    // normalised scroll distance between two scroll sounds
+    // Normalised scroll distance between two scroll sounds
     FURROW_FIELD(float, scrollSoundDelay) = 0.0f;
     FURROW_FIELD(float, ContentLeft) = 0.0f;   // left offset of the list content, reference pixels
     FURROW_FIELD(float, ContentRight) = 0.0f;  // right offset of the list content, reference pixels
     FURROW_FIELD(std::string, prefName);       // the mode's progress key in the preference store
     FURROW_FIELD(int, levelForm) = 0;          // run-time copy of the stored progress
-    // coins a win of level i pays; none: the scene's amount
+    // Coins a win of level i pays; none: the scene's amount
     FURROW_FIELD(std::vector<int>, levelRewards);
     FURROW_FIELD(bool, hasLevelReward) = false;
-    // child index of the reward text on each level button
+    // Child index of the reward text on each level button
     FURROW_FIELD(int, levelRewardChildCount) = 0;
 };
 
@@ -72,7 +72,7 @@ struct EngineCameraSO {
     FURROW_FIELDS(EngineCameraSO);
     static constexpr bool kIsRecord = true;
     FURROW_FIELD(int, toolIndex) = 0;  // position among the pick-up point's and the vehicle's tools
-    // x: max torque (N m), y: at engine speed (rpm)
+    // X: max torque (N m), y: at engine speed (rpm)
     FURROW_FIELD(glm::vec2, maxEngineTorque){0.0f};
     FURROW_FIELD(float, cameraTPSDistance) = 0.0f;  // metres behind the vehicle
     FURROW_FIELD(float, cameraTPSHeight) = 0.0f;    // metres above the vehicle

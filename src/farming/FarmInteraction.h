@@ -35,16 +35,16 @@ private:
 class ToolActivator : public ToolActivatorBase {
 public:
     FURROW_FIELDS(ToolActivator);
-    // the implement picked up here; only its toolIndex is read
+    // The implement picked up here; only its toolIndex is read
     FURROW_FIELD(Asset<EngineCameraSO>, toolSO);
-    // the loose implement models of the level, by tool index
+    // The loose implement models of the level, by tool index
     FURROW_FIELD(std::vector<Ref<Object>>, tools);
     FURROW_FIELD(Ref<Object>, particleObj);  // optional marker effect around the pick-up point
     FURROW_FIELD(Ref<Object>, trigger);      // optional; carries the pick-up trigger volume
-    // yaw in degrees given to the vehicle after attaching
+    // Yaw in degrees given to the vehicle after attaching
     FURROW_FIELD(float, rotationAfterTool) = 90.0f;
     FURROW_FIELD(Ref<FarmInteraction>, farmInteraction);  // the entering vehicle's
-    // copied from that vehicle's farmingTools
+    // Copied from that vehicle's farmingTools
     FURROW_FIELD(std::vector<Ref<Object>>, toolsOnTractor);
     FURROW_FIELD(Ref<GameManager>, gameManager);  // looked up on entry
     FURROW_FIELD(bool, entered) = false;          // from the entry until the attachment is done

@@ -40,13 +40,13 @@ class FarmableCell : public Component, public IFarmable {
 public:
     FURROW_FIELDS(FarmableCell);
     FURROW_FIELD(FarmCell, cellType) = FarmCell::Simple;
-    // required: the cell's own trigger, off once it has reacted
+    // Required: the cell's own trigger, off once it has reacted
     FURROW_FIELD(Ref<BoxCollider>, bCollider);
     FURROW_FIELD(Ref<Object>, upperObj);  // optional: the unworked look
     FURROW_FIELD(Ref<Object>, belowObj);  // optional: the worked look
     FURROW_FIELD(std::string, animName);  // tool animator state a trailer cell plays
     FURROW_FIELD(int, spawnTotal) = 3;    // collectible cells: tool touches that make one drop
-    // step added to the progress bar (0..1 of the bar)
+    // Step added to the progress bar (0..1 of the bar)
     FURROW_FIELD(float, cropProgress) = 0.0015f;
 
     // Raised when a Simple or Spawner reaction leaves the bar full.

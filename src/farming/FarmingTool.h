@@ -24,7 +24,7 @@ class Spawner;
 class FarmingTool : public Component {
 public:
     FURROW_FIELDS(FarmingTool);
-    // applied to the vehicle when the tool first runs
+    // Applied to the vehicle when the tool first runs
     FURROW_FIELD(Asset<EngineCameraSO>, _engineCameraSO);
     FURROW_FIELD(Ref<ParticleSystem>, _particleSystem);  // optional working effect
     FURROW_FIELD(Ref<Object>, _particlesContainer);      // optional further effects
@@ -33,7 +33,7 @@ public:
     FURROW_FIELD(Ref<furrow::Animator>, _animator);      // optional; receives PlayAnimation
     FURROW_FIELD(Ref<ClipAnimation>, _animation);        // optional; enabled inside the field
     FURROW_FIELD(bool, playAnimatorAnimationInFarm) = false;
-    // played on entering the field (if the flag is set) and delivering
+    // Played on entering the field (if the flag is set) and delivering
     FURROW_FIELD(std::string, animationName);
     FURROW_FIELD(Ref<Spawner>, spawner);  // where Spawner and Collectible cells make the tool drop
     FURROW_FIELD(int, spawnedIndex) = 0;  // collectible touches so far, across cells and fields

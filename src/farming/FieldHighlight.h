@@ -22,7 +22,7 @@ public:
     FieldHighlight();
 
     FURROW_FIELD(ObjectTemplate, marker);  // shown over each cell left (a prefab), beside the cells
-    // the progress bar's value (0..1) from which the cells are marked
+    // The progress bar's value (0..1) from which the cells are marked
     FURROW_FIELD(float, fromProgress) = 0.85f;
 
     // The cells marked and not yet worked.

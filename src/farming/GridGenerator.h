@@ -29,7 +29,7 @@ public:
     FURROW_FIELDS(GridGenerator);
     GridGenerator();
 
-    // the cell: tagged "Grid", a box collider, two children
+    // The cell: tagged "Grid", a box collider, two children
     FURROW_FIELD(ObjectTemplate, cellTemplate);
     FURROW_FIELD(int, width) = 0;                   // cells along X
     FURROW_FIELD(int, depth) = 0;                   // cells along Z

@@ -32,7 +32,7 @@ struct LevelDetails {
     FURROW_FIELD(std::vector<Ref<Object>>, buttons);  // button i stands for level i
     FURROW_FIELD(Ref<Object>, parentContainer);       // optional; shown only while this mode is
     FURROW_FIELD(Ref<ScrollView>, scrollRect);        // the mode's horizontal list
-    // the list's content; insets come from the asset
+    // The list's content; insets come from the asset
     FURROW_FIELD(Ref<RectTransform>, contentRectTransfrom);
     FURROW_FIELD(float, oldPos) = 0.0f;  // normalised scroll position of the last scroll sound
 };

@@ -22,15 +22,15 @@ public:
     FURROW_FIELD(Ref<Text>, coinsText);
     FURROW_FIELD(Ref<Object>, garage);  // the garage with its vehicles; switched on at creation
     FURROW_FIELD(Asset<SetupSO>, setupScriptable);
-    // covers the menu while an interstitial is prepared
+    // Covers the menu while an interstitial is prepared
     FURROW_FIELD(Ref<Object>, adsLoadingScreen);
-    // the screen-transition overlay; empty: no animation
+    // The screen-transition overlay; empty: no animation
     FURROW_FIELD(Ref<Animator>, transitionAnimator);
     FURROW_FIELD(std::string, openAnimation);   // the state that uncovers the menu
     FURROW_FIELD(std::string, closeAnimation);  // the state that covers it
     FURROW_FIELD(bool, addCoins) = false;       // development: replace the coin total at creation
     FURROW_FIELD(int, addCoinsAmount) = 9999;
-    // development: erase every stored preference at creation
+    // Development: erase every stored preference at creation
     FURROW_FIELD(bool, clearData) = false;
 
     // Shows the stored coin total.

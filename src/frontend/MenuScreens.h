@@ -38,7 +38,7 @@ public:
     FURROW_FIELDS(MenuScreenManager);
     // Every switchable canvas; the first of a type wins when two share it.
     FURROW_FIELD(std::vector<Ref<MenuScreenController>>, canvasControllerList);
-    // the canvas shown last; empty until then
+    // The canvas shown last; empty until then
     FURROW_FIELD(Ref<MenuScreenController>, lastActiveCanvas);
 
     // Hides the canvas shown last and shows the first canvas of the type. A type that no canvas

@@ -56,7 +56,7 @@ class SceneLoader : public Component {
 public:
     FURROW_FIELDS(SceneLoader);
     FURROW_FIELD(int, sceneIndex) = 0;  // build index
-    // release the assets nothing uses any more after the event
+    // Release the assets nothing uses any more after the event
     FURROW_FIELD(bool, unloadAssets) = false;
 
     void OnLoad(AnimationEvent event);

@@ -69,7 +69,7 @@ public:
     FURROW_FIELD(Ref<Object>, vehiclesParentObj);        // the vehicle models
     FURROW_FIELD(Ref<Object>, selectedEnvironment);
     FURROW_FIELD(Ref<Object>, selectedLevel);
-    // coins paid for every win; the mode's list sets each level's
+    // Coins paid for every win; the mode's list sets each level's
     FURROW_FIELD(int, levelWinReward) = 1000;
     FURROW_FIELD(int, reward) = 0;       // coins of the current win
     FURROW_FIELD(int, totalReward) = 0;  // coin total after the current win
@@ -92,14 +92,14 @@ public:
     FURROW_FIELD(Ref<Object>, selectedVehicle);
     FURROW_FIELD(Ref<VehicleController>, selectedVehicleController);
     FURROW_FIELD(Ref<FarmInteractionBase>, farmInteraction);
-    // the vehicle's own engine volumes, 0..1
+    // The vehicle's own engine volumes, 0..1
     FURROW_FIELD(float, selectedVehicleIdleVolume) = 0.0f;
     FURROW_FIELD(float, selectedVehicleMinVolume) = 0.0f;
     FURROW_FIELD(float, selectedVehicleMaxVolume) = 0.0f;
     FURROW_FIELD(Ref<AudioListener>, vehicleAudioListener);
     VehicleSceneRegistry* sceneManager = nullptr;  // the world's, outlives the scene
     FURROW_FIELD(bool, hasEntered) = false;        // the player sits in the vehicle
-    // six paint sets
+    // Six paint sets
     FURROW_FIELD(std::vector<Asset<TextureMaterialSO>>, textureMaterialScriptables);
     FURROW_FIELD(Ref<Camera>, characterCamera);
     FURROW_FIELD(Ref<AudioListener>, characterAudioListener);
@@ -118,7 +118,7 @@ public:
     FURROW_FIELD(Ref<Text>, totalWinRewardText);
     FURROW_FIELD(Ref<Text>, winTimeText);
     FURROW_FIELD(Ref<Text>, coinText);
-    // optional: the fail screen's line saying why the level was lost
+    // Optional: the fail screen's line saying why the level was lost
     FURROW_FIELD(Ref<Text>, failReasonText);
     FURROW_FIELD(bool, inResume) = false;
     FURROW_FIELD(bool, inCutScene) = false;

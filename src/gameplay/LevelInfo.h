@@ -28,12 +28,12 @@ public:
     static constexpr float kDefaultWinDelay = 5.0f;
 
     FURROW_FIELD(Ref<Object>, vehicleSpawnPosition);  // placement given to the vehicle at set-up
-    // optional; without it the farmer is not placed
+    // Optional; without it the farmer is not placed
     FURROW_FIELD(Ref<Object>, characterSpawnPosition);
     FURROW_FIELD(bool, useTimer) = false;  // the level runs the countdown timer
-    // on the clock at the start; 0 keeps the clock's own
+    // On the clock at the start; 0 keeps the clock's own
     FURROW_FIELD(float, countdownSeconds) = 0.0f;
-    // seconds of scaled time from a win to the win screen
+    // Seconds of scaled time from a win to the win screen
     FURROW_FIELD(float, winDelay) = kDefaultWinDelay;
     FURROW_FIELD(Ref<Object>, enterParticles);  // optional entry marker, until the farmer gets in
     FURROW_FIELD(Ref<Object>, farmingArea);  // optional; the field, shown once the tool is attached

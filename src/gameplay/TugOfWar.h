@@ -33,10 +33,10 @@ public:
     FURROW_FIELD(Ref<VehicleController>, opponent);  // the level's opponent (not a player vehicle)
     FURROW_FIELD(Ref<RopeJoint>, rope);  // on the opponent; its other end is tied at the start
     FURROW_FIELD(Ref<LineRenderer>, ropeLine);  // optional: the rope as it is seen
-    // child of the player's vehicle the rope is tied to
+    // Child of the player's vehicle the rope is tied to
     FURROW_FIELD(std::string, hitchName) = "Hitch";
     FURROW_FIELD(float, pull) = 0.8f;  // the opponent's throttle at full effort, 0..1
-    // seconds from the player's engine start to the first pull
+    // Seconds from the player's engine start to the first pull
     FURROW_FIELD(float, startDelay) = 3.0f;
     FURROW_FIELD(float, rampTime) = 4.0f;    // seconds from the first pull to full effort
     FURROW_FIELD(float, steerGain) = 0.05f;  // opponent's steer per degree off its heading

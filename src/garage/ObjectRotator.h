@@ -17,7 +17,7 @@ public:
     FURROW_FIELD(bool, useAutoRotate) = false;
     FURROW_FIELD(float, x) = 0.0f;                  // degrees turned per step now
     FURROW_FIELD(float, cameraRotateSpeed) = 5.0f;  // degrees per pixel of drag
-    // share of cameraRotateSpeed per automatic step
+    // Share of cameraRotateSpeed per automatic step
     FURROW_FIELD(float, autoCameraRotateSpeed) = 0.01f;
     FURROW_FIELD(Ref<Object>, vehicleRoot);  // the pivot; empty: the own object
     FURROW_FIELD(int, interval) = 1;         // frames between automatic steps, >= 1

@@ -19,7 +19,7 @@ public:
     FURROW_FIELDS(OnDragCameraRotater);
     OnDragCameraRotater() : Component(TickFrame) {}
 
-    // set by the first drag; from then on the yaw turns on
+    // Set by the first drag; from then on the yaw turns on
     FURROW_FIELD(bool, cameraRotating) = false;
     FURROW_FIELD(float, _dragSensitivity) = 3.0f;     // degrees per pixel of drag
     FURROW_FIELD(float, _rotationY) = 0.0f;           // wanted yaw
@@ -64,9 +64,9 @@ public:
     FURROW_FIELD(Ref<Animator>, uiAnimator);  // optional: the garage interface's animator
     FURROW_FIELD(std::string, uiFadeOut);     // its state while dragging
     FURROW_FIELD(std::string, uiFadeIn);      // its state when the drag ends
-    // the camera moved back; empty: the rotater's object
+    // The camera moved back; empty: the rotater's object
     FURROW_FIELD(Ref<Object>, cameraTransform);
-    // found on the camera object at start; off while dragging
+    // Found on the camera object at start; off while dragging
     FURROW_FIELD(Ref<Animator>, cameraAnimator);
     FURROW_FIELD(glm::vec3, defaultCamPosition){0.0f};  // captured at start
     FURROW_FIELD(glm::vec3, defaultCamRotation){0.0f};  // local Euler degrees, captured at start

@@ -22,7 +22,7 @@ public:
     FURROW_FIELD(float, ZoomMinBound) = 0.1f;     // metres
     FURROW_FIELD(float, ZoomMaxBound) = 179.9f;   // metres
     FURROW_FIELD(bool, isPressing) = false;
-    // set: the showroom camera, zoomed instead
+    // Set: the showroom camera, zoomed instead
     FURROW_FIELD(Ref<OnDragCameraRotater>, orbitCamera);
 
     void OnBeginDrag(const PointerEvent& event) override;

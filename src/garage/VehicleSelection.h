@@ -22,7 +22,7 @@ struct VehicleDetails {
     FURROW_FIELD(Ref<Object>, vehicleObj);
     FURROW_FIELD(Asset<VehicleSpecsSO>, vehicleSpecs);
     FURROW_FIELD(std::string, vehicleName);  // shown over the model and named when asked to buy it
-    // optional label elsewhere (the fleet's card): "Owned" or the price
+    // Optional label elsewhere (the fleet's card): "Owned" or the price
     FURROW_FIELD(Ref<Text>, statusText);
 };
 
@@ -36,7 +36,7 @@ public:
     FURROW_FIELD(Ref<Button>, selectButton);  // shown only for an owned vehicle
     FURROW_FIELD(Ref<Button>, buyButton);  // shown only for a vehicle not owned; may carry a shine
     FURROW_FIELD(Ref<Text>, coinsText);
-    // the index is the vehicle number everywhere
+    // The index is the vehicle number everywhere
     FURROW_FIELD(std::vector<VehicleDetails>, vehicles);
     FURROW_FIELD(Ref<CarSpecsUI>, carSpecsUI);           // required
     FURROW_FIELD(bool, lockAllVehiclesInStart) = false;  // false: vehicle 0 is owned from the start
@@ -49,7 +49,7 @@ public:
     FURROW_FIELD(bool, showCoinsRequired) = false;  // the pop-up names the missing amount
     FURROW_FIELD(Ref<Text>, buyErrorText);
     FURROW_FIELD(float, showBuyErrorFor) = 2.5f;  // seconds the pop-up stays, scaled time
-    // seconds of the price count-up and coin count-down
+    // Seconds of the price count-up and coin count-down
     FURROW_FIELD(float, priceLerpDuration) = 3.0f;
     FURROW_FIELD(Asset<SetupSO>, setupScriptable);  // the menu manager's, taken at start
     FURROW_FIELD(Ref<Text>, vehicleNameText);       // optional: the shown vehicle's name

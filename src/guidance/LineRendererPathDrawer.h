@@ -25,7 +25,7 @@ public:
     LineRendererPathDrawer();
 
     FURROW_FIELD(Ref<Object>, player);  // followed; empty: chosen when the line becomes active
-    // choose the vehicle (else the farmer) when empty
+    // Choose the vehicle (else the farmer) when empty
     FURROW_FIELD(bool, useVehicleTransform) = false;
     FURROW_FIELD(bool, blinkPath) = false;     // pulse the colour
     FURROW_FIELD(bool, disableOnEnd) = false;  // switch the line's object off at the last point
@@ -33,7 +33,7 @@ public:
     FURROW_FIELD(float, PathHeightOffset) = 0.0f;   // metres above each point (world up)
     FURROW_FIELD(float, distance) = 2.0f;           // metres: reach distance
     FURROW_FIELD(glm::vec4, rayColor){1.0f};        // colour of the path in the debug overlay
-    // the path points in order, as stored with the scene
+    // The path points in order, as stored with the scene
     FURROW_FIELD(std::vector<Ref<Object>>, points_objs);
     FURROW_FIELD(std::vector<Ref<Object>>, points);  // scratch of the overlay view
     FURROW_FIELD(float, pingPongDuration) = 1.0f;    // seconds of one half of the pulse

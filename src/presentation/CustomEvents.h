@@ -14,10 +14,10 @@ namespace furrow {
 class CustomEvents : public Component {
 public:
     FURROW_FIELDS(CustomEvents);
-    // deactivate the own object TimeToDisable s after the first run
+    // Deactivate the own object TimeToDisable s after the first run
     FURROW_FIELD(bool, DisableOrNot) = false;
     FURROW_FIELD(float, TimeToDisable) = 5.0f;  // seconds, scaled time
-    // seconds from the first run to EventAfterTime, scaled time
+    // Seconds from the first run to EventAfterTime, scaled time
     FURROW_FIELD(float, DelayEventTime) = 5.0f;
     FURROW_FIELD(std::string, TriggerTagToDetect) = "Player";
     FURROW_FIELD(CallbackList, CreatedEvent);

@@ -27,7 +27,7 @@ public:
     MobileControlButtons();
 
     FURROW_FIELD(Ref<TouchButton>, gasButton);
-    // instead of gasButton with useGradualThrottle
+    // Instead of gasButton with useGradualThrottle
     FURROW_FIELD(Ref<TouchButton>, gradualGasButton);
     FURROW_FIELD(Ref<TouchButton>, brakeButton);  // moves with the scheme
     FURROW_FIELD(Ref<TouchButton>, leftButton);

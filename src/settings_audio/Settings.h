@@ -33,7 +33,7 @@ public:
     FURROW_FIELD(Ref<Object>, s_Tilt);
     FURROW_FIELD(Ref<Object>, us_Tilt);
     FURROW_FIELD(bool, useAutoSetAA) = false;  // first run: anti-aliasing from the memory
-    // first run: quality and distance from it
+    // First run: quality and distance from it
     FURROW_FIELD(bool, useAutoDetectGraphicsSettings) = false;
     FURROW_FIELD(Ref<Object>, s_Smooth);
     FURROW_FIELD(Ref<Object>, us_Smooth);

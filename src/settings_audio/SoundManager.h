@@ -60,7 +60,7 @@ public:
     FURROW_FIELD(Clip, winAudioClip);
     FURROW_FIELD(Clip, fallAudioClip);
     FURROW_FIELD(int, lastBGAudio) = -1;  // last random pick on the music source
-    // last random pick on the effects source, shared by its arrays
+    // Last random pick on the effects source, shared by its arrays
     FURROW_FIELD(int, lastSFXAudio) = -1;
     FURROW_FIELD(int, loopIndex) = 0;  // current radio song
 
