@@ -2,6 +2,8 @@
 // of switching off or destroying a level whose cells each hold a mesh and a waiting sequence.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,7 @@
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleInputs.h"
 #include "settings_audio/SoundManager.h"
+#include "support/GameWorld.h"
 
 namespace furrow {
 namespace {
@@ -172,6 +175,55 @@ void BM_FieldWorked(benchmark::State& state) {
     state.counters["touched"] = touched;
 }
 BENCHMARK(BM_FieldWorked)->Arg(26)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- the field shown
+
+// The game's level (every system the game wires, headless) with its first farming field made
+// side x side cells, from its load to just after the field is shown as the implement's hitch
+// shows it, two seconds into the level: the time is the slowest of the frame after the field
+// is shown (its cells placed) and the five after it (taken in by physics and the renderer, found
+// by the tag search); the counters give the level's first frame and the slowest frame between.
+void BM_FieldShown(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int side = static_cast<int>(state.range(0));
+    double first = 0.0, between = 0.0;
+    auto timed = [](World& world) {
+        const auto t0 = Clock::now();
+        world.Step(1.0f / 60.0f);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        bench::GameWorld game;
+        World& world = game.GetWorld();
+        if (!world.LoadSceneFileNow("scenes/level.scene.json"))
+            return state.SkipWithError("the level does not load");
+        GameManager* gm = GameManager::GetInstance();
+        Object* area = gm && gm->levelInfo ? gm->levelInfo->farmingArea.Get() : nullptr;
+        GridGenerator* grid = area ? area->GetComponentInChildren<GridGenerator>(true) : nullptr;
+        if (!grid) return state.SkipWithError("the level has no field");
+        grid->width = grid->depth = side;
+        const std::size_t children = grid->GetObject().ChildCount();
+        first = timed(world);
+        between = 0.0;
+        for (int i = 0; i < 120; ++i) between = std::max(between, timed(world));
+        area->SetActive(true);
+        double shown = 0.0;
+        for (int i = 0; i < 6; ++i) shown = std::max(shown, timed(world));
+        if (grid->GetObject().ChildCount() != children + static_cast<std::size_t>(side * side))
+            return state.SkipWithError("the field did not build");
+        state.SetIterationTime(shown);
+    }
+    state.counters["cells"] = side * side;
+    state.counters["firstFrameMs"] = first * 1000.0;
+    state.counters["slowestBeforeMs"] = between * 1000.0;
+}
+// One level a repetition (--benchmark_repetitions for more): each loads the game's level anew.
+BENCHMARK(BM_FieldShown)
+    ->Arg(26)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- unloading
 

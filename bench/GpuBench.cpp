@@ -3,7 +3,7 @@
 // costs processor time, as every pixel costs a weak phone's GPU; one thread of it unless
 // --threads says otherwise, so the machine's many cores do not hide it), once in the level scene
 // and once in a scene with nothing but a camera, and prints each run's frames (median and 90%
-// whole-frame time, draw calls, triangles, bytes sent) and the ratio of the two medians.
+// whole-frame time, draw calls, triangles, bytes sent, processor time) and the ratios of the two.
 //
 //   furrow_gpu_bench [--quality Q] [--window WxH] [--frames N] [--warmup N] [--threads N]
 //                    [--furrow PATH] [-- furrow options]
@@ -13,6 +13,7 @@
 // change, to set the two side by side); it finds its assets as it always does.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ struct Settings {
 struct Frames {
     std::vector<double> ms;
     std::vector<double> draws, triangles, bytes;
+    double cpuMs = 0.0;  // processor time a frame over the whole run, its start included
 };
 
 double Share(std::vector<double> v, double q) {
@@ -54,8 +56,10 @@ double Share(std::vector<double> v, double q) {
                       static_cast<std::size_t>(q * static_cast<double>(v.size() - 1)))];
 }
 
-// Runs a command to its end; its exit code, or -1.
-int RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Runs a command to its end; its exit code, or -1, and the processor time it took (all its
+// threads: the software renderer's with the game's).
+int RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               double* cpuSeconds) {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -68,7 +72,12 @@ int RunCommand(const std::vector<std::string>& args, const std::vector<std::stri
         ::_exit(127);
     }
     int status = 0;
-    if (::waitpid(child, &status, 0) != child) return -1;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child) return -1;
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -140,9 +149,9 @@ std::optional<Frames> ReadLog(const fs::path& file, int warmup) {
 void Print(const char* name, const Frames& f) {
     std::printf(
         "%-8s frame median %7.2f ms, 90%% %7.2f ms; draw calls %4.0f, triangles %7.0f, "
-        "bytes sent %7.0f (medians of %zu frames)\n",
+        "bytes sent %7.0f (medians of %zu frames); processor %7.2f ms a frame\n",
         name, Share(f.ms, 0.5), Share(f.ms, 0.9), Share(f.draws, 0.5), Share(f.triangles, 0.5),
-        Share(f.bytes, 0.5), f.ms.size());
+        Share(f.bytes, 0.5), f.ms.size(), f.cpuMs);
 }
 
 int Usage(const std::string& why) {
@@ -220,13 +229,15 @@ int main(int argc, char** argv) {
                                         "--frame-log",
                                         log.string()};
         cmd.insert(cmd.end(), extra.begin(), extra.end());
-        const int rc = RunCommand(cmd, env);
+        double cpu = 0.0;
+        const int rc = RunCommand(cmd, env, &cpu);
         if (rc != 0) {
             std::cerr << "furrow_gpu_bench: the " << name << " run failed (exit " << rc << ")\n";
             return std::nullopt;
         }
         auto frames = ReadLog(log, s.warmup);
         if (!frames) std::cerr << "furrow_gpu_bench: the " << name << " run logged no frames\n";
+        if (frames) frames->cpuMs = 1000.0 * cpu / (s.warmup + s.frames);
         return frames;
     };
     std::vector<std::string> levelArgs = {"--scene", "2"};
@@ -244,5 +255,8 @@ int main(int argc, char** argv) {
     Print("trivial", *trivial);
     const double t = Share(trivial->ms, 0.5);
     std::printf("ratio    level / trivial %.2fx\n", t > 0.0 ? Share(level->ms, 0.5) / t : 0.0);
+    // Frame times follow how busy the machine is; the processor time spent drawing much less so.
+    std::printf("ratio    level / trivial %.2fx of processor time\n",
+                trivial->cpuMs > 0.0 ? level->cpuMs / trivial->cpuMs : 0.0);
     return 0;
 }

@@ -6,7 +6,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/physics/BulletAccess.h"
 #include "platform/physics/Physics.h"
+#include "support/GameWorld.h"
 
 namespace furrow {
 namespace {
@@ -64,6 +66,25 @@ void TriggerFieldStep(benchmark::State& state) {
 
 // Repetitions come from the command line (--benchmark_repetitions=9), not from here.
 BENCHMARK(TriggerFieldStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A physics step of the game's level as it starts (every system the game wires, headless): the
+// counter is how many objects Bullet measures anew each step, the awake ones (it leaves the
+// bounds of sleeping objects alone), of all it holds.
+void BM_LevelPhysicsStep(benchmark::State& state) {
+    bench::GameWorld game;
+    World& world = game.GetWorld();
+    if (!world.LoadSceneFileNow("scenes/level.scene.json"))
+        return state.SkipWithError("the level does not load");
+    for (int i = 0; i < 60; ++i) world.Step(1.0f / 60.0f);
+    auto* physics = world.GetSystem<PhysicsWorld>();
+    for (auto _ : state) physics->FixedStep(world, 0.02f);
+    const btCollisionObjectArray& objects = BulletWorld(*physics).getCollisionObjectArray();
+    int awake = 0;
+    for (int i = 0; i < objects.size(); ++i) awake += objects[i]->isActive() ? 1 : 0;
+    state.counters["remeasured/step"] = awake;
+    state.counters["objects"] = objects.size();
+}
+BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace furrow

@@ -4,7 +4,7 @@
 
 namespace furrow::bench {
 
-// Heap allocations made by this process so far (every operator new counts), so a benchmark can
+// Heap allocations made by this thread so far (every operator new counts), so a benchmark can
 // report how many one iteration makes.
 std::uint64_t AllocationCount();
 

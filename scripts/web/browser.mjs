@@ -197,16 +197,24 @@ export class Page {
   // that mainThread() can say what a frame costs and how much of it is spent inside WebGL.
   async probeMainThread() {
     await this.send("Page.addScriptToEvaluateOnNewDocument", { source: `(() => {
-      const t = window.furrowProbe = { gl: 0, frame: 0, frames: 0 };
+      const t = window.furrowProbe = { gl: 0, frame: 0, frames: 0, queries: 0, waits: 0 };
+      // The calls that make the page wait for the GPU's process: state and error queries,
+      // read-backs and finishes (a frame of draws should make none).
+      const waits = (name) => /^(get(?!Extension|ContextAttributes|SupportedExtensions)|is[A-Z]|readPixels|finish|checkFramebufferStatus)/.test(name);
       const now = performance.now.bind(performance);
       const proto = WebGL2RenderingContext.prototype;
       for (const name of Object.getOwnPropertyNames(proto)) {
         const d = Object.getOwnPropertyDescriptor(proto, name);
         if (typeof d.value !== "function" || name === "constructor") continue;
         const f = d.value;
+        const waiting = waits(name);
         proto[name] = function () {
           const s = now();
-          try { return f.apply(this, arguments); } finally { t.gl += now() - s; }
+          try { return f.apply(this, arguments); } finally {
+            const took = now() - s;
+            t.gl += took;
+            if (waiting) { t.waits += took; t.queries++; }
+          }
         };
       }
       const raf = window.requestAnimationFrame;
@@ -220,14 +228,16 @@ export class Page {
   }
 
   // Over ms milliseconds of what the page does now: main-thread time per frame callback, the
-  // share of it inside WebGL calls, and the time between frames.
+  // share of it inside WebGL calls and inside the calls that wait for the GPU, and the time
+  // between frames.
   async mainThread(ms) {
-    const read = () => this.evaluate("[furrowProbe.gl, furrowProbe.frame, furrowProbe.frames, performance.now()]");
+    const read = () => this.evaluate("[furrowProbe.gl, furrowProbe.frame, furrowProbe.frames, performance.now(), furrowProbe.waits, furrowProbe.queries]");
     const a = await read();
     await new Promise((d) => setTimeout(d, ms));
     const b = await read();
     const frames = b[2] - a[2], busy = b[1] - a[1];
-    return { frames, perFrame: busy / frames, glShare: (b[0] - a[0]) / busy, interval: (b[3] - a[3]) / frames };
+    return { frames, perFrame: busy / frames, glShare: (b[0] - a[0]) / busy, interval: (b[3] - a[3]) / frames,
+             waitShare: (b[4] - a[4]) / busy, waitCalls: (b[5] - a[5]) / frames };
   }
 
   async screenshot(file) {

@@ -91,7 +91,9 @@ export async function openPhonePage(browser, { probe = false, throttle = 1, size
 
 export function frameLine(where, m) {
   return `${where}: ${m.interval.toFixed(1)} ms between frames, ${m.perFrame.toFixed(2)} ms of main thread ` +
-         `a frame, ${(100 * m.glShare).toFixed(0)}% of it inside WebGL calls (${m.frames} frames)`;
+         `a frame, ${(100 * m.glShare).toFixed(0)}% of it inside WebGL calls, ` +
+         `${(100 * m.waitShare).toFixed(1)}% inside ${m.waitCalls.toFixed(1)} calls a frame that wait for the GPU ` +
+         `(${m.frames} frames)`;
 }
 
 // A fresh profile each time: the first visit, with nothing cached.

@@ -155,8 +155,8 @@ const std::vector<Option>& Options() {
              return std::string();
          }},
         Flag("--stats",
-             "print frame time, draw calls and triangles once a second, and show the frame-rate "
-             "and device overlay",
+             "print frame time, draw calls, triangles and the memory by kind (meshes, textures, "
+             "sounds, physics) once a second, and show the frame-rate and device overlay",
              &RunOptions::stats),
         Flag("--gizmos",
              "draw the designers' overlay: guidance and waypoint paths, field layouts, markers",

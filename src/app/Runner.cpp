@@ -24,6 +24,7 @@
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/HeapCount.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Notices.h"
 #include "platform/engine/Preferences.h"
@@ -162,10 +163,11 @@ std::string AssetsRelative(const std::string& scene, const Assets& assets) {
     return rel.generic_string();
 }
 
-// Prints frame time, draw calls and triangles about once a second of real time.
+// Prints frame time, draw calls and triangles about once a second of real time, and what the
+// memory goes on.
 class StatsLine {
 public:
-    void Frame(const Graphics& graphics) {
+    void Frame(const World& world, const Graphics& graphics) {
         using Clock = std::chrono::steady_clock;
         const auto now = Clock::now();
         if (frames_ == 0 && start_ == Clock::time_point{}) start_ = now;
@@ -176,6 +178,7 @@ public:
         std::cout << "frame " << std::fixed << std::setprecision(2) << 1000.0f * elapsed / frames_
                   << " ms (" << std::setprecision(1) << frames_ / elapsed << " fps), "
                   << s.drawCalls << " draw calls, " << s.triangles << " triangles\n"
+                  << "memory " << MemoryByKindText(MeasureMemory(world)) << "\n"
                   << std::flush;
         frames_ = 0;
         start_ = now;
@@ -429,6 +432,7 @@ bool GameRun::Frame(float realDt) {
     }
     using Clock = std::chrono::steady_clock;
     const auto frameStart = Clock::now();
+    const std::uint64_t allocationsBefore = HeapAllocations();
     // Scripted input goes in ahead of the frame, as the window's events do.
     ApplyScriptedInput(options.input, s.frame, *s.input);
     const float dt = options.fixedDt > 0.0f ? options.fixedDt : realDt;
@@ -465,7 +469,7 @@ bool GameRun::Frame(float realDt) {
             s.trace.Line(s.frame, "focus " + focus->GetObject().Name());
     }
     const FrameStats ui = s.systems->DrawInterface();
-    if (options.stats) s.stats.Frame(*s.graphics);
+    if (options.stats) s.stats.Frame(world, *s.graphics);
     // With the bot, the picture is of the screen it finished on.
     const bool botDone = s.bot && s.bot->Done();
     if (!options.screenshot.empty() && (s.frame + 1 == s.frames || botDone)) {
@@ -486,6 +490,8 @@ bool GameRun::Frame(float realDt) {
         line.drawCalls = drawn.drawCalls + ui.drawCalls;
         line.triangles = drawn.triangles + ui.triangles;
         line.bytesSent = drawn.bytesSent + ui.bytesSent;
+        if (HeapAllocationsCounted())
+            line.allocations = static_cast<long long>(HeapAllocations() - allocationsBefore);
         if (const GameManager* gm = s.session.Get())
             if (const Slider* bar = gm->farmingProgress.Get()) line.fieldProgress = bar->Value();
         s.frameLog.Write(line);

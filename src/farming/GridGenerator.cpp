@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "farming/FarmingDetail.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/World.h"
 
@@ -59,8 +60,18 @@ std::size_t ObjectsPerCell(const ObjectTemplate& t) {
 
 }  // namespace
 
+// A copy of the template, not yet in the scene; null (with a log line) when it cannot be made.
+std::unique_ptr<Object> DetachedCopy(World& world, const ObjectTemplate& cellTemplate) {
+    if (Object* o = cellTemplate.object.Get()) return world.InstantiateDetached(*o);
+    if (!cellTemplate.prefab) return nullptr;
+    std::vector<std::string> errors;
+    auto tree = BuildPrefabTree(world, *cellTemplate.prefab, errors);
+    for (const auto& e : errors) Log::Debug(e);
+    return tree;
+}
+
 std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate, int width,
-                        int depth, std::string_view who) {
+                        int depth, std::string_view who, std::size_t madeAhead) {
     const long long cells = CellCount(width, depth);
     if (cells == 0) return {};
     const std::size_t per = ObjectsPerCell(cellTemplate);
@@ -72,7 +83,9 @@ std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate,
                " objects one build may make; nothing was built";
     const World& world = field.GetWorld();
     const auto objects = static_cast<std::size_t>(cells) * per;
-    if (world.ObjectCount() + objects > World::kMaxLiveObjects)
+    // Copies made ahead are counted among the world's objects already.
+    const std::size_t there = world.ObjectCount() - std::min(world.ObjectCount(), madeAhead * per);
+    if (there + objects > World::kMaxLiveObjects)
         return std::string(who) + ": " + size + " cells would take the world past the " +
                std::to_string(World::kMaxLiveObjects) + " objects it holds; nothing was built";
     return {};
@@ -81,9 +94,8 @@ std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate,
 // One copy of the template at the field's position plus the offset, with the template's own
 // rotation, parented to the field keeping its placement and named "Cell i"; null when the
 // template cannot be copied.
-Object* PlaceCell(Object& field, const ObjectTemplate& cellTemplate, int i,
-                  const glm::vec3& offset) {
-    Object* cell = Instantiate(field.GetWorld(), cellTemplate, nullptr);
+Object* PlaceCell(Object& field, std::unique_ptr<Object> copy, int i, const glm::vec3& offset) {
+    Object* cell = field.GetWorld().AttachDetached(std::move(copy), nullptr);
     if (!cell) return nullptr;
     cell->SetPosition(field.Position() + offset);
     cell->SetParent(&field, true);
@@ -100,17 +112,58 @@ glm::vec3 GridGenerator::EvaluateGrid(int i) {
     return Space;
 }
 
+std::unique_ptr<Object> GridGenerator::CopyOfTemplate() {
+    if (!cellTemplate.prefab || cellTemplate.object) return DetachedCopy(GetWorld(), cellTemplate);
+    // Copying a built cell costs a fraction of building one from the prefab's text.
+    if (masterOf_ != cellTemplate.prefab) {
+        master_.reset();
+        prepared_.clear();
+        masterOf_ = cellTemplate.prefab;
+    }
+    if (!master_) master_ = DetachedCopy(GetWorld(), cellTemplate);
+    return master_ ? GetWorld().InstantiateDetached(*master_) : nullptr;
+}
+
 void GridGenerator::GenerateGrid() {
     const long long count = CellCount(width, depth);
     if (count > 0 && !cellTemplate)
         return ReportOnce(reported_, kNoTemplate, *this, "GridGenerator: cellTemplate is not set");
-    if (std::string why = GridRefusal(GetObject(), cellTemplate, width, depth, "GridGenerator");
-        !why.empty())
+    // Copies made ahead stand for a prefab that has since been replaced: they go.
+    if (masterOf_ != cellTemplate.prefab || cellTemplate.object) prepared_.clear();
+    generated_ = true;
+    if (std::string why =
+            GridRefusal(GetObject(), cellTemplate, width, depth, "GridGenerator", MadeAhead());
+        !why.empty()) {
+        prepared_.clear();
         return ReportOnce(reported_, kTooLarge, *this, why);
-    for (int i = 0; i < count; ++i)
-        if (!PlaceCell(GetObject(), cellTemplate, i, EvaluateGrid(i)))
+    }
+    std::vector<std::unique_ptr<Object>> ready = std::move(prepared_);
+    prepared_.clear();
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        auto copy = at < ready.size() ? std::move(ready[at]) : CopyOfTemplate();
+        if (!copy || !PlaceCell(GetObject(), std::move(copy), i, EvaluateGrid(i)))
             return ReportOnce(reported_, kCopyFailed, *this,
                               "GridGenerator: the cell template cannot be copied");
+    }
+}
+
+void GridGenerator::OnCreated() {
+    if (cellTemplate.prefab && !cellTemplate.object)
+        GetWorld().AddIdleWork(*this, [this] { return PrepareCell(); });
+}
+
+bool GridGenerator::PrepareCell() {
+    if (generated_ || !cellTemplate.prefab || cellTemplate.object) return true;
+    if (prepared_.size() >= static_cast<std::size_t>(CellCount(width, depth))) return true;
+    // A grid that will be refused is not made ahead either (GenerateGrid says why).
+    if (prepared_.empty() &&
+        !GridRefusal(GetObject(), cellTemplate, width, depth, "GridGenerator", MadeAhead()).empty())
+        return true;
+    auto copy = CopyOfTemplate();
+    if (!copy) return true;  // GenerateGrid says why, when it runs
+    prepared_.push_back(std::move(copy));
+    return false;
 }
 
 void GridGenerator::OnFirstRun() {
@@ -165,7 +218,7 @@ void GridGeneratorEditor::Recreate() {
         !why.empty())
         return ReportOnce(reported_, kTooLarge, *this, why);
     for (int i = 0; i < count; ++i)
-        if (!PlaceCell(field, cellTemplate, i, EvaluateGrid(i)))
+        if (!PlaceCell(field, DetachedCopy(GetWorld(), cellTemplate), i, EvaluateGrid(i)))
             return ReportOnce(reported_, kCopyFailed, *this,
                               "GridGeneratorEditor: the cell template cannot be copied");
 }

@@ -17,13 +17,17 @@ namespace furrow {
 
 // Why a grid of width × depth copies of cellTemplate may not be built under field, or "": the
 // cells are one run-time build, held to the load limits (World::MayBuild), checked before the
-// first cell is made. who names the component in the message.
+// first cell is made. who names the component in the message; madeAhead copies of the cell
+// already exist out of the scene and are among the world's objects.
 std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate, int width,
-                        int depth, std::string_view who);
+                        int depth, std::string_view who, std::size_t madeAhead = 0);
 
 // Fills a rectangle with copies of a cell template when the field first runs, row by row
 // along +X then +Z from one spacing off the field's position, named "Cell 0", "Cell 1"...
 // A few frames later it collects every active object tagged "Grid" in the scene, once.
+// A field is hidden from the level's start until the implement is hitched: from its creation it
+// makes the copies of a prefab template in the frames between, out of the scene, so the frame
+// that shows it only places them.
 class GridGenerator : public Component, public IDrawsGizmos {
 public:
     FURROW_FIELDS(GridGenerator);
@@ -49,12 +53,24 @@ public:
     void OnDrawGizmos(GizmoDraw& draw) const override;
 
 protected:
+    void OnCreated() override;
     void OnFirstRun() override;
     void OnFrame() override;
 
 private:
     friend class GridGeneratorEditor;
     glm::vec3 EvaluateGrid(int i);
+    // One more copy made ahead; true when no more are wanted.
+    bool PrepareCell();
+    // A copy of the template that belongs to no scene yet; a prefab is built once and copied.
+    std::unique_ptr<Object> CopyOfTemplate();
+    // Copies of the cell made so far out of the scene: the master and those ahead.
+    std::size_t MadeAhead() const { return prepared_.size() + (master_ ? 1 : 0); }
+
+    std::unique_ptr<Object> master_;                 // the prefab template, built once
+    Prefab masterOf_;                                // the prefab of master_ and prepared_
+    std::vector<std::unique_ptr<Object>> prepared_;  // copies made ahead, in cell order
+    bool generated_ = false;
     std::uint32_t reported_ = 0;
 };
 

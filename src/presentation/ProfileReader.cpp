@@ -1,15 +1,19 @@
 #include "presentation/ProfileReader.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/TextFormat.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Screen.h"
 #include "platform/engine/Reflection.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Graphics.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow {
 namespace {
@@ -30,7 +34,32 @@ void AppendFormat(std::string& out, const char* format, std::initializer_list<st
     }
 }
 
+std::string Megabytes(std::size_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1fmb", static_cast<double>(bytes) / kMb);
+    return buf;
+}
+
 }  // namespace
+
+MemoryByKind MeasureMemory(const World& world) {
+    MemoryByKind m;
+    if (const Graphics* graphics = world.GetSystem<Graphics>()) {
+        const Graphics::Memory g = graphics->MemoryUse();
+        m.meshes = g.meshBytes;
+        m.textures = g.textureBytes;
+    }
+    if (const UiSystem* ui = world.GetSystem<UiSystem>()) m.textures += ui->FontAtlasBytes();
+    if (const AudioSystem* audio = world.GetSystem<AudioSystem>()) m.sounds = audio->MemoryBytes();
+    if (const PhysicsWorld* physics = world.GetSystem<PhysicsWorld>())
+        m.physics = physics->MemoryBytes();
+    return m;
+}
+
+std::string MemoryByKindText(const MemoryByKind& m) {
+    return "Meshes : " + Megabytes(m.meshes) + "  Textures : " + Megabytes(m.textures) +
+           "  Sounds : " + Megabytes(m.sounds) + "  Physics : " + Megabytes(m.physics);
+}
 
 void ProfileReader::OnFirstRun() {
     if (!profileReader) {
@@ -106,9 +135,30 @@ void ProfileReader::OnFrame() {
          std::to_string(heap.reservedBytes / kMb), std::to_string(heap.unusedReservedBytes / kMb),
          facts.graphicsDeviceName, std::to_string(facts.graphicsMemoryMb)});
     txt->text = SB;
+    if (!memoryTxt_) MakeMemoryText();
+    if (Text* memory = memoryTxt_.Get()) memory->text = MemoryByKindText(MeasureMemory(world));
     frames = 0.0f;
     lastIntervalExact_ = countedFrom_ = now;
     lastInterval = static_cast<float>(now);
+}
+
+// Along the bottom, over every canvas: what the memory goes on.
+void ProfileReader::MakeMemoryText() {
+    World& world = GetWorld();
+    Object* o = world.CreateObject("Memory Display");
+    o->AddComponent<Canvas>()->sortOrder = 1000;
+    world.SurviveSceneLoads(o);
+    Object* label = world.CreateObject("Text", o);
+    auto* rt = label->AddComponent<RectTransform>();
+    rt->anchorMin = {0.0f, 0.0f};
+    rt->anchorMax = {1.0f, 0.0f};
+    rt->pivot = {0.0f, 0.0f};
+    rt->SetOffsetMin({20.0f, 20.0f});
+    rt->SetOffsetMax({-20.0f, 60.0f});
+    Text* text = label->AddComponent<Text>();
+    text->fontSize = 28.0f;
+    text->color = {1.0f, 1.0f, 0.6f, 1.0f};
+    memoryTxt_ = text;
 }
 
 // The display it made goes whole: its canvas survives scene loads and would stay on.
@@ -117,6 +167,7 @@ void ProfileReader::OnDisabled() {
         GetWorld().DestroyImmediate(made);
     else if (Text* t = txt.Get())
         GetWorld().DestroyImmediate(&t->GetObject());
+    if (Text* t = memoryTxt_.Get()) GetWorld().DestroyImmediate(t->GetObject().Parent());
 }
 
 void RegisterProfileReaderTypes() {

@@ -9,6 +9,19 @@ namespace furrow {
 
 class Text;
 
+// What the game holds in memory by kind, in bytes: the meshes (built-in and the static scene's
+// copies), the textures' pixels (the interface's font atlas too), the sounds (clips and the audio
+// device's copies) and the physics (Bullet and the colliders' records).
+struct MemoryByKind {
+    std::size_t meshes = 0;
+    std::size_t textures = 0;
+    std::size_t sounds = 0;
+    std::size_t physics = 0;
+};
+MemoryByKind MeasureMemory(const World& world);
+// "Meshes : 5.2mb  Textures : 3.6mb  Sounds : 1.4mb  Physics : 0.9mb"
+std::string MemoryByKindText(const MemoryByKind& memory);
+
 // A diagnostic overlay: once a second of real time it writes the frame time, the current and
 // average frame rate, the processor, quality level, system, memory and graphics device into a
 // text. One lives in the process and survives scene loads; once it has run the screen does not
@@ -35,8 +48,10 @@ protected:
 
 private:
     void MakeText();
+    void MakeMemoryText();
 
     double lastIntervalExact_ = 0.0;  // lastInterval without a float's rounding
+    Ref<Text> memoryTxt_;             // the memory by kind, under the overlay
     double countedFrom_ = 0.0;        // real time at the start of the first frame counted
     Ref<Object> display_;             // the "FPS Display" made for txt
 

@@ -271,6 +271,58 @@ TEST_F(AudioFileTest, LoadsWavAndOggClips) {
     EXPECT_EQ(files.Get()->Load<AudioClip>("sounds/tone.wav", errors).Get(), wav.Get());
 }
 
+// Songs stay compressed in memory and decode as they play: the same samples, from any point.
+TEST_F(AudioFileTest, LongOggClipsStreamTheSameSamplesFromAnyFrame) {
+    const auto song = EncodeOgg(Sine(10.0f, 16000, 1, 220.0f), 1, 16000);
+    WriteBytes("music/song.ogg", song);
+    std::string error;
+    auto whole = DecodeOgg(song, "song", &error);
+    ASSERT_TRUE(whole) << error;
+
+    std::vector<std::string> errors;
+    auto clip = files.Get()->Load<AudioClip>("music/song.ogg", errors);
+    ASSERT_TRUE(clip) << errors[0];
+    EXPECT_TRUE(clip->Streamed());
+    EXPECT_TRUE(clip->Samples().empty());
+    EXPECT_EQ(clip->Frames(), whole->Frames());
+    EXPECT_NEAR(clip->Length(), 10.0f, 0.01f);
+    EXPECT_LT(clip->MemoryBytes(), whole->MemoryBytes() / 4) << "the file, not the samples";
+    EXPECT_GE(clip->MemoryBytes(), song.size());
+
+    AudioReader reader(clip.ptr);
+    std::vector<std::int16_t> read, piece(999);  // pieces that fit no packet
+    while (std::size_t n = reader.Read(piece))
+        read.insert(read.end(), piece.begin(), piece.begin() + n);
+    EXPECT_FALSE(reader.Damaged());
+    EXPECT_EQ(read, whole->Samples());
+    for (std::size_t at : {std::size_t{0}, std::size_t{12345}, whole->Frames() - 10}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(reader.Seek(at));
+        ASSERT_EQ(reader.Read(piece), std::min<std::size_t>(piece.size(), whole->Frames() - at));
+        EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + 10, whole->Samples().begin() + at));
+    }
+
+    // What the stats count as sounds: every clip alive, gone with it.
+    const std::size_t live = AudioClip::LiveBytes(), wholeBytes = whole->MemoryBytes();
+    whole.reset();
+    EXPECT_EQ(AudioClip::LiveBytes(), live - wholeBytes);
+
+    // Damage inside a streamed song is met while it plays: it stops there, marked, or is
+    // refused at load when the length cannot be read.
+    auto damaged = song;
+    for (std::size_t i = damaged.size() / 2; i < damaged.size(); ++i)
+        damaged[i] = static_cast<std::uint8_t>(i * 13);
+    auto bad = LoadAudio(damaged, "music/damaged.ogg", &error);
+    if (!bad) {
+        EXPECT_NE(error.find("music/damaged.ogg"), std::string::npos) << error;
+    } else {
+        AudioReader r(bad);
+        std::size_t total = 0;
+        while (std::size_t n = r.Read(piece)) total += n;
+        EXPECT_TRUE(r.Damaged() || total == bad->Frames());
+    }
+}
+
 TEST_F(AudioFileTest, BadFilesGiveAnErrorNamingTheFile) {
     auto wav = EncodeWav(*Tone(0.1f));
     auto eightBit = wav;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Tones.h"
+#include "art/OggEncoder.h"
 #include "platform/audio/Audio.h"
 #include "platform/backend/openal/OpenALBackend.h"
 #include "platform/engine/Log.h"
@@ -77,6 +78,43 @@ TEST(AudioLoopbackTest, RendersTheSoundOnlyWhenAudible) {
     EXPECT_GT(listen(), 0.1f);
     s->Stop();
     EXPECT_LT(listen(), 1e-4f);
+}
+
+// A song streamed through OpenAL's queue plays on past what one fill holds, loops, and ends.
+TEST(AudioLoopbackTest, StreamedSongsPlayThroughTheirQueueLoopAndEnd) {
+    Log::SetEchoToStderr(false);
+    test::RegisterOnce({&RegisterAudioTypes});
+    std::string error;
+    auto backend = OpenLoopbackAudioBackend(22050, &error);
+    ASSERT_TRUE(backend) << error;
+    LoopbackAudioBackend* mixer = backend.get();
+    auto song = LoadAudio(art::EncodeOgg(Sine(9.0f, 16000, 1), 1, 16000), "song", &error);
+    ASSERT_TRUE(song && song->Streamed()) << error;
+    World world;
+    world.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    world.CreateObject("Camera")->AddComponent<AudioListener>();
+    Object* o = world.CreateObject("Music");
+    o->SetActive(false);
+    auto* s = o->AddComponent<AudioSource>();
+    s->clip = {song, "song"};
+    s->loop = true;
+    o->SetActive(true);
+
+    // Frames of 0.1 s, each mixing as much sound as it lasts; the loudness of each second.
+    auto second = [&] {
+        std::vector<float> all, block(2 * 2205);
+        for (int i = 0; i < 10; ++i) {
+            world.Step(kDt);
+            mixer->Render(block);
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        return Rms(all);
+    };
+    for (int i = 0; i < 11; ++i) EXPECT_GT(second(), 0.2f) << "second " << i << ": still heard";
+    s->loop = false;
+    for (int i = 0; i < 7; ++i) second();  // the song's end comes round
+    EXPECT_LT(second(), 1e-4f) << "ended";
+    EXPECT_FALSE(s->IsPlaying());
 }
 
 }  // namespace

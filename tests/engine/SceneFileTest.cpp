@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "Probe.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneFile.h"
@@ -228,6 +234,58 @@ TEST_F(SceneFileTest, DataAssetsAreLoadedOnceAndShared) {
     EXPECT_EQ(b->name, "changed at run time");
 }
 
+// The bytes of a file, as a loader that needs nothing else would make them.
+struct Blob {
+    std::string bytes;
+    std::thread::id decodedOn;
+};
+
+// Files decoded ahead, side by side, are what their loads get: once each, errors included, and
+// what no load asked for is forgotten.
+TEST_F(SceneFileTest, FilesDecodedAheadAreWhatTheirLoadsGetOnceEach) {
+    std::atomic<int> decodes{0};
+    Assets& assets = *files.Get();
+    auto read = [&decodes](const Assets& a, const std::string& relative,
+                           std::vector<std::string>& errors) -> std::shared_ptr<void> {
+        ++decodes;
+        std::string error;
+        auto path = a.Resolve(relative, &error);
+        if (!path) {
+            errors.push_back(error);
+            return nullptr;
+        }
+        std::ifstream in(*path);
+        auto blob = std::make_shared<Blob>();
+        blob->bytes.assign(std::istreambuf_iterator<char>(in), {});
+        blob->decodedOn = std::this_thread::get_id();
+        return blob;
+    };
+    assets.RegisterLoader<Blob>([read](Assets& a, const std::string& r,
+                                       std::vector<std::string>& e) { return read(a, r, e); });
+    assets.RegisterParallelLoader<Blob>({".blob"}, read);
+    for (const char* name : {"a", "b", "c"})
+        files.Write(std::string("data/") + name + ".blob", std::string(name) + " inside");
+
+    const std::size_t started = assets.Prefetch(
+        {"data/a.blob", "data/b.blob", "data/gone.blob", "data/a.blob", "data/c.blob", "x.txt"});
+    std::vector<std::string> errors;
+    Asset<Blob> a = assets.Load<Blob>("data/a.blob", errors);
+    Asset<Blob> gone = assets.Load<Blob>("data/gone.blob", errors);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->bytes, "a inside");
+    EXPECT_FALSE(gone);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("data/gone.blob: no such file"), std::string::npos) << errors[0];
+    EXPECT_EQ(assets.Load<Blob>("data/a.blob", errors).Get(), a.Get()) << "loaded once";
+    assets.DropPrefetched();
+    const int before = decodes;
+    EXPECT_EQ(assets.Load<Blob>("data/c.blob", errors)->bytes, "c inside");
+    EXPECT_EQ(decodes, before + 1) << "what no load took was forgotten";
+    if (started == 0) GTEST_SKIP() << "one processor: nothing is decoded ahead";
+    EXPECT_EQ(started, 4u) << "each file once, and only what a parallel loader takes";
+    EXPECT_NE(a->decodedOn, std::this_thread::get_id()) << "on a worker";
+}
+
 TEST_F(SceneFileTest, BuildListLoadsAsyncWithHeldBackActivation) {
     files.Write("build.json", R"({"scenes": ["a.scene.json", "b.scene.json"]})");
     files.Write("a.scene.json", R"({"objects": [{"name": "InA"}]})");
@@ -261,6 +319,70 @@ TEST_F(SceneFileTest, BuildListLoadsAsyncWithHeldBackActivation) {
     world.Step(0.1f);
     EXPECT_NE(world.LastLoadError().find("build index 7"), std::string::npos);
     EXPECT_NE(world.FindObject("InB"), nullptr);
+}
+
+// A large scene loaded asynchronously is built a few hundred objects a frame while the current
+// scene runs on, its progress climbing with the work, and what it activates is what an ordinary
+// load builds: the same tree, references across it resolved. A damaged file fails at its end
+// and leaves the current scene.
+TEST_F(SceneFileTest, AnAsyncLoadBuildsAPieceEachFrameAndEndsAsAnOrdinaryLoadDoes) {
+    std::string big = R"({"objects": [)";
+    for (int r = 0; r < 3; ++r) {
+        big += std::string(r ? "," : "") + R"({"name": "Root )" + std::to_string(r) +
+               R"(", "id": "root)" + std::to_string(r) + R"(", "children": [)";
+        for (int c = 0; c < 300; ++c)
+            big += std::string(c ? "," : "") + R"({"name": "C)" + std::to_string(c) +
+                   R"(", "children": [{"name": "Leaf"}]})";
+        big += "]}";
+    }
+    big +=
+        R"(, {"name": "Pointer", "components": [{"type": "Holder", "fields": {"target": "root2"}}]}]})";
+    files.Write("build.json",
+                R"({"scenes": ["a.scene.json", "big.scene.json", "bad.scene.json"]})");
+    files.Write("a.scene.json", R"({"objects": [{"name": "InA"}]})");
+    files.Write("big.scene.json", big);
+    std::string bad = big;
+    bad.insert(bad.rfind("]}"), R"(, {"name": "Wrong", "components": [{"type": "Nobody"}]})");
+    files.Write("bad.scene.json", bad);
+    auto shape = [](World& world) {
+        std::string out;
+        world.ForEachObject([&](Object& o) { out += o.Path() + ";"; });
+        const Holder* h = world.FindFirst<Holder>();
+        return out + (h && h->target ? h->target->Name() : "unresolved");
+    };
+    World ordinary(files.Get());
+    ASSERT_TRUE(ordinary.LoadSceneFileNow("big.scene.json"));
+
+    World world(files.Get());
+    std::string error;
+    world.SetBuildList(*files.Get()->ReadBuildList(&error));
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    auto op = world.LoadSceneAsync(1);
+    op->SetAllowSceneActivation(false);
+    std::vector<float> progress;
+    for (int i = 0; i < 20 && op->Progress() < 0.9f; ++i) {
+        world.Step(0.1f);
+        progress.push_back(op->Progress());
+        EXPECT_NE(world.FindObject("InA"), nullptr) << "the current scene runs on";
+    }
+    // 1801 objects and the file: ten frames of 200, the file's read in the first.
+    EXPECT_EQ(progress.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LT(progress[4], 0.6f);
+    EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+    op->SetAllowSceneActivation(true);
+    world.Step(0.1f);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_EQ(shape(world), shape(ordinary));
+    EXPECT_NE(shape(world).find("Root 1/C299/Leaf;"), std::string::npos);
+    EXPECT_EQ(shape(world).substr(shape(world).rfind(';') + 1), "Root 2");
+
+    auto failing = world.LoadSceneAsync(2);
+    for (int i = 0; i < 20 && !failing->IsDone(); ++i) world.Step(0.1f);
+    ASSERT_TRUE(failing->IsDone());
+    EXPECT_NE(failing->Error().find("Nobody"), std::string::npos) << failing->Error();
+    EXPECT_EQ(world.ActiveSceneBuildIndex(), 1);
+    EXPECT_NE(world.FindObject("Pointer"), nullptr);
 }
 
 TEST_F(SceneFileTest, FindsTagsInHierarchyOrderAndTransformsKeepWorldPlacement) {

@@ -211,6 +211,42 @@ TEST_F(WorldTest, FrameContract) {
     EXPECT_EQ(journal.Joined(), "t.created t.enabled t.first t.fixed t.fixed t.frame t.late");
 }
 
+// Work ahead of need runs at the end of each frame whether its owner is active or not, within
+// a budget but at least a step a frame, until it says it is done or its owner is destroyed;
+// work added by a step joins at the next frame.
+TEST_F(WorldTest, IdleWorkRunsForInactiveOwnersUntilDoneOrTheirEnd) {
+    Probe* hidden = Spawn("hidden", nullptr, false);
+    Probe* doomed = Spawn("doomed");
+    int steps = 0, doomedSteps = 0, added = 0;
+    bool frameOver = false;
+    Spawn("ticker")->onHook = [&](Probe&, const std::string& hook) {
+        if (hook == "frame") frameOver = false;
+        if (hook == "late") frameOver = true;
+    };
+    world.AddIdleWork(*hidden, [&] {
+        EXPECT_TRUE(frameOver) << "after the frame's own work";
+        if (++steps == 3)
+            world.AddIdleWork(*hidden, [&] {
+                ++added;
+                return true;
+            });
+        return steps == 5;
+    });
+    world.AddIdleWork(*doomed, [&] {
+        ++doomedSteps;
+        return false;
+    });
+    Frames(1);
+    EXPECT_GE(steps, 1);
+    world.DestroyImmediate(&doomed->GetObject());
+    const int before = doomedSteps;
+    Frames(6);
+    EXPECT_EQ(steps, 5) << "done after its fifth step";
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(doomedSteps, before) << "its owner is gone";
+    EXPECT_FALSE(hidden->GetObject().ActiveSelf());
+}
+
 // Destroy callbacks that keep asking for more destroys: the flush stops after its rounds, says
 // so, and the rest wait for the next frame.
 TEST_F(WorldTest, AnEndlessChainOfDestroysIsCutAndLogged) {

@@ -87,6 +87,85 @@ TEST(GridGenerator, AnEmptyGridBuildsNothingAndTheTagSearchRunsOnce) {
     EXPECT_EQ(grid->Grids().size(), 2u) << "cells added later are never seen";
 }
 
+// A cell as the scene sees it: its place in the field, its parts and what its parts refer to.
+std::string Describe(const Object& cell, const Object& field) {
+    std::string out;
+    std::function<void(const Object&)> walk = [&](const Object& o) {
+        const glm::vec3 p = o.Position() - field.Position();
+        out += o.Name() + (o.ActiveInHierarchy() ? " on " : " off ") + o.Tag() + " " +
+               std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + " [";
+        for (const auto& c : o.Components()) out += c->Type()->name + " ";
+        out += "]";
+        if (const auto* f = o.GetComponent<FarmableCell>())
+            out += std::string(" refs ") +
+                   (f->bCollider && &f->bCollider->GetObject() == &o ? "own" : "?") +
+                   (f->upperObj && f->upperObj->IsChildOf(&o) ? " up" : " ?") +
+                   (f->belowObj && f->belowObj->IsChildOf(&o) ? " below" : " ?");
+        out += "\n";
+        for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
+    };
+    walk(cell);
+    return out;
+}
+
+// A level's field is hidden from its start to the hitch; the copies it makes meanwhile are seen
+// by nothing, and the frame that shows it places them exactly as it would have built them then,
+// whatever changed in between.
+TEST(GridGenerator, CopiesMadeWhileTheFieldIsHiddenArePlacedAsIfBuiltWhenShown) {
+    struct Case {
+        const char* name;
+        int width;           // when it is shown (made ahead for 4)
+        const char* swapTo;  // another prefab set after the copies were made
+    };
+    const Case cases[] = {{"as made", 4, nullptr},
+                          {"grown", 6, nullptr},
+                          {"swapped", 4, "prefabs/flat_cell.prefab.json"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FarmRig rig;
+        ASSERT_NE(rig.Load(), nullptr);
+        rig.Frames(1);
+        auto field = [&](const char* name, glm::vec3 at) {
+            Object* f = rig.world.CreateObject(name);
+            f->SetPosition(at);
+            f->SetActive(false);
+            auto* grid = f->AddComponent<GridGenerator>();
+            grid->cellTemplate = CellPrefab(rig);
+            grid->width = 4;
+            grid->depth = 3;
+            f->SetActive(true);  // created, as a level's start does to its field
+            return grid;
+        };
+        GridGenerator* hidden = field("Hidden", {40, 0, 0});
+        hidden->GetObject().SetActive(false);  // as the level's start hides it
+        const std::size_t seen = rig.world.FindAll<FarmableCell>(true).size();
+        rig.Frames(30);
+        EXPECT_EQ(rig.world.FindAll<FarmableCell>(true).size(), seen) << "made out of the scene";
+        EXPECT_EQ(hidden->GetObject().ChildCount(), 0u);
+
+        GridGenerator* direct = field("Direct", {-40, 0, 0});
+        direct->GetObject().SetActive(false);
+        for (GridGenerator* g : {hidden, direct}) {
+            g->width = c.width;
+            if (c.swapTo) {
+                std::vector<std::string> errors;
+                g->cellTemplate.prefab = rig.assets->LoadPrefab(c.swapTo, errors);
+            }
+        }
+        hidden->GetObject().SetActive(true);
+        direct->GetObject().SetActive(true);
+        rig.Frames(1);
+        const Object& a = hidden->GetObject();
+        const Object& b = direct->GetObject();
+        ASSERT_EQ(a.ChildCount(), static_cast<std::size_t>(c.width * 3));
+        ASSERT_EQ(b.ChildCount(), a.ChildCount());
+        for (std::size_t i = 0; i < a.ChildCount(); ++i)
+            EXPECT_EQ(Describe(*a.Child(i), a), Describe(*b.Child(i), b)) << "cell " << i;
+        EXPECT_EQ(a.Child(0)->Name(), "Cell 0");
+        EXPECT_EQ(a.Child(0)->Find("Soil") != nullptr, c.swapTo != nullptr);
+    }
+}
+
 TEST(GridGeneratorEditor, RecreateReplacesTheCellsAndAZeroSpacingOnlyClears) {
     FarmRig rig;
     ASSERT_NE(rig.Load(), nullptr);
@@ -159,6 +238,35 @@ TEST(GridGenerator, AGridPastTheLoadLimitsIsRefusedBeforeAnyCellIsBuilt) {
         rig.world.DestroyImmediate(field);
         rig.world.DestroyImmediate(layout);
     }
+}
+
+// The copies made ahead are among the world's objects already: a field that fits the world
+// when shown is not refused for counting them twice.
+TEST(GridGenerator, AFieldMadeAheadNearTheWorldsLimitIsStillBuilt) {
+    FarmRig rig;
+    ASSERT_NE(rig.Load(), nullptr);
+    rig.Frames(1);
+    const std::size_t before = rig.world.ObjectCount();
+    Object* f = rig.world.CreateObject("Hidden");
+    f->SetActive(false);
+    auto* grid = f->AddComponent<GridGenerator>();
+    grid->cellTemplate = CellPrefab(rig);
+    grid->width = 4;
+    grid->depth = 3;
+    f->SetActive(true);
+    f->SetActive(false);
+    rig.Frames(30);
+    // The field, its master copy and twelve made ahead.
+    const std::size_t per = (rig.world.ObjectCount() - before - 1) / 13;
+    ASSERT_GT(per, 0u);
+    ASSERT_EQ(rig.world.ObjectCount() - before - 1, 13 * per) << "every copy made ahead";
+    Object* filler = rig.world.CreateObject("Filler");
+    filler->SetActive(false);
+    while (rig.world.ObjectCount() < World::kMaxLiveObjects - 1)
+        rig.world.CreateObject("Stone", filler);
+    f->SetActive(true);
+    rig.Frames(1);
+    EXPECT_EQ(f->ChildCount(), 12u);
 }
 
 // Copies made while the game runs (a spawn, a copy of a copy) are held to one load's limit and

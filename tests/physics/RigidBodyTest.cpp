@@ -29,6 +29,49 @@ TEST(PhysicsBodies, FallsUnderGravityOntoTheGroundAndRests) {
     EXPECT_TRUE(r.body->IsSleeping()) << "at rest for more than two seconds";
 }
 
+// A level's buildings and fences cost nothing per step, moved or not, yet still stop what
+// drives into them and still meet rays.
+TEST(PhysicsBodies, StaticCollidersAreNotRemeasuredEachStepYetStillCollide) {
+    Falling r;
+    Object* wall = r.Make("Wall", {20, 1, 0});
+    r.Box(wall, {1, 2, 4}, false);
+    for (int i = 0; i < 5; ++i) r.Box(r.Make("Post", {-10.0f - 2.0f * i, 1, 5}), {1, 2, 1}, false);
+    r.Steps(2);
+    EXPECT_EQ(r.physics->GetCounts().remeasuredEachStep, 1u) << "the falling crate alone";
+
+    wall->SetPosition({3, 1, 0});  // a gate swung into the crate's way
+    r.Steps(60);
+    EXPECT_EQ(r.physics->GetCounts().remeasuredEachStep, 1u) << "a moved static stays asleep";
+    r.body->SetVelocity({8, 0, 0});
+    r.Steps(50);
+    EXPECT_LT(r.crate->Position().x, 2.5f) << "the moved wall stops the crate";
+    EXPECT_NEAR(r.crate->Position().y, 0.5f, 0.05f) << "resting on the ground";
+    RaycastHit hit;
+    ASSERT_TRUE(r.physics->Raycast({3, 10, 1.5f}, {0, -1, 0}, 100.0f, hit));
+    EXPECT_EQ(hit.collider, wall->GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.distance, 8.0f, 1e-3f);
+    r.Steps(200);
+    ASSERT_TRUE(r.body->IsSleeping());
+    EXPECT_EQ(r.physics->GetCounts().remeasuredEachStep, 0u);
+}
+
+// The memory figure the stats show: Bullet's own allocations come and go with what the world
+// holds, to the byte.
+TEST(PhysicsBodies, TheMemoryFigureCountsBulletsAllocationsBackToWhereTheyWere) {
+    const std::size_t before = [] {
+        PhysicsRig r;
+        return r.physics->MemoryBytes();
+    }();
+    {
+        Falling r;
+        for (int i = 0; i < 200; ++i) r.Box(r.Make("Post", {i * 2.0f, 1, 9}), {1, 2, 1}, false);
+        r.Steps(2);
+        EXPECT_GT(r.physics->MemoryBytes(), before + 200 * sizeof(btCollisionObject));
+    }
+    PhysicsRig empty;
+    EXPECT_EQ(empty.physics->MemoryBytes(), before);
+}
+
 TEST(PhysicsBodies, AChildColliderShapesTheBody) {
     Falling r;
     r.crate->GetComponent<BoxCollider>()->SetEnabled(false);

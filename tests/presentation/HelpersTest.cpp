@@ -170,6 +170,13 @@ TEST_F(Overlay, RefreshesAboutOnceASecondWithTheFrameTimeAndTheDevice) {
     EXPECT_EQ(t.substr(t.size() - 6), "2048mb") << "no line feed at the end";
     EXPECT_EQ(rig.screen->SleepTimeoutSetting(), SleepTimeout::NeverSleep);
     EXPECT_EQ(reader->txt->GetObject().Parent()->Name(), "FPS Display");
+    // Beside it, what the memory goes on.
+    const Object* memory = rig.world.FindObject("Memory Display");
+    ASSERT_TRUE(memory);
+    const std::string kinds = memory->GetComponentInChildren<Text>()->text;
+    EXPECT_EQ(kinds.rfind("Meshes : ", 0), 0u) << kinds;
+    for (const char* kind : {"mb  Textures : ", "mb  Sounds : ", "mb  Physics : "})
+        EXPECT_NE(kinds.find(kind), std::string::npos) << kinds;
 
     // The allocator's figures in whole mebibytes, each under its own label.
     const AllocatorMemory heap = DeviceInfo::HeapMemory();

@@ -1,16 +1,18 @@
 // The GL renderer in a real window, under a virtual X server (see with-xvfb.sh): quality
-// levels change what GL has set up, draws are counted as issued, and the sandbox screenshot
-// shows the ground, the sky, each side and the interface where they belong, and a scripted tap
-// on its button changes the text.
+// levels change what GL has set up, draws are counted as issued and keep their own looks, the
+// sandbox screenshot shows the ground, the sky, each side and the interface where they belong,
+// and a scripted tap on its button changes the text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/backend/sdl_gl/GlRenderDevice.h"
 #include "platform/backend/sdl_gl/SdlWindow.h"
@@ -20,7 +22,9 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Image.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Ui.h"
 #include "support/Registration.h"
 
@@ -142,6 +146,83 @@ TEST_F(RenderGlTest, KeptShadowsLookAsShadowsDrawnAfresh) {
     for (std::size_t i = 0; i < kept->rgba.size(); ++i)
         differing += kept->rgba[i] != fresh->rgba[i];
     EXPECT_EQ(differing, 0u);
+}
+
+// Draws one after another keep their own texture, tiling and lighting, though the renderer sets
+// only what differs from the draw before: slabs of striped and checked looks side by side.
+TEST_F(RenderGlTest, EachDrawKeepsItsOwnLook) {
+    auto texture = [](Texture::Kind kind, float scale, const char* name) {
+        auto t = std::make_shared<Texture>();
+        t->kind = kind;
+        t->scale = scale;
+        t->colorA = {0.5f, 0.5f, 0.5f, 1.0f};
+        std::string error;
+        EXPECT_TRUE(t->Generate(&error)) << error;
+        return Asset<Texture>{t, name};
+    };
+    const Asset<Texture> stripes = texture(Texture::Kind::Stripes, 2, "stripes");
+    const Asset<Texture> checker = texture(Texture::Kind::Checker, 4, "checker");
+    struct Slab {
+        float x;
+        Asset<Texture> texture;
+        glm::vec2 tiling;
+        bool unlit;
+    };
+    const Slab looks[] = {{4, stripes, {1, 1}, false},
+                          {10, stripes, {5, 5}, false},
+                          {16, checker, {1, 1}, true},
+                          {22, checker, {1, 1}, false}};
+    std::vector<Object*> slabs;
+    for (const Slab& s : looks) {
+        auto m = std::make_shared<Material>();
+        m->mainTexture = s.texture;
+        m->tiling = s.tiling;
+        m->unlit = s.unlit;
+        Object* slab = world->CreateObject("Slab");
+        slab->SetPosition({s.x, 1, 8});
+        slab->SetLocalScale({5, 0.2f, 5});
+        slab->AddComponent<MeshRenderer>()->SetMaterial(
+            Asset<Material>{m, "slab" + std::to_string(slabs.size())});
+        slabs.push_back(slab);
+    }
+    graphics->SetQualityLevel(0);
+    auto picture = [&](int shown) {  // -1: all, -2: none
+        for (std::size_t i = 0; i < slabs.size(); ++i)
+            slabs[i]->SetActive(shown == -1 || static_cast<int>(i) == shown);
+        for (int f = 0; f < 2; ++f) world->Step(0.02f);
+        auto image = graphics->Device().ReadPixels();
+        EXPECT_TRUE(image);
+        return image ? *image : Image{};
+    };
+    const Image all = picture(-1), none = picture(-2);
+    ASSERT_EQ(all.rgba.size(), none.rgba.size());
+    struct Seen {
+        int covered = 0, edges = 0;
+        double light = 0;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i < 4; ++i) {
+        const Image alone = picture(i);  // where the slab is: what it changes
+        ASSERT_EQ(alone.rgba.size(), all.rgba.size());
+        auto on = [&](int x, int y) {
+            return !std::equal(alone.At(x, y), alone.At(x, y) + 3, none.At(x, y));
+        };
+        Seen s;
+        for (int y = 0; y < all.height; ++y)
+            for (int x = 1; x < all.width; ++x) {
+                if (!on(x, y)) continue;
+                ++s.covered;
+                s.light += all.At(x, y)[1];
+                s.edges += on(x - 1, y) && std::abs(all.At(x, y)[1] - all.At(x - 1, y)[1]) > 40;
+            }
+        ASSERT_GT(s.covered, 1000) << "slab " << i << " is in view";
+        s.light /= s.covered;
+        seen.push_back(s);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_GT(seen[i].edges, 20) << "slab " << i << " has its texture";
+    EXPECT_GT(seen[1].edges * seen[0].covered, 3 * seen[0].edges * seen[1].covered)
+        << "five times the stripes";
+    EXPECT_GT(std::abs(seen[2].light - seen[3].light), 5.0) << "unlit beside lit";
 }
 
 // The same shaders and targets on a GLES 3.0 context, as a phone has.

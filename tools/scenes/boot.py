@@ -1,5 +1,5 @@
-"""Scene 0: the start-up screen. It fills its bar and moves on to the main menu; the sound
-manager is created here and lives on through every scene."""
+"""Scene 0: the start-up screen. Its bar shows the main menu loading, and the menu follows as
+soon as it is built; the sound manager is created here and lives on through every scene."""
 
 from gen import comp, fill, image, label, obj, panel, rect, rgb, sprite, text
 
@@ -28,9 +28,9 @@ def build(out):
             bar,
             obj("Percent", comps=[rect((0.5, 0), pos=(0, 200), size=(400, 60), pivot=(0.5, 0)),
                                   text("0%", 40, color=WHITE, id="bootPercent")]),
-            obj("Loader", comps=[comp("DemoLoading", {
-                "loadNextScene": True, "slider": "bootBar", "progressText": "bootPercent",
-                "staticLoadingProgression": "Duration", "simpleLoadingDuration": 1.5})]),
+            obj("Loader", comps=[comp("Loading", {
+                "loadingType": "Dynamic", "sceneIndex": 1, "slider": "bootBar",
+                "progressText": "bootPercent"})]),
         ]),
     ]
     out.scene("scenes/boot.scene.json", objects)

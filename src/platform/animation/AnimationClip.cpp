@@ -279,7 +279,7 @@ void PoseBinding::Apply(const std::vector<Value>& values) const {
 // ---------------------------------------------------------------- events
 
 int DispatchAnimationEvent(Object& object, const AnimationEventKey& key, float weight,
-                           std::unordered_set<std::string>& reported, const std::string& who) {
+                           std::unordered_set<std::string>& reported, const char* what) {
     AnimationEvent record;
     record.functionName = key.functionName;
     record.floatParameter = key.floatParameter;
@@ -289,8 +289,9 @@ int DispatchAnimationEvent(Object& object, const AnimationEventKey& key, float w
     record.time = key.time;
     const int called = SendMessage(object, key.functionName, record);
     if (called == 0 && reported.insert(key.functionName).second)
-        Log::Debug(who + ": no component of \"" + object.Path() + "\" has the operation \"" +
-                   key.functionName + "\" that an animation event calls");
+        Log::Debug(std::string(what) + " on \"" + object.Path() + "\": no component of \"" +
+                   object.Path() + "\" has the operation \"" + key.functionName +
+                   "\" that an animation event calls");
     return called;
 }
 

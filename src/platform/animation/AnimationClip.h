@@ -99,6 +99,8 @@ public:
     const std::vector<Channel>& Channels() const { return channels_; }
     // Values that start every evaluation: nothing set.
     std::vector<Value> Blank() const { return std::vector<Value>(channels_.size()); }
+    // The same, into values kept from frame to frame (no allocation once they have grown).
+    void Blank(std::vector<Value>& into) const { into.assign(channels_.size(), Value{}); }
     // Writes the sample of a track at a time into its channel's value.
     static void Sample(const AnimationTrack& track, float time, Value& out);
     // Blends two values of a channel: w = 0 gives a, 1 gives b; an unset side is the rest value.
@@ -112,9 +114,10 @@ private:
 
 // Calls the event's operation on every component of the object that has it, passing what the
 // operation takes: the event record, or its float, int, text or (int != 0) bool. Returns how
-// many were called; reports a name nobody has once per `reported` set.
+// many were called; reports a name nobody has once per `reported` set, as what ("Animator")
+// on the object.
 int DispatchAnimationEvent(Object& object, const AnimationEventKey& key, float weight,
-                           std::unordered_set<std::string>& reported, const std::string& who);
+                           std::unordered_set<std::string>& reported, const char* what);
 
 // A clip field in a scene: the path of a *.clip.json file, or the clip itself inline.
 template <>

@@ -295,14 +295,17 @@ void Animator::EnsureBound() {
     if (controller.ptr == bound_) return;
     Rebind();
     ResetLayers();
+    events_.reserve(4);  // room for the events of a frame, ahead of the first
 }
 
 void Animator::Advance(float dt) {
     EnsureBound();
     if (!bound_) return;
     dt *= std::max(0.0f, speed);
-    std::vector<PendingEvent> events;
-    std::vector<PoseBinding::Value> values = binding_.Blank();
+    std::vector<PendingEvent>& events = events_;
+    events.clear();
+    std::vector<PoseBinding::Value>& values = values_;
+    binding_.Blank(values);
     for (std::size_t li = 0; li < layers_.size(); ++li) {
         const AnimatorLayer& layer = bound_->layers[li];
         LayerRun& run = layers_[li];
@@ -326,7 +329,9 @@ void Animator::Advance(float dt) {
                                     into[static_cast<std::size_t>(channels[k])]);
         };
         if (fading) {
-            auto a = values, b = values;
+            std::vector<PoseBinding::Value>&a = fadeFrom_, &b = fadeTo_;
+            a = values;
+            b = values;
             sample(run.previous, a);
             sample(run.current, b);
             for (const Playback* p : {&run.previous, &run.current})
@@ -355,10 +360,9 @@ void Animator::Advance(float dt) {
 
     if (events.empty()) return;
     const Ref<Animator> self(this);
-    const std::string who = "Animator on \"" + GetObject().Path() + "\"";
     for (const PendingEvent& e : events) {
         if (!self || !IsActiveAndEnabled()) return;  // an event turned the animator off
-        DispatchAnimationEvent(GetObject(), e.key, e.weight, reported_, who);
+        DispatchAnimationEvent(GetObject(), e.key, e.weight, reported_, "Animator");
     }
 }
 

@@ -130,6 +130,9 @@ private:
     };
     std::vector<Request> pending_;  // made before the animator was enabled
     std::unordered_set<std::string> reported_;
+    // Kept from frame to frame so that a frame allocates nothing.
+    std::vector<PoseBinding::Value> values_, fadeFrom_, fadeTo_;
+    std::vector<PendingEvent> events_;
 };
 
 }  // namespace furrow

@@ -60,22 +60,21 @@ void ClipAnimation::Advance(float dt) {
     if (!playing_ || !bound_) return;
     const double from = elapsed_;
     elapsed_ += static_cast<double>(dt) * std::max(0.0f, speed);
-    std::vector<PoseBinding::Value> values = binding_.Blank();
+    binding_.Blank(values_);
     const float t = bound_->ClipTime(elapsed_);
     for (std::size_t k = 0; k < bound_->tracks.size(); ++k)
-        PoseBinding::Sample(bound_->tracks[k], t, values[static_cast<std::size_t>(channels_[k])]);
-    binding_.Apply(values);
+        PoseBinding::Sample(bound_->tracks[k], t, values_[static_cast<std::size_t>(channels_[k])]);
+    binding_.Apply(values_);
 
-    std::vector<AnimationEventKey> events;
+    events_.clear();
     bound_->ForEachEventPassed(from, elapsed_, !started_,
-                               [&](const AnimationEventKey& e) { events.push_back(e); });
+                               [&](const AnimationEventKey& e) { events_.push_back(e); });
     started_ = true;
     if (!bound_->loop && elapsed_ >= bound_->length) playing_ = false;
     const Ref<ClipAnimation> self(this);
-    const std::string who = "ClipAnimation on \"" + GetObject().Path() + "\"";
-    for (const AnimationEventKey& e : events) {
+    for (const AnimationEventKey& e : events_) {
         if (!self || !IsActiveAndEnabled()) return;
-        DispatchAnimationEvent(GetObject(), e, 1.0f, reported_, who);
+        DispatchAnimationEvent(GetObject(), e, 1.0f, reported_, "ClipAnimation");
     }
 }
 

@@ -46,6 +46,9 @@ private:
     bool started_ = false;
     bool playing_ = false;
     std::unordered_set<std::string> reported_;
+    // Kept from frame to frame so that a frame allocates nothing.
+    std::vector<PoseBinding::Value> values_;
+    std::vector<AnimationEventKey> events_;
 };
 
 }  // namespace furrow

@@ -48,6 +48,8 @@ public:
     virtual bool IsVoicePlaying(VoiceId id) const = 0;
     // After the frame's voices are synced: frees what no voice uses any more.
     virtual void EndFrame() {}
+    // Bytes of sound the device holds (its copies of clips, the queues of streamed ones).
+    virtual std::size_t DeviceBytes() const { return 0; }
 };
 
 // Plays nothing and keeps what it was told, for headless runs and tests.

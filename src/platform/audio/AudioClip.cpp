@@ -65,10 +65,146 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name,
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::move(name);
     clip->samples_ = std::move(interleaved);
+    clip->frames_ = clip->samples_.size() / static_cast<std::size_t>(channels);
     clip->channels_ = channels;
     clip->frequency_ = frequency;
     clip->id_ = NextClipId();
+    clip->Count();
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::StreamOgg(std::vector<std::uint8_t> file, std::string name,
+                                                std::string* error) {
+    const std::string what = name + ": ";
+    if (file.size() < 4 || std::memcmp(file.data(), "OggS", 4) != 0)
+        return Fail(error, what + "not an Ogg Vorbis file (no OggS header)");
+    if (file.size() > static_cast<std::size_t>(INT32_MAX))
+        return Fail(error, what + "Ogg file too large");
+    int code = 0;
+    stb_vorbis* v =
+        stb_vorbis_open_memory(file.data(), static_cast<int>(file.size()), &code, nullptr);
+    if (!v)
+        return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
+    return StreamOpened(v, std::move(file), std::move(name), error);
+}
+
+// v is open on file; closed here.
+std::shared_ptr<AudioClip> AudioClip::StreamOpened(stb_vorbis* v, std::vector<std::uint8_t> file,
+                                                   std::string name, std::string* error) {
+    const std::string what = name + ": ";
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    // The length comes from the last page; the first packet shows the audio decodes at all.
+    const unsigned length = stb_vorbis_stream_length_in_samples(v);
+    stb_vorbis_seek_start(v);
+    float** channelsOut = nullptr;
+    const int firstFrames = stb_vorbis_get_frame_float(v, nullptr, &channelsOut);
+    int code = stb_vorbis_get_error(v);
+    stb_vorbis_close(v);
+    if (firstFrames <= 0 && code != VORBIS__no_error && code != VORBIS_need_more_data)
+        return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
+    if (length == 0)
+        return Fail(error, what +
+                               "the length of the Ogg Vorbis file cannot be read (it is damaged "
+                               "or cut short, or holds no samples)");
+    const int channels = std::min(info.channels, 2);
+    const int frequency = static_cast<int>(info.sample_rate);
+    if (frequency < 1 || frequency > 384000)
+        return Fail(error,
+                    what + "sample rate " + std::to_string(frequency) + " Hz is outside 1..384000");
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->file_ = std::move(file);
+    clip->file_.shrink_to_fit();
+    clip->frames_ = length;
+    clip->channels_ = channels;
+    clip->frequency_ = frequency;
+    clip->id_ = NextClipId();
+    clip->Count();
+    return clip;
+}
+
+namespace {
+std::atomic<std::size_t> g_liveClipBytes{0};
+}  // namespace
+
+AudioClip::~AudioClip() {
+    g_liveClipBytes.fetch_sub(counted_, std::memory_order_relaxed);
+}
+
+void AudioClip::Count() {
+    counted_ = MemoryBytes();
+    g_liveClipBytes.fetch_add(counted_, std::memory_order_relaxed);
+}
+
+std::size_t AudioClip::MemoryBytes() const {
+    return samples_.capacity() * sizeof(std::int16_t) + file_.capacity();
+}
+
+std::size_t AudioClip::LiveBytes() {
+    return g_liveClipBytes.load(std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------- reading in pieces
+
+struct AudioReader::Decoder {
+    stb_vorbis* vorbis = nullptr;
+    ~Decoder() {
+        if (vorbis) stb_vorbis_close(vorbis);
+    }
+};
+
+AudioReader::AudioReader(std::shared_ptr<const AudioClip> clip) : clip_(std::move(clip)) {
+    if (!clip_->Streamed()) return;
+    decoder_ = std::make_unique<Decoder>();
+    int code = 0;
+    decoder_->vorbis = stb_vorbis_open_memory(
+        clip_->file_.data(), static_cast<int>(clip_->file_.size()), &code, nullptr);
+    damaged_ = decoder_->vorbis == nullptr;
+}
+
+AudioReader::~AudioReader() = default;
+
+std::size_t AudioReader::Read(std::span<std::int16_t> out) {
+    const auto channels = static_cast<std::size_t>(clip_->Channels());
+    const std::size_t left = clip_->Frames() - std::min(position_, clip_->Frames());
+    const std::size_t want = std::min(out.size() / channels, left);
+    if (want == 0) return 0;
+    if (!decoder_) {
+        const auto& pcm = clip_->Samples();
+        std::copy_n(pcm.begin() + static_cast<std::ptrdiff_t>(position_ * channels),
+                    want * channels, out.begin());
+        position_ += want;
+        return want;
+    }
+    if (damaged_) return 0;
+    std::size_t got = 0;
+    while (got < want) {
+        const int n = stb_vorbis_get_samples_short_interleaved(
+            decoder_->vorbis, clip_->Channels(), out.data() + got * channels,
+            static_cast<int>((want - got) * channels));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    position_ += got;
+    // The stream ran dry before the length its last page promised.
+    if (got < want) damaged_ = true;
+    return got;
+}
+
+bool AudioReader::Seek(std::size_t frame) {
+    frame = std::min(frame, clip_->Frames());
+    if (decoder_) {
+        if (!decoder_->vorbis) return false;
+        const int ok = frame == 0 ? stb_vorbis_seek_start(decoder_->vorbis)
+                                  : stb_vorbis_seek(decoder_->vorbis, static_cast<unsigned>(frame));
+        if (!ok) {
+            damaged_ = true;
+            return false;
+        }
+        damaged_ = false;
+    }
+    position_ = frame;
+    return true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name,
@@ -83,7 +219,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name,
 }
 
 float AudioClip::Length() const {
-    return static_cast<float>(static_cast<double>(Frames()) / frequency_);
+    return static_cast<float>(static_cast<double>(frames_) / frequency_);
 }
 
 std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -141,18 +277,14 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const 
     return clip;
 }
 
-std::shared_ptr<AudioClip> DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& name,
-                                     std::string* error) {
+namespace {
+
+// Decodes a whole file opened at its start, and closes it: opening one costs as much as
+// decoding a short effect.
+std::shared_ptr<AudioClip> DecodeOpenedOgg(stb_vorbis* v, const std::string& name,
+                                           std::string* error) {
     const std::string what = name + ": ";
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
-        return Fail(error, what + "not an Ogg Vorbis file (no OggS header)");
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-        return Fail(error, what + "Ogg file too large");
     int code = 0;
-    stb_vorbis* v =
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
-    if (!v)
-        return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     // Surround files are folded down to stereo by the decoder.
     const int channels = std::min(info.channels, 2);
@@ -178,6 +310,23 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const std::uint8_t> bytes, const 
     return clip;
 }
 
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& name,
+                                     std::string* error) {
+    const std::string what = name + ": ";
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
+        return Fail(error, what + "not an Ogg Vorbis file (no OggS header)");
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return Fail(error, what + "Ogg file too large");
+    int code = 0;
+    stb_vorbis* v =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    if (!v)
+        return Fail(error, what + "cannot decode the Ogg Vorbis file: " + VorbisErrorText(code));
+    return DecodeOpenedOgg(v, name, error);
+}
+
 std::shared_ptr<AudioClip> DecodeAudio(std::span<const std::uint8_t> bytes, const std::string& name,
                                        std::string* error) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
@@ -185,6 +334,26 @@ std::shared_ptr<AudioClip> DecodeAudio(std::span<const std::uint8_t> bytes, cons
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
         return DecodeOgg(bytes, name, error);
     return Fail(error, name + ": unknown audio format; expected a WAV or Ogg Vorbis file");
+}
+
+std::shared_ptr<AudioClip> LoadAudio(std::vector<std::uint8_t> bytes, const std::string& name,
+                                     std::string* error) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0 &&
+        bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
+        int code = 0;
+        stb_vorbis* v =
+            stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+        if (v) {
+            const stb_vorbis_info info = stb_vorbis_get_info(v);
+            const std::size_t pcmBytes = std::size_t{stb_vorbis_stream_length_in_samples(v)} *
+                                         static_cast<std::size_t>(std::min(info.channels, 2)) *
+                                         sizeof(std::int16_t);
+            if (pcmBytes > kStreamAboveBytes)
+                return AudioClip::StreamOpened(v, std::move(bytes), name, error);
+            return DecodeOpenedOgg(v, name, error);
+        }
+    }
+    return DecodeAudio(bytes, name, error);
 }
 
 std::vector<std::uint8_t> EncodeWav(const AudioClip& clip) {

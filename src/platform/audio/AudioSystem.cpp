@@ -41,7 +41,17 @@ VoiceId AudioSystem::StartVoice(AudioSource& owner, std::shared_ptr<const AudioC
                                 bool oneShot, float volumeScale) {
     const VoiceId id = nextVoice_++;
     if (nextVoice_ == 0) nextVoice_ = 1;
-    Voice& v = voices_[id];
+    decltype(voices_)::iterator it;
+    if (spare_.empty()) {
+        it = voices_.try_emplace(id).first;
+    } else {
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = id;
+        node.mapped() = Voice{};
+        it = voices_.insert(std::move(node)).position;
+    }
+    Voice& v = it->second;
     v.owner = &owner;
     v.clip = std::move(clip);
     v.oneShot = oneShot;
@@ -62,15 +72,17 @@ void AudioSystem::Release(VoiceId id) {
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     if (AudioSource* s = it->second.owner.Get(); s && s->main_ == id) s->main_ = 0;
-    voices_.erase(it);
+    auto node = voices_.extract(it);
+    node.mapped().clip.reset();
+    if (spare_.size() < kSpareVoices) spare_.push_back(std::move(node));
     backend_->ReleaseVoice(id);
 }
 
 void AudioSystem::StopAll(AudioSource& owner) {
-    std::vector<VoiceId> ids;
+    ending_.clear();
     for (const auto& [id, v] : voices_)
-        if (v.owner == &owner) ids.push_back(id);
-    for (VoiceId id : ids) Release(id);
+        if (v.owner == &owner) ending_.push_back(id);
+    for (VoiceId id : ending_) Release(id);
     owner.main_ = 0;
 }
 
@@ -85,7 +97,8 @@ void AudioSystem::Present(World& world) {
     const Object* ears = listener ? &listener->GetObject() : nullptr;
     backend_->SetListenerGain(listener ? 1.0f : 0.0f);
 
-    std::vector<VoiceId> ended;
+    std::vector<VoiceId>& ended = ending_;
+    ended.clear();
     for (auto& [id, v] : voices_) {
         const AudioSource* s = v.owner.Get();
         // An owner gone quiet takes its voices along.

@@ -27,6 +27,8 @@ public:
     AudioListener* ActiveListener() const;
     // Voices playing or paused (main clips and one-shots).
     std::size_t VoiceCount() const { return voices_.size(); }
+    // Bytes of sound in memory: every clip of the process, and what the device copied of them.
+    std::size_t MemoryBytes() const { return AudioClip::LiveBytes() + backend_->DeviceBytes(); }
 
     void Present(World& world) override;
 
@@ -58,6 +60,11 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::unordered_map<VoiceId, Voice> voices_;
+    // Entries of voices that ended, kept to hold the next ones: a sound started allocates
+    // nothing once as many have played at once before.
+    static constexpr std::size_t kSpareVoices = 64;
+    std::vector<decltype(voices_)::node_type> spare_;
+    std::vector<VoiceId> ending_;  // scratch of Present and StopAll
     VoiceId nextVoice_ = 1;
     std::vector<AudioListener*> listeners_;  // enabled ones, in the order they were enabled
 };

@@ -1,7 +1,11 @@
 #include "platform/engine/Assets.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace furrow {
@@ -12,6 +16,95 @@ Assets::Assets(fs::path root) {
     std::error_code ec;
     root_ = fs::weakly_canonical(fs::absolute(root, ec), ec);
     if (ec) root_ = root;
+}
+
+// A file decoded ahead of its load: what the loader made of it, once a worker is done.
+struct Assets::Decoded {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    std::shared_ptr<void> asset;
+    std::vector<std::string> errors;
+
+    void Finish(std::shared_ptr<void> a, std::vector<std::string> e) {
+        std::lock_guard lock(mutex);
+        asset = std::move(a);
+        errors = std::move(e);
+        done = true;
+        ready.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [this] { return done; });
+    }
+};
+
+Assets::~Assets() {
+    DropPrefetched();
+}
+
+const Assets::Parallel* Assets::ParallelFor(const std::string& relative) const {
+    for (const Parallel& p : parallel_)
+        for (const std::string& suffix : p.suffixes)
+            if (relative.ends_with(suffix)) return &p;
+    return nullptr;
+}
+
+bool Assets::TakesInParallel(const std::string& relative) const {
+    return ParallelFor(relative) != nullptr;
+}
+
+std::size_t Assets::Prefetch(const std::vector<std::string>& paths) {
+#ifdef __EMSCRIPTEN__
+    (void)paths;
+    return 0;
+#else
+    struct Job {
+        const Parallel* parallel;
+        std::string relative;
+        std::shared_ptr<Decoded> decoded;
+    };
+    auto jobs = std::make_shared<std::vector<Job>>();
+    for (const std::string& relative : paths) {
+        const Parallel* p = ParallelFor(relative);
+        if (!p) continue;
+        const std::string key = std::string(p->type.name()) + "|" + relative;
+        if (cache_.count(key) || prefetched_.count(key)) continue;
+        auto decoded = std::make_shared<Decoded>();
+        prefetched_[key] = decoded;
+        jobs->push_back({p, relative, decoded});
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::size_t workers = std::min<std::size_t>({jobs->size(), cores > 1 ? cores - 1 : 0, 4});
+    if (workers == 0) {
+        // No one to share the work with: the loads decode as they come.
+        for (const Job& job : *jobs)
+            prefetched_.erase(std::string(job.parallel->type.name()) + "|" + job.relative);
+        return 0;
+    }
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    for (std::size_t w = 0; w < workers; ++w)
+        workers_.emplace_back([this, jobs, next] {
+            for (std::size_t i; (i = next->fetch_add(1)) < jobs->size();) {
+                const Job& job = (*jobs)[i];
+                std::vector<std::string> errors;
+                std::shared_ptr<void> asset;
+                try {
+                    asset = job.parallel->loader(*this, job.relative, errors);
+                } catch (const std::exception& e) {
+                    errors.push_back(job.relative + ": " + e.what());
+                }
+                job.decoded->Finish(std::move(asset), std::move(errors));
+            }
+        });
+    return jobs->size();
+#endif
+}
+
+void Assets::DropPrefetched() {
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    prefetched_.clear();
 }
 
 std::optional<fs::path> Assets::Resolve(const std::string& relative, std::string* error) const {
@@ -137,10 +230,17 @@ std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& rela
     loading_.push_back(key);
     const std::size_t before = errors.size();
     std::shared_ptr<void> loaded;
-    if (auto it = loaders_.find(type); it != loaders_.end())
+    if (auto it = prefetched_.find(key); it != prefetched_.end()) {
+        const std::shared_ptr<Decoded> decoded = it->second;
+        prefetched_.erase(it);
+        decoded->Wait();
+        loaded = decoded->asset;
+        errors.insert(errors.end(), decoded->errors.begin(), decoded->errors.end());
+    } else if (auto it = loaders_.find(type); it != loaders_.end()) {
         loaded = it->second(*this, relative, errors);
-    else
+    } else {
         loaded = LoadRecord(type, relative, errors);
+    }
     loading_.pop_back();
     for (std::size_t i = before; i < errors.size(); ++i) errors[i] = EscapeControl(errors[i]);
     if (loaded) {
@@ -154,6 +254,16 @@ std::shared_ptr<void> Assets::Load(std::type_index type, const std::string& rela
 
 bool Assets::ReadRecordFile(const std::string& relative, std::type_index type, void* record,
                             std::vector<std::string>& errors) {
+    return ReadRecordWith(relative, type, record, errors, this);
+}
+
+bool Assets::ReadPlainRecordFile(const std::string& relative, std::type_index type, void* record,
+                                 std::vector<std::string>& errors) const {
+    return ReadRecordWith(relative, type, record, errors, nullptr);
+}
+
+bool Assets::ReadRecordWith(const std::string& relative, std::type_index type, void* record,
+                            std::vector<std::string>& errors, Assets* forFields) const {
     const TypeInfo* info = TypeRegistry::Global().Find(type);
     if (!info) {
         errors.push_back(relative + ": the record type is not registered");
@@ -168,7 +278,7 @@ bool Assets::ReadRecordFile(const std::string& relative, std::type_index type, v
     LoadContext ctx;
     ctx.file = relative;
     ctx.errors = &errors;
-    ctx.assets = this;
+    ctx.assets = forFields;
     if (!j->is_object() || !j->contains("type") || !(*j)["type"].is_string()) {
         ctx.Error("expected {\"type\": \"" + info->name + "\", \"fields\": {...}}");
         return false;
@@ -217,7 +327,15 @@ Prefab Assets::LoadPrefab(const std::string& relative, std::vector<std::string>&
     return p;
 }
 
+void Assets::ForEachLoaded(std::type_index type,
+                           const std::function<void(const std::shared_ptr<void>&)>& fn) const {
+    const std::string prefix = std::string(type.name()) + "|";
+    for (const auto& [key, asset] : cache_)
+        if (key.starts_with(prefix)) fn(asset);
+}
+
 void Assets::ClearCache() {
+    DropPrefetched();
     cache_.clear();
     prefabs_.clear();
     failed_.clear();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,9 @@ struct ObjectTemplate {
 class Assets {
 public:
     explicit Assets(std::filesystem::path root);
+    ~Assets();
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     static constexpr int kMaxJsonDepth = 512;
 
@@ -95,6 +99,29 @@ public:
     // instance of that type). False with every error appended (file, field, what was expected).
     bool ReadRecordFile(const std::string& relative, std::type_index type, void* record,
                         std::vector<std::string>& errors);
+    // The same for a record that names no other asset (a field that does is an error): it
+    // changes nothing of the folder, so a worker thread may read one.
+    bool ReadPlainRecordFile(const std::string& relative, std::type_index type, void* record,
+                             std::vector<std::string>& errors) const;
+
+    // A loader that needs nothing but the file (read through Resolve) and so may run on a
+    // worker thread: files whose paths end with one of the suffixes are decoded side by side
+    // when a scene is about to be built (Prefetch). Its result must be what the type's loader
+    // makes of the same file.
+    using ParallelLoader = std::function<std::shared_ptr<void>(
+        const Assets&, const std::string& relative, std::vector<std::string>& errors)>;
+    template <class T>
+    void RegisterParallelLoader(std::vector<std::string> suffixes, ParallelLoader loader) {
+        parallel_.push_back({std::type_index(typeid(T)), std::move(suffixes), std::move(loader)});
+    }
+    // Starts decoding, on worker threads, every file among paths that a parallel loader takes
+    // and that is not loaded yet; the Load that asks for one waits for it and keeps it. Returns
+    // how many were started (none where there are no threads, as in the page).
+    std::size_t Prefetch(const std::vector<std::string>& paths);
+    // Whether a parallel loader takes the path.
+    bool TakesInParallel(const std::string& relative) const;
+    // Waits for the decoding under way and forgets what no load asked for.
+    void DropPrefetched();
 
     // Loads (once) and returns the asset; null with errors appended.
     std::shared_ptr<void> Load(std::type_index type, const std::string& relative,
@@ -106,6 +133,16 @@ public:
     }
     Prefab LoadPrefab(const std::string& relative, std::vector<std::string>& errors);
 
+    // Calls fn with every cached asset of type T (the memory report counts textures so).
+    template <class T>
+    void ForEachLoaded(const std::function<void(const T&)>& fn) const {
+        ForEachLoaded(std::type_index(typeid(T)), [&fn](const std::shared_ptr<void>& p) {
+            fn(*static_cast<const T*>(p.get()));
+        });
+    }
+    void ForEachLoaded(std::type_index type,
+                       const std::function<void(const std::shared_ptr<void>&)>& fn) const;
+
     // Forgets everything cached; the next load reads the files again.
     void ClearCache();
     // Forgets the cached assets that nothing else holds (what is in use, and the run-time
@@ -115,9 +152,23 @@ public:
 private:
     std::shared_ptr<void> LoadRecord(std::type_index type, const std::string& relative,
                                      std::vector<std::string>& errors);
+    bool ReadRecordWith(const std::string& relative, std::type_index type, void* record,
+                        std::vector<std::string>& errors, Assets* forFields) const;
+
+    struct Parallel {
+        std::type_index type;
+        std::vector<std::string> suffixes;
+        ParallelLoader loader;
+    };
+    struct Decoded;
+    const Parallel* ParallelFor(const std::string& relative) const;
 
     std::filesystem::path root_;
     std::unordered_map<std::type_index, Loader> loaders_;
+    std::vector<Parallel> parallel_;
+    // "type|path" of the files decoding (or decoded) ahead of their load.
+    std::unordered_map<std::string, std::shared_ptr<Decoded>> prefetched_;
+    std::vector<std::thread> workers_;
     std::unordered_map<std::string, std::shared_ptr<void>> cache_;  // "type|path"
     std::unordered_map<std::string, Prefab> prefabs_;
     // The errors of each asset that failed to load, given again to whoever names it next.

@@ -27,6 +27,21 @@ bool World::MayBuild(std::size_t objects, std::string_view who) const {
 }
 
 Object* World::Instantiate(const Object& original, Object* parent) {
+    return AttachDetached(InstantiateDetached(original), parent);
+}
+
+Object* World::AttachDetached(std::unique_ptr<Object> tree, Object* parent) {
+    if (!tree) return nullptr;
+    if (tree->world_ != this || tree->live_ || tree->parent_) {
+        Log::Debug("AttachDetached: \"" + tree->name_ + "\" is not a detached tree of this world");
+        return nullptr;
+    }
+    Object* raw = tree.get();
+    Attach(std::move(tree), parent);
+    return raw;
+}
+
+std::unique_ptr<Object> World::InstantiateDetached(const Object& original) {
     // Counted before a byte is copied: a copy of a copy of a field doubles each time.
     std::size_t objects = 0;
     std::vector<const Object*> walk{&original};
@@ -82,9 +97,7 @@ Object* World::Instantiate(const Object& original, Object* parent) {
     for (auto& [src, dst] : pairs)
         src->Type()->CopyFields(static_cast<Component*>(dst), static_cast<const Component*>(src),
                                 cc);
-    Object* raw = root.get();
-    Attach(std::move(root), parent);
-    return raw;
+    return root;
 }
 
 }  // namespace furrow

@@ -32,9 +32,13 @@ public:
         entries_.clear();
     }
     void Raise() const {
-        const auto snapshot = entries_;
+        // A snapshot kept for the next raise (a raise inside a handler takes its own).
+        std::vector<std::shared_ptr<Entry>> snapshot = std::move(spare_);
+        snapshot.assign(entries_.begin(), entries_.end());
         for (const auto& e : snapshot)
             if (e->live) e->fn();
+        snapshot.clear();
+        if (snapshot.capacity() > spare_.capacity()) spare_ = std::move(snapshot);
     }
 
 private:
@@ -56,6 +60,7 @@ private:
         }
     }
     std::vector<std::shared_ptr<Entry>> entries_;
+    mutable std::vector<std::shared_ptr<Entry>> spare_;
     Id nextId_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Snapshot.h"
 
 namespace furrow {
 
@@ -73,9 +74,8 @@ MessageArg ArgFor(const OpInfo& op, const MessageArg& arg) {
 int SendMessage(Object& object, std::string_view operation, const MessageArg& arg) {
     int called = 0;
     // Collect first: an operation may add or remove components of this object.
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : object.Components()) targets.emplace_back(c.get());
-    for (auto& r : targets) {
+    const ComponentSnapshot targets(object);
+    for (const Ref<Component>& r : targets) {
         Component* c = r.Get();
         if (!c) continue;
         const TypeInfo* type = c->Type();

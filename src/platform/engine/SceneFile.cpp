@@ -1,6 +1,9 @@
 #include "platform/engine/SceneFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/engine/Log.h"
@@ -32,6 +35,28 @@ public:
 
     std::unique_ptr<Object> BuildObject(const Json& j, const std::string& file,
                                         const std::string& parentPath, IdMap& ids, Nesting depth) {
+        Below below;
+        std::unique_ptr<Object> o = BuildShell(j, file, parentPath, ids, depth, below);
+        if (o && below.children)
+            for (const auto& c : *below.children)
+                if (auto child = BuildObject(c, file, below.path, ids, below.depth))
+                    Adopt(*o, std::move(child));
+        return o;
+    }
+
+    // What an object's children are built with: their array (null when none), the object's path
+    // and their nesting.
+    struct Below {
+        const Json* children = nullptr;
+        std::string path;
+        Nesting depth;
+    };
+
+    // An object without its children, which the caller builds from below (at once, or a
+    // piece at a time).
+    std::unique_ptr<Object> BuildShell(const Json& j, const std::string& file,
+                                       const std::string& parentPath, IdMap& ids, Nesting depth,
+                                       Below& below) {
         LoadContext ctx = Context(file, parentPath, ids);
         if (!j.is_object()) {
             ctx.Fail("an object", j);
@@ -127,13 +152,16 @@ public:
             if (!children.is_array()) {
                 ctx.Sub("children").Fail("an array of objects", children);
             } else {
-                const Nesting below{depth.prefabs, depth.objects + 1};
-                for (const auto& c : children)
-                    if (auto child = BuildObject(c, file, path, ids, below))
-                        Adopt(*o, std::move(child));
+                below.children = &children;
+                below.path = path;
+                below.depth = {depth.prefabs, depth.objects + 1};
             }
         }
         return o;
+    }
+
+    void Adopt(Object& parent, std::unique_ptr<Object> child) {
+        LoaderAccess::AdoptDetached(world_, parent, std::move(child));
     }
 
     std::unique_ptr<Object> BuildPrefabRoot(const PrefabData& prefab, Nesting depth) {
@@ -166,10 +194,6 @@ private:
     void Stop(const LoadContext& ctx, const std::string& why) {
         if (!stopped_) ctx.Error(why);
         stopped_ = true;
-    }
-
-    void Adopt(Object& parent, std::unique_ptr<Object> child) {
-        LoaderAccess::AdoptDetached(world_, parent, std::move(child));
     }
 
     void Register(IdMap& ids, const Json& id, EngineObject* target, const LoadContext& ctx) {
@@ -305,29 +329,151 @@ private:
 
 }  // namespace
 
+// ---------------------------------------------------------------- a scene a piece at a time
+
+struct SceneBuild::State {
+    State(World& world, std::string f) : file(std::move(f)), builder(world, errors), world(world) {}
+
+    // An object of the file still to build, and where it goes.
+    struct Task {
+        const Json* json;
+        Object* parent;  // null: a root
+        std::string parentPath;
+        Nesting depth;
+    };
+
+    std::string file;
+    std::vector<std::string> errors;
+    Builder builder;
+    World& world;
+    std::optional<Json> json;
+    IdMap* ids = nullptr;
+    std::vector<Task> tasks;  // a stack: the file's order, depth first
+    std::vector<std::unique_ptr<Object>> roots;
+    std::size_t total = 1, done = 0;  // objects of the file (the file itself counts one)
+    bool finished = false;
+};
+
+namespace {
+
+// Every string of a file that a parallel loader takes, through the prefabs it names (each once).
+void CollectFiles(Assets& assets, const Json& j, std::vector<std::string>& files,
+                  std::vector<std::string>& prefabs, int depth = 0) {
+    if (depth > Assets::kMaxJsonDepth) return;
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        const bool prefab = text.ends_with(".prefab.json");
+        if (assets.TakesInParallel(text)) {
+            files.push_back(text);
+        } else if ((prefab || text.ends_with(".material.json")) && prefabs.size() < 256 &&
+                   std::find(prefabs.begin(), prefabs.end(), text) == prefabs.end()) {
+            // What prefabs and materials name, too (the build says what is wrong with them).
+            prefabs.push_back(text);
+            std::vector<std::string> ignored;
+            if (prefab) {
+                if (Prefab p = assets.LoadPrefab(text, ignored))
+                    CollectFiles(assets, p->tree, files, prefabs, depth + 1);
+            } else if (auto m = assets.ReadJson(text, nullptr)) {
+                CollectFiles(assets, *m, files, prefabs, depth + 1);
+            }
+        }
+        return;
+    }
+    if (j.is_object() || j.is_array())
+        for (const auto& v : j) CollectFiles(assets, v, files, prefabs, depth + 1);
+}
+
+std::size_t CountObjects(const Json& j) {
+    std::size_t n = 1;
+    if (j.is_object() && j.contains("children") && j["children"].is_array())
+        for (const auto& c : j["children"]) n += CountObjects(c);
+    return n;
+}
+
+}  // namespace
+
+SceneBuild::SceneBuild(World& world, std::string file)
+    : s_(std::make_unique<State>(world, std::move(file))) {}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Done() const {
+    return s_->finished;
+}
+
+float SceneBuild::Progress() const {
+    return s_->finished ? 1.0f
+                        : static_cast<float>(s_->done) /
+                              static_cast<float>(std::max<std::size_t>(1, s_->total));
+}
+
+bool SceneBuild::Step(std::size_t objects) {
+    State& s = *s_;
+    if (s.finished) return true;
+    if (!s.json) {
+        // The file first, in one piece.
+        std::string error;
+        s.json = s.world.GetAssets().ReadJson(s.file, &error);
+        const Json* j = s.json ? &*s.json : nullptr;
+        if (!j) {
+            s.errors.push_back(error);
+        } else if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array()) {
+            s.errors.push_back(s.file + ": expected {\"objects\": [objects]}");
+        } else {
+            for (const auto& [key, value] : j->items())
+                if (key != "objects") s.errors.push_back(s.file + ": unknown key \"" + key + "\"");
+            s.ids = &s.builder.NewScope();
+            // The pictures and sounds it names decode side by side while it is built.
+            std::vector<std::string> files, prefabs;
+            CollectFiles(s.world.GetAssets(), *j, files, prefabs);
+            s.world.GetAssets().Prefetch(files);
+            const Json& list = (*j)["objects"];
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                s.tasks.push_back({&*it, nullptr, "", {}});
+                s.total += CountObjects(*it);
+            }
+        }
+        s.done = 1;
+        if (objects > 0) --objects;
+    }
+    for (; objects > 0 && !s.tasks.empty(); --objects) {
+        State::Task task = std::move(s.tasks.back());
+        s.tasks.pop_back();
+        ++s.done;
+        Builder::Below below;
+        auto o =
+            s.builder.BuildShell(*task.json, s.file, task.parentPath, *s.ids, task.depth, below);
+        if (!o) continue;
+        Object* raw = o.get();
+        if (task.parent)
+            s.builder.Adopt(*task.parent, std::move(o));
+        else
+            s.roots.push_back(std::move(o));
+        if (below.children)
+            for (auto it = below.children->rbegin(); it != below.children->rend(); ++it)
+                s.tasks.push_back({&*it, raw, below.path, below.depth});
+    }
+    if (!s.tasks.empty()) return false;
+    s.world.GetAssets().DropPrefetched();
+    s.builder.RunFixups();
+    for (std::string& e : s.errors) e = EscapeControl(e);
+    if (!s.errors.empty()) s.roots.clear();
+    s.json.reset();
+    s.finished = true;
+    return true;
+}
+
+std::vector<std::unique_ptr<Object>> SceneBuild::TakeRoots(std::vector<std::string>& errors) {
+    errors.insert(errors.end(), s_->errors.begin(), s_->errors.end());
+    s_->errors.clear();
+    return std::move(s_->roots);
+}
+
 std::vector<std::unique_ptr<Object>> BuildSceneTree(World& world, const std::string& file,
                                                     std::vector<std::string>& errors) {
-    std::vector<std::unique_ptr<Object>> roots;
-    std::string error;
-    auto j = world.GetAssets().ReadJson(file, &error);
-    if (!j) {
-        errors.push_back(error);
-        return roots;
-    }
-    if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array()) {
-        errors.push_back(file + ": expected {\"objects\": [objects]}");
-        return roots;
-    }
-    for (const auto& [key, value] : j->items())
-        if (key != "objects") errors.push_back(file + ": unknown key \"" + key + "\"");
-    Builder b(world, errors);
-    IdMap& ids = b.NewScope();
-    for (const auto& o : (*j)["objects"])
-        if (auto root = b.BuildObject(o, file, "", ids, {})) roots.push_back(std::move(root));
-    b.RunFixups();
-    for (std::string& e : errors) e = EscapeControl(e);
-    if (!errors.empty()) roots.clear();
-    return roots;
+    SceneBuild build(world, file);
+    build.Step(SIZE_MAX);
+    return build.TakeRoots(errors);
 }
 
 std::unique_ptr<Object> BuildPrefabTree(World& world, const PrefabData& prefab,

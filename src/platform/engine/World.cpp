@@ -1,6 +1,7 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/Assets.h"
@@ -45,6 +46,8 @@ World::World(std::shared_ptr<Assets> assets)
 }
 
 World::~World() {
+    idleWork_.clear();
+    idleWorkAdded_.clear();
     std::vector<std::unique_ptr<Object>>* all[] = {&activeScene_->roots, &survivors_.roots};
     for (auto* roots : all)
         for (std::size_t i = 0; i < roots->size(); ++i) DestroyTree(*(*roots)[i]);
@@ -408,6 +411,7 @@ void World::ForEachSystem(const std::function<void(WorldSystem&)>& fn) {
 //   7. animation                           (systems' Animate)
 //   8. deferred destroys, then scene loads
 //   9. render and audio                    (systems' Present)
+//  10. work ahead of need, within its budget (AddIdleWork)
 void World::Step(float realDeltaTime) {
     g_current = this;
     realDeltaTime = std::max(0.0f, realDeltaTime);
@@ -452,11 +456,38 @@ void World::Step(float realDeltaTime) {
     if (prefs_) prefs_->Poll();
     componentGraveyard_.clear();
     graveyard_.clear();
+    RunIdleWork();
+}
+
+void World::AddIdleWork(Component& owner, std::function<bool()> step) {
+    if (owner.destroyed_ || !step) return;
+    // Joins at the next walk: a step may add work while it runs.
+    idleWorkAdded_.push_back({Ref<Component>(&owner), std::move(step)});
+}
+
+// Turn about, each piece of work a step at a time, until the budget is spent; at least one step
+// a frame, so that work goes on however slow the clock says the machine is.
+void World::RunIdleWork() {
+    for (IdleWork& w : idleWorkAdded_) idleWork_.push_back(std::move(w));
+    idleWorkAdded_.clear();
+    if (idleWork_.empty()) return;
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(kIdleWorkBudget);
+    do {
+        if (nextIdleWork_ >= idleWork_.size()) nextIdleWork_ = 0;
+        IdleWork& work = idleWork_[nextIdleWork_];
+        if (!work.owner || work.step())
+            idleWork_.erase(idleWork_.begin() + static_cast<std::ptrdiff_t>(nextIdleWork_));
+        else
+            ++nextIdleWork_;
+    } while (!idleWork_.empty() && Clock::now() < end);
 }
 
 void World::RunFirstRuns() {
-    auto queue = std::move(firstRuns_);
-    firstRuns_.clear();
+    if (firstRuns_.empty()) return;
+    // Those queued meanwhile wait for the next frame; both lists keep their room.
+    std::vector<Ref<Component>>& queue = firstRunsNow_;
+    queue.swap(firstRuns_);
     for (auto& ref : queue) {
         Component* c = ref.Get();
         if (!c) continue;
@@ -465,6 +496,7 @@ void World::RunFirstRuns() {
         c->firstRunDone_ = true;
         c->OnFirstRun();
     }
+    queue.clear();
 }
 
 std::int64_t World::FixedStepTicks() const {
@@ -755,19 +787,28 @@ void World::ReloadActiveScene() {
         LoadSceneFile(activeScene_->file);
 }
 
+std::string World::SceneFileOf(const std::string& file, int buildIndex, std::string* error) const {
+    if (buildIndex < 0) return file;
+    if (buildIndex >= static_cast<int>(buildList_.size())) {
+        *error = "scene build index " + std::to_string(buildIndex) + " is not in the build list (" +
+                 std::to_string(buildList_.size()) + " scenes)";
+        return {};
+    }
+    return buildList_[static_cast<std::size_t>(buildIndex)];
+}
+
 std::unique_ptr<Scene> World::BuildScene(const std::string& fileIn, int buildIndex,
                                          std::string* error) {
-    std::string file = fileIn;
-    if (buildIndex >= 0) {
-        if (buildIndex >= static_cast<int>(buildList_.size())) {
-            *error = "scene build index " + std::to_string(buildIndex) +
-                     " is not in the build list (" + std::to_string(buildList_.size()) + " scenes)";
-            return nullptr;
-        }
-        file = buildList_[static_cast<std::size_t>(buildIndex)];
-    }
+    const std::string file = SceneFileOf(fileIn, buildIndex, error);
+    if (file.empty() && buildIndex >= 0) return nullptr;
     std::vector<std::string> errors;
     auto roots = BuildSceneTree(*this, file, errors);
+    return StageScene(std::move(roots), errors, file, buildIndex, error);
+}
+
+std::unique_ptr<Scene> World::StageScene(std::vector<std::unique_ptr<Object>> roots,
+                                         std::vector<std::string>& errors, const std::string& file,
+                                         int buildIndex, std::string* error) {
     if (!errors.empty()) {
         std::string joined;
         for (const auto& e : errors) joined += (joined.empty() ? "" : "\n") + e;
@@ -832,14 +873,41 @@ bool World::LoadSceneFileNow(const std::string& file) {
     return LoadNow(file, -1);
 }
 
+bool World::BuildAsync(PendingLoad& p) {
+    if (!p.build) {
+        std::string error;
+        const std::string file = SceneFileOf(p.file, p.buildIndex, &error);
+        if (file.empty() && p.buildIndex >= 0) {
+            p.async->error_ = error;
+            return true;
+        }
+        p.file = file;
+        p.build = std::make_unique<SceneBuild>(*this, file);
+    }
+    p.build->Step(kAsyncObjectsPerFrame);
+    p.async->progress_ = 0.9f * p.build->Progress();
+    if (!p.build->Done()) return false;
+    std::vector<std::string> errors;
+    auto roots = p.build->TakeRoots(errors);
+    p.build.reset();
+    std::string error;
+    p.staged = StageScene(std::move(roots), errors, p.file, p.buildIndex, &error);
+    if (!p.staged) p.async->error_ = error;
+    return true;
+}
+
 void World::ProcessSceneLoads() {
     if (pendingLoads_.empty()) return;
     auto loads = std::move(pendingLoads_);
     pendingLoads_.clear();
     for (auto& p : loads) {
+        if (p.async && !p.staged && !BuildAsync(p)) {
+            pendingLoads_.push_back(std::move(p));  // more of it next frame
+            continue;
+        }
         if (!p.staged) {
-            std::string error;
-            p.staged = BuildScene(p.file, p.buildIndex, &error);
+            std::string error = p.async ? p.async->error_ : std::string();
+            if (!p.async) p.staged = BuildScene(p.file, p.buildIndex, &error);
             if (!p.staged) {
                 lastLoadError_ = error;
                 Log::Debug(error);

@@ -17,6 +17,7 @@ namespace furrow {
 
 class Assets;
 class Preferences;
+class SceneBuild;
 class World;
 
 // A piece of the runtime plugged into the world: physics, rendering, audio, services. Each hook
@@ -133,6 +134,12 @@ public:
     // as the original is. Null with a log line if a component type cannot be copied, or if the
     // copy is more than a run-time build may make (MayBuild).
     Object* Instantiate(const Object& original, Object* parent = nullptr);
+    // The same copy, made ahead of the frame that needs it: it belongs to no scene, nothing runs
+    // on it and no search finds it until AttachDetached places it. Null with a log line as above.
+    std::unique_ptr<Object> InstantiateDetached(const Object& original);
+    // Places a tree made by InstantiateDetached (or a prefab's, BuildPrefabTree) under parent,
+    // or at the root, and activates it as Instantiate does; null for a tree of another world.
+    Object* AttachDetached(std::unique_ptr<Object> tree, Object* parent = nullptr);
 
     // What a scene file may build in one load, prefab instances included; what one run-time
     // build (a copy, a field's cells, a spawn) may build is held to the same figure.
@@ -169,6 +176,12 @@ public:
     // ---- frame
     // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
     void Step(float realDeltaTime);
+    // Work done ahead of need, whose results nothing sees until they are used (copies made
+    // before the frame that places them): step runs at the end of each frame, again and again
+    // within the frame's small budget for such work, until it returns true or its owner is
+    // destroyed. It runs whether the owner is active or not.
+    void AddIdleWork(Component& owner, std::function<bool()> step);
+    static constexpr double kIdleWorkBudget = 0.001;  // seconds a frame, all idle work together
     // Calls OnApplicationQuit on every live component and asks the main loop to end.
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
@@ -222,8 +235,11 @@ private:
         std::string file;
         int buildIndex = -1;
         std::shared_ptr<AsyncSceneLoad> async;
+        std::unique_ptr<SceneBuild> build;  // an asynchronous load under way
         std::unique_ptr<Scene> staged;
     };
+    // Objects an asynchronous load builds each frame (a prefab instance counts one).
+    static constexpr std::size_t kAsyncObjectsPerFrame = 200;
 
     void ForEachSystem(const std::function<void(WorldSystem&)>& fn);
     void RunFirstRuns();
@@ -232,11 +248,20 @@ private:
     void WalkTicks(int list, void (Component::*hook)());
     void ResumeSequences();
     void RunInvokes();
+    void RunIdleWork();
     void FlushDestroys();
     void ProcessSceneLoads();
     void SwitchToScene(std::unique_ptr<Scene> scene);
     bool LoadNow(const std::string& file, int buildIndex);
     std::unique_ptr<Scene> BuildScene(const std::string& file, int buildIndex, std::string* error);
+    // The file of a load by build index (or the file itself); empty with an error when the
+    // index is not in the build list.
+    std::string SceneFileOf(const std::string& file, int buildIndex, std::string* error) const;
+    std::unique_ptr<Scene> StageScene(std::vector<std::unique_ptr<Object>> roots,
+                                      std::vector<std::string>& errors, const std::string& file,
+                                      int buildIndex, std::string* error);
+    // One frame's piece of an asynchronous load; true once it is staged or has failed.
+    bool BuildAsync(PendingLoad& p);
     void ActivateComponent(Component& c);
     void StartRunning(Component& c);
     void StopRunning(Component& c, bool objectDeactivated);
@@ -275,9 +300,17 @@ private:
     std::vector<Component*> ticks_[3];
     bool ticksDirty_[3] = {false, false, false};
     std::vector<Ref<Component>> firstRuns_;
+    std::vector<Ref<Component>> firstRunsNow_;  // the ones RunFirstRuns is calling
     std::list<SequenceSlot> sequences_;
     SequenceId nextSequenceId_ = 1;
     std::list<InvokeSlot> invokes_;
+    struct IdleWork {
+        Ref<Component> owner;
+        std::function<bool()> step;
+    };
+    std::vector<IdleWork> idleWork_;
+    std::vector<IdleWork> idleWorkAdded_;
+    std::size_t nextIdleWork_ = 0;
     std::vector<Ref<Object>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed at once, freed at frame end

@@ -71,4 +71,8 @@ PhysicsWorld::Counts PhysicsWorld::GetCounts() const {
     return sim_->GetCounts();
 }
 
+std::size_t PhysicsWorld::MemoryBytes() const {
+    return sim_->MemoryBytes();
+}
+
 }  // namespace furrow

@@ -69,10 +69,13 @@ public:
         std::size_t staticColliders = 0;  // in the grid (solid and trigger)
         std::size_t movingColliders = 0;  // belonging to bodies
         std::size_t bodies = 0;
-        std::size_t simulationObjects = 0;  // entries of the Bullet world
-        std::size_t overlaps = 0;           // trigger pairs overlapping after the last step
+        std::size_t simulationObjects = 0;   // entries of the Bullet world
+        std::size_t remeasuredEachStep = 0;  // of those, the ones whose bounds a step refits
+        std::size_t overlaps = 0;            // trigger pairs overlapping after the last step
     };
     Counts GetCounts() const;
+    // Bytes the physics holds: Bullet's allocations (the process's) and the colliders' records.
+    std::size_t MemoryBytes() const;
 
 private:
     friend class physics::Simulation;

@@ -1,7 +1,9 @@
 #include "platform/physics/Simulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Snapshot.h"
 #include "platform/physics/BulletAccess.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -119,6 +122,42 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Bullet's allocations, counted: each block carries its size in front of it.
+std::atomic<std::size_t> g_bulletBytes{0};
+constexpr std::size_t kHeader = 16;  // keeps malloc's alignment
+
+void* CountedAlloc(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    g_bulletBytes.fetch_add(size, std::memory_order_relaxed);
+    return block + kHeader;
+}
+
+void CountedFree(void* memory) {
+    if (!memory) return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    g_bulletBytes.fetch_sub(size, std::memory_order_relaxed);
+    std::free(block);
+}
+
+// Before main, so that no block is freed by another allocator than the one that made it.
+[[maybe_unused]] const bool g_countingBullet = [] {
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
+    return true;
+}();
+
+// Bullet's own pools hold 4096 contacts and 4096 pair algorithms up front (4 MB); the game has
+// a few dozen of each, and Bullet allocates past a pool when it runs out.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- setup
@@ -132,7 +171,7 @@ BodyState::BodyState() : compound(std::make_unique<btCompoundShape>(false)) {
 BodyState::~BodyState() = default;
 
 Simulation::Simulation()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -282,6 +321,10 @@ void Simulation::Resolve(std::uint32_t slot) {
             world_->addCollisionObject(
                 e.solidObject.get(), btBroadphaseProxy::StaticFilter,
                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            // Asleep, Bullet leaves its bounds alone each step (they were measured on the way
+            // in, and a move takes it out and back in); bodies still collide with it, since an
+            // awake body keeps the pair alive, and rays still find it in the broadphase.
+            e.solidObject->forceActivationState(ISLAND_SLEEPING);
         }
         return;
     }
@@ -705,7 +748,10 @@ void Simulation::FindOverlaps() {
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
 
     // Leaves first, then enters; both sides of a pair are counted in its entries.
-    std::vector<std::uint64_t> leaves, enters;
+    std::vector<std::uint64_t>& leaves = leaves_;
+    std::vector<std::uint64_t>& enters = enters_;
+    leaves.clear();
+    enters.clear();
     std::set_difference(overlaps_.begin(), overlaps_.end(), found_.begin(), found_.end(),
                         std::back_inserter(leaves));
     std::set_difference(found_.begin(), found_.end(), overlaps_.begin(), overlaps_.end(),
@@ -755,7 +801,8 @@ Simulation::Event Simulation::MakeEvent(std::uint64_t key, bool enter) {
 
 void Simulation::Dispatch() {
     if (events_.empty()) return;
-    std::vector<Event> events;
+    // Kept from step to step: a frame of events allocates nothing.
+    std::vector<Event>& events = dispatching_;
     events.swap(events_);
     for (const Event& ev : events) {
         if (ev.enter && (!Registered(ev.slot[0], ev.generation[0]) ||
@@ -767,15 +814,14 @@ void Simulation::Dispatch() {
             if (ev.body[side]) Deliver(ev.body[side], ev.enter, other);
         }
     }
+    events.clear();
 }
 
 void Simulation::Deliver(const Ref<Object>& target, bool enter, const Ref<Collider>& other) {
     Object* o = target.Get();
     if (!o || !o->ActiveInHierarchy()) return;
     // Handlers may add, remove or destroy components, or the object itself.
-    std::vector<Ref<Component>> components;
-    components.reserve(o->Components().size());
-    for (const auto& c : o->Components()) components.emplace_back(c.get());
+    const ComponentSnapshot components(*o);
     for (const Ref<Component>& ref : components) {
         o = target.Get();
         if (!o || !o->ActiveInHierarchy()) return;
@@ -862,6 +908,19 @@ bool Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction, fl
     return true;
 }
 
+std::size_t Simulation::BulletBytes() {
+    return g_bulletBytes.load(std::memory_order_relaxed);
+}
+
+std::size_t Simulation::MemoryBytes() const {
+    std::size_t bytes = BulletBytes() + grid_.MemoryBytes() +
+                        entries_.capacity() * sizeof(ColliderEntry) +
+                        bodies_.capacity() * sizeof(BodyEntry) + watch_.capacity() * sizeof(Watch) +
+                        staticByObject_.size() * 32 + overlaps_.capacity() * 8 * 2;
+    for (const BodyEntry& b : bodies_) bytes += b.colliders.capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
 PhysicsWorld::Counts Simulation::GetCounts() const {
     PhysicsWorld::Counts c;
     c.staticColliders = grid_.Size();
@@ -871,6 +930,10 @@ PhysicsWorld::Counts Simulation::GetCounts() const {
             c.movingColliders += b.colliders.size();
         }
     c.simulationObjects = static_cast<std::size_t>(world_->getNumCollisionObjects());
+    // Bullet refits the bounds of its awake objects every step (all-bounds updating is off).
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (objects[i]->isActive()) ++c.remeasuredEachStep;
     c.overlaps = overlaps_.size();
     return c;
 }

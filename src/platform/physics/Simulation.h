@@ -60,6 +60,9 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  RaycastHit& hit, bool hitTriggers, bool staticOnly = false);
     PhysicsWorld::Counts GetCounts() const;
+    std::size_t MemoryBytes() const;
+    // Bytes Bullet holds, in every world of the process (its allocator counts them).
+    static std::size_t BulletBytes();
     btDiscreteDynamicsWorld& Bullet() { return *world_; }
     glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
@@ -158,6 +161,8 @@ private:
     std::vector<std::uint64_t> found_;     // scratch of the current step
     std::vector<std::uint32_t> movers_;    // scratch: placed colliders of bodies
     std::vector<Event> events_;
+    std::vector<Event> dispatching_;              // the events being delivered
+    std::vector<std::uint64_t> leaves_, enters_;  // scratch of FindOverlaps
 };
 
 }  // namespace furrow::physics

@@ -30,6 +30,15 @@ bool StaticGrid::Insert(std::uint32_t id, const Aabb& box) {
     return true;
 }
 
+std::size_t StaticGrid::MemoryBytes() const {
+    constexpr std::size_t kNode = 48;  // a hash node: key, vector, link, cached hash
+    std::size_t bytes = buckets_.bucket_count() * sizeof(void*) +
+                        ranges_.capacity() * sizeof(Range) +
+                        big_.capacity() * sizeof(std::uint32_t);
+    for (const auto& [key, ids] : buckets_) bytes += kNode + ids.capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
 void StaticGrid::Remove(std::uint32_t id) {
     if (id >= ranges_.size() || !ranges_[id].used) return;
     Range& r = ranges_[id];

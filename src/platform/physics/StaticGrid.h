@@ -26,6 +26,8 @@ public:
     bool Insert(std::uint32_t id, const Aabb& box);
     void Remove(std::uint32_t id);
     std::size_t Size() const { return count_; }
+    // Bytes its buckets and records hold, about.
+    std::size_t MemoryBytes() const;
 
     // Calls fn(id) for every entry whose grid cells touch the box. An entry spanning several
     // cells is reported once per cell; callers filter repeats.

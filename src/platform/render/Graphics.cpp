@@ -53,6 +53,22 @@ glm::vec3 Rgb(const glm::vec4& c) {
     return glm::vec3(c);
 }
 
+// A stable sort of a few elements that needs no buffer (std::stable_sort allocates one).
+template <class T, class Less>
+void SortFew(std::vector<T>& v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
+// Resizes a list cleared for the frame: past its room it takes half as much again, since
+// after a clear a resize takes only what it is asked for, and a view that takes in one more
+// each frame would reallocate every frame.
+template <class T>
+void ResizeWithRoom(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() * 3 / 2));
+    v.resize(n);
+}
+
 }  // namespace
 
 // Per-frame working lists, kept between frames so a steady scene allocates nothing.
@@ -73,7 +89,14 @@ struct Graphics::Scratch {
     };
     std::vector<Moving> moving;
     std::vector<Look> looks;
-    std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> lookOf;
+    // A look's index in looks, when its stamp is this frame's: kept across frames so a look
+    // seen before costs no new entry.
+    struct LookSlot {
+        std::uint64_t frame = 0;
+        std::uint32_t look = 0;
+    };
+    std::unordered_map<BatchKey, LookSlot, BatchKeyHash> lookOf;
+    std::uint64_t frame = 0;
 
     struct Item {
         std::uint32_t batch;
@@ -84,6 +107,7 @@ struct Graphics::Scratch {
     std::vector<DrawBatch> batches;
     std::vector<bool> transparent;
     std::vector<std::pair<int, const glm::mat4*>> casters;
+    std::vector<Camera*> order;
 };
 
 void CameraPass::Clear() {
@@ -462,7 +486,9 @@ void Graphics::SortRenderers() {
     Scratch& sc = *scratch_;
     sc.moving.clear();
     sc.looks.clear();
-    sc.lookOf.clear();
+    // Looks of materials long gone pile up over scene loads; start again now and then.
+    if (sc.lookOf.size() > 1024) sc.lookOf.clear();
+    ++sc.frame;
     if (watch_ >= 0 && world_) {
         world_->TakeTransformChanges(watch_, moved_);
         for (const Ref<Object>& ref : moved_) {
@@ -512,8 +538,9 @@ void Graphics::Note(const MeshRenderer& r, const glm::mat4& model) {
     const glm::vec4 color = r.overrideColor_ ? r.color_ : m.color;
     const BatchKey key{r.material_.Get(), static_cast<int>(r.mesh_), color.a < 0.999f,
                        r.receiveShadows_ && !m.unlit};
-    auto [it, fresh] = sc.lookOf.try_emplace(key, static_cast<std::uint32_t>(sc.looks.size()));
-    if (fresh) {
+    Scratch::LookSlot& slot = sc.lookOf[key];
+    if (slot.frame != sc.frame) {
+        slot = {sc.frame, static_cast<std::uint32_t>(sc.looks.size())};
         Scratch::Look look;
         look.batch.mesh = r.mesh_;
         look.batch.texture = m.mainTexture.ptr;
@@ -528,7 +555,7 @@ void Graphics::Note(const MeshRenderer& r, const glm::mat4& model) {
                   glm::length(glm::vec3(model[2]))});
     const Material* shared = r.material_.Get();
     sc.moving.push_back(
-        {model, color, PrimitiveMeshData(r.mesh_).boundingRadius * scale, it->second,
+        {model, color, PrimitiveMeshData(r.mesh_).boundingRadius * scale, slot.look,
          r.castShadows_ && !(shared && (shared->unlit || shared->color.a < 0.999f))});
 }
 
@@ -561,9 +588,9 @@ void Graphics::BuildFrame() {
         L.lightColor = Rgb(light.color) * std::clamp(light.intensity, 0.0f, 8.0f);
     }
 
-    std::vector<Camera*> order = cameras_.items;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& order = scratch_->order;
+    order.assign(cameras_.items.begin(), cameras_.items.end());
+    SortFew(order, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     // A camera that clears the whole screen hides everything drawn before it: the cameras
     // before the last such one are not drawn at all.
     const auto coversAndClears = [](const Camera* c) {
@@ -587,7 +614,8 @@ void Graphics::BuildFrame() {
                 (now.empty() ||
                  std::memcmp(now.data(), before.data(), now.size() * sizeof(T)) == 0))
                 return true;
-            before.assign(now.begin(), now.end());
+            ResizeWithRoom(before, now.size());
+            std::copy(now.begin(), now.end(), before.begin());
             return false;
         };
         PassHistory& h = history_[i];
@@ -649,7 +677,7 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
         offset += b.count;
         b.count = 0;
     }
-    pass.instances.resize(sc.items.size());
+    ResizeWithRoom(pass.instances, sc.items.size());
     for (const auto& item : sc.items) {
         DrawBatch& b = sc.batches[item.batch];
         const Scratch::Moving& mv = sc.moving[item.moving];
@@ -661,9 +689,8 @@ void Graphics::BuildPass(const Camera& camera, CameraPass& pass) {
     auto distance = [&](const DrawBatch& b) {
         return glm::length(glm::vec3(pass.instances[b.first].model[3]) - pass.position);
     };
-    std::stable_sort(
-        pass.transparent.begin(), pass.transparent.end(),
-        [&](const DrawBatch& a, const DrawBatch& b) { return distance(a) > distance(b); });
+    SortFew(pass.transparent,
+            [&](const DrawBatch& a, const DrawBatch& b) { return distance(a) > distance(b); });
 
     BuildShadows(camera, pass);
     BuildSprites(camera, pass);
@@ -744,7 +771,7 @@ void Graphics::BuildShadows(const Camera& camera, CameraPass& pass) {
                                           .count = counts[static_cast<std::size_t>(m)]});
         offset += counts[static_cast<std::size_t>(m)];
     }
-    pass.shadowInstances.resize(casters.size());
+    ResizeWithRoom(pass.shadowInstances, casters.size());
     for (const auto& [mesh, model] : casters)
         pass.shadowInstances[at[static_cast<std::size_t>(mesh)]++].model = *model;
     statics_.AddShadowDraws(frustum, pass);
@@ -836,12 +863,28 @@ void RegisterRenderTypes() {
 
 void RegisterRenderLoaders(Assets& assets) {
     assets.RegisterLoader<Texture>(LoadTextureAsset);
+    assets.RegisterParallelLoader<Texture>({".png", ".jpg", ".tga", ".texture.json"},
+                                           LoadTextureFile);
     assets.RegisterLoader<Material>([](Assets& a, const std::string& relative,
                                        std::vector<std::string>& errors) -> std::shared_ptr<void> {
         auto m = std::make_shared<Material>();
         if (!a.ReadRecordFile(relative, typeid(Material), m.get(), errors)) return nullptr;
         return m;
     });
+}
+
+Graphics::Memory Graphics::MemoryUse() const {
+    Memory m;
+    for (int i = 0; i < kPrimitiveMeshCount; ++i) {
+        const MeshData& mesh = PrimitiveMeshData(static_cast<PrimitiveMesh>(i));
+        m.meshBytes += mesh.vertices.capacity() * sizeof(MeshVertex) +
+                       mesh.indices.capacity() * sizeof(std::uint16_t);
+    }
+    m.meshBytes += statics_.MemoryBytes();
+    if (world_)
+        world_->GetAssets().ForEachLoaded<Texture>(
+            [&m](const Texture& t) { m.textureBytes += t.pixels.capacity(); });
+    return m;
 }
 
 }  // namespace furrow

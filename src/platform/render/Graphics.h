@@ -52,6 +52,13 @@ public:
     // Pixels of the screen (window drawable).
     glm::ivec2 ScreenSize() const;
     const FrameStats& Stats() const { return stats_; }
+    // What the renderer holds in memory: the built-in meshes and the static scene's instances
+    // and merged geometry; the pixels of every texture loaded.
+    struct Memory {
+        std::size_t meshBytes = 0;
+        std::size_t textureBytes = 0;
+    };
+    Memory MemoryUse() const;
     RenderDevice& Device() { return *device_; }
     // The frame handed to the device last (tests inspect batches and passes).
     const RenderFrame& LastFrame() const { return frame_; }

@@ -825,4 +825,16 @@ void StaticScene::Draws(const Frustum& frustum, const glm::vec3* eye, CameraPass
     }
 }
 
+std::size_t StaticScene::MemoryBytes() const {
+    std::size_t bytes = members_.capacity() * sizeof(Member) + batches_.capacity() * sizeof(Batch) +
+                        blocks_.capacity() * sizeof(Block);
+    for (const Block& b : blocks_)
+        bytes += b.instances.capacity() * sizeof(InstanceData) +
+                 b.vertices.capacity() * sizeof(MergedVertex) +
+                 b.indices.capacity() * sizeof(std::uint16_t) + b.runs.capacity() * sizeof(Run) +
+                 b.members.capacity() * sizeof(std::uint32_t);
+    for (const Batch& b : batches_) bytes += b.members.capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
 }  // namespace furrow

@@ -52,6 +52,8 @@ public:
     void AddShadowDraws(const Frustum& light, CameraPass& pass);
 
     std::size_t Count() const { return count_; }
+    // Bytes of the instances and merged geometry it keeps, and of its records of them.
+    std::size_t MemoryBytes() const;
     // Changes whenever a shadow of what is kept may have changed (a caster placed, moved or
     // gone); not for colours.
     std::uint64_t CasterRevision() const { return casterRevision_; }

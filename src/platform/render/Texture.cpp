@@ -121,8 +121,42 @@ glm::u8vec4 Texture::Pixel(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relative,
-                                       std::vector<std::string>& errors) {
+namespace {
+
+// An image file's pixels into the texture, the bottom row first.
+bool ReadImageInto(const Assets& assets, Texture& texture, const std::string& relative,
+                   std::vector<std::string>& errors) {
+    std::string error;
+    auto file = assets.Resolve(texture.image, &error);
+    if (!file) {
+        errors.push_back((texture.image == relative ? "" : relative + ": ") + error);
+        return false;
+    }
+    auto image = ReadImageFile(*file, &error);
+    if (!image) {
+        errors.push_back(texture.image + ": not a readable image");
+        return false;
+    }
+    if (image->width > kMaxTextureSize || image->height > kMaxTextureSize) {
+        errors.push_back(texture.image + ": larger than 4096 pixels");
+        return false;
+    }
+    texture.width = image->width;
+    texture.height = image->height;
+    // Files store the top row first; textures keep v = 0 at the bottom.
+    texture.pixels.resize(image->rgba.size());
+    const std::size_t row = static_cast<std::size_t>(image->width) * 4;
+    for (int y = 0; y < image->height; ++y)
+        std::copy_n(image->rgba.data() + static_cast<std::size_t>(image->height - 1 - y) * row, row,
+                    texture.pixels.data() + static_cast<std::size_t>(y) * row);
+    ++texture.version;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<void> LoadTextureFile(const Assets& assets, const std::string& relative,
+                                      std::vector<std::string>& errors) {
     auto texture = std::make_shared<Texture>();
     std::string lower = relative;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -130,7 +164,7 @@ std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relati
     if (lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".tga")) {
         texture->kind = Texture::Kind::Image;
         texture->image = relative;
-    } else if (!assets.ReadRecordFile(relative, typeid(Texture), texture.get(), errors)) {
+    } else if (!assets.ReadPlainRecordFile(relative, typeid(Texture), texture.get(), errors)) {
         return nullptr;
     }
     if (texture->kind != Texture::Kind::Image) {
@@ -141,31 +175,13 @@ std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relati
         }
         return texture;
     }
-    std::string error;
-    auto file = assets.Resolve(texture->image, &error);
-    if (!file) {
-        errors.push_back((texture->image == relative ? "" : relative + ": ") + error);
-        return nullptr;
-    }
-    auto image = ReadImageFile(*file, &error);
-    if (!image) {
-        errors.push_back(texture->image + ": not a readable image");
-        return nullptr;
-    }
-    if (image->width > kMaxTextureSize || image->height > kMaxTextureSize) {
-        errors.push_back(texture->image + ": larger than 4096 pixels");
-        return nullptr;
-    }
-    texture->width = image->width;
-    texture->height = image->height;
-    // Files store the top row first; textures keep v = 0 at the bottom.
-    texture->pixels.resize(image->rgba.size());
-    const std::size_t row = static_cast<std::size_t>(image->width) * 4;
-    for (int y = 0; y < image->height; ++y)
-        std::copy_n(image->rgba.data() + static_cast<std::size_t>(image->height - 1 - y) * row, row,
-                    texture->pixels.data() + static_cast<std::size_t>(y) * row);
-    ++texture->version;
+    if (!ReadImageInto(assets, *texture, relative, errors)) return nullptr;
     return texture;
+}
+
+std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relative,
+                                       std::vector<std::string>& errors) {
+    return LoadTextureFile(assets, relative, errors);
 }
 
 void RegisterTextureTypes() {

@@ -54,6 +54,9 @@ struct Texture {
 // generating or reading its pixels. Used as the Assets loader for Texture.
 std::shared_ptr<void> LoadTextureAsset(Assets& assets, const std::string& relative,
                                        std::vector<std::string>& errors);
+// The same, reading only the file: it may run on a worker thread ahead of the load.
+std::shared_ptr<void> LoadTextureFile(const Assets& assets, const std::string& relative,
+                                      std::vector<std::string>& errors);
 
 void RegisterTextureTypes();
 

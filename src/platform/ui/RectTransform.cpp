@@ -80,16 +80,19 @@ UiPlacement PlaceChild(const Object& child, const RectTransform* rt, const UiPla
     return p;
 }
 
+namespace {
+
+// From the canvas (or the screen) down to the object, as deep as its hierarchy.
+UiPlacement PlaceFrom(const Object* o, const Canvas* canvas, glm::vec2 screenSize) {
+    if (!o || (canvas && o == &canvas->GetObject()))
+        return canvas ? CanvasPlacement(*canvas, screenSize) : ScreenPlacement(screenSize);
+    return PlaceChild(*o, PlaceFrom(o->Parent(), canvas, screenSize));
+}
+
+}  // namespace
+
 UiPlacement PlaceOnScreen(const Object& object, glm::vec2 screenSize) {
-    const Canvas* canvas = Canvas::RootOf(object);
-    std::vector<const Object*> chain;
-    for (const Object* o = &object; o; o = o->Parent()) {
-        if (canvas && o == &canvas->GetObject()) break;
-        chain.push_back(o);
-    }
-    UiPlacement p = canvas ? CanvasPlacement(*canvas, screenSize) : ScreenPlacement(screenSize);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = PlaceChild(**it, p);
-    return p;
+    return PlaceFrom(&object, Canvas::RootOf(object), screenSize);
 }
 
 // ---------------------------------------------------------------- RectTransform

@@ -1,7 +1,6 @@
 #include "platform/ui/UiFonts.h"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include <imgui.h>
@@ -28,8 +27,11 @@ constexpr const char* kSystemFolder = "/usr/share/fonts/truetype/dejavu";
 bool ReadFont(const std::filesystem::path& file, std::vector<unsigned char>& out) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    out.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(out.data()), size)) out.clear();
     if (out.size() < 12) return false;
     const int offset = stbtt_GetFontOffsetForIndex(out.data(), 0);
     stbtt_fontinfo info;
@@ -69,8 +71,10 @@ UiFonts::UiFonts(const std::vector<std::filesystem::path>& folders)
         for (const auto& f : folders) where += (where.empty() ? "" : ", ") + f.string();
         Log::Debug("UI: no DejaVu fonts in " + where + "; text uses the built-in font");
     }
-    if (!regularFile_.empty()) files_.push_back(std::move(regular));
-    if (!boldFile.empty()) files_.push_back(std::move(bold));
+    // Alive until the atlas is built.
+    std::vector<std::vector<unsigned char>> files;
+    if (!regularFile_.empty()) files.push_back(std::move(regular));
+    if (!boldFile.empty()) files.push_back(std::move(bold));
 
     atlas_->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     for (float size : kBakedSizes) {
@@ -83,12 +87,12 @@ UiFonts::UiFonts(const std::vector<std::filesystem::path>& folders)
         ImFont* r = nullptr;
         ImFont* b = nullptr;
         if (!regularFile_.empty()) {
-            r = atlas_->AddFontFromMemoryTTF(files_[0].data(), static_cast<int>(files_[0].size()),
+            r = atlas_->AddFontFromMemoryTTF(files[0].data(), static_cast<int>(files[0].size()),
                                              size, &cfg, ranges);
             b = boldFile.empty()
                     ? r
                     : atlas_->AddFontFromMemoryTTF(
-                          files_[1].data(), static_cast<int>(files_[1].size()), size, &cfg, ranges);
+                          files[1].data(), static_cast<int>(files[1].size()), size, &cfg, ranges);
         } else {
             r = b = atlas_->AddFontDefault(&cfg);
         }
@@ -96,6 +100,9 @@ UiFonts::UiFonts(const std::vector<std::filesystem::path>& folders)
         bold_.push_back(b);
     }
     atlas_->Build();
+    // The glyphs are baked: the font files (and the atlas's copy of them for every size, 4 MB
+    // together) are not read again.
+    atlas_->ClearInputData();
 }
 
 UiFonts::~UiFonts() = default;

@@ -39,8 +39,7 @@ public:
 
 private:
     std::unique_ptr<ImFontAtlas> atlas_;
-    std::vector<std::vector<unsigned char>> files_;  // font data, alive as long as the atlas
-    std::vector<ImFont*> regular_;                   // by baked size
+    std::vector<ImFont*> regular_;  // by baked size
     std::vector<ImFont*> bold_;
     std::filesystem::path regularFile_;
 };

@@ -418,6 +418,13 @@ ImFontAtlas* UiSystem::FontAtlas() const {
     return fonts_->Atlas();
 }
 
+std::size_t UiSystem::FontAtlasBytes() const {
+    const ImFontAtlas* atlas = fonts_->Atlas();
+    const auto texels =
+        static_cast<std::size_t>(atlas->TexWidth) * static_cast<std::size_t>(atlas->TexHeight);
+    return (atlas->TexPixelsAlpha8 ? texels : 0) + (atlas->TexPixelsRGBA32 ? 4 * texels : 0);
+}
+
 void UiSystem::BuildDrawData() {
     drawStale_ = false;
     DrawState& d = *draw_;

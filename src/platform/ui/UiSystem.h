@@ -101,6 +101,8 @@ public:
     void AddOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
     ImGuiContext* Context() const { return context_; }
     ImFontAtlas* FontAtlas() const;
+    // Bytes of the font atlas's pixels in memory (its alpha and, once made, its colour copy).
+    std::size_t FontAtlasBytes() const;
     const UiFonts& Fonts() const { return *fonts_; }
     using TextureResolver = std::function<UiTextureId(const std::shared_ptr<const Texture>&)>;
     void SetTextureResolver(TextureResolver resolver) { resolver_ = std::move(resolver); }

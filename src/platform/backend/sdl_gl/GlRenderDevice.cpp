@@ -493,13 +493,23 @@ void GlRenderDevice::DrawScene(const RenderFrame& frame, const CameraPass& pass,
     }
 
     Stream(buffers.instances, pass.instances, pass.instancesUnchanged, stats);
+    // Each WebGL call costs the page's main thread: a look the draw before set stays set.
+    glActiveTexture(GL_TEXTURE0);
+    struct Look {
+        unsigned texture = 0;
+        glm::vec2 tiling{-1.0f};
+        int unlit = -1, shadows = -1;
+    } set;
     auto look = [&](const std::shared_ptr<const Texture>& texture, glm::vec2 tiling, bool unlit,
                     bool receive) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(texture));
-        glUniform2f(lit.Uniform("uTiling"), tiling.x, tiling.y);
-        glUniform1i(lit.Uniform("uUnlit"), unlit ? 1 : 0);
-        glUniform1i(lit.Uniform("uShadows"), shadows && receive ? 1 : 0);
+        // A texture uploaded now is bound by its upload, on unit 0.
+        const unsigned id = TextureFor(texture);
+        if (id != set.texture) glBindTexture(GL_TEXTURE_2D, id);
+        if (tiling != set.tiling) glUniform2f(lit.Uniform("uTiling"), tiling.x, tiling.y);
+        const int plain = unlit ? 1 : 0, receives = shadows && receive ? 1 : 0;
+        if (plain != set.unlit) glUniform1i(lit.Uniform("uUnlit"), plain);
+        if (receives != set.shadows) glUniform1i(lit.Uniform("uShadows"), receives);
+        set = {id, tiling, plain, receives};
     };
     auto draw = [&](const DrawBatch& b) {
         const MeshBuffers& mesh = MeshOf(b.mesh, b.detail);
