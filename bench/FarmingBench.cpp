@@ -61,7 +61,7 @@ struct Farm {
         auto setup = assets->Load<SetupSO>("data/setup.asset.json", errors);
         setup->sLevelIndex = 0;
         if (!world.LoadSceneNow(0)) return;
-        gm = GameManager::GetInstance();
+        gm = GameManager::GetInstance(world);
         world.Step(kDt);  // the level's start hides the field
         Object* fieldObj = gm->levelInfo->farmingArea.Get();
         field = fieldObj->GetComponent<GridGenerator>();

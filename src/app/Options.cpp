@@ -158,6 +158,16 @@ const std::vector<Option>& Options() {
              "print frame time, draw calls, triangles and the memory by kind (meshes, textures, "
              "sounds, physics) once a second, and show the frame-rate and device overlay",
              &RunOptions::stats),
+        {"--log-level", "LEVEL",
+         "the least level of the log's lines shown on stderr (furrow.log keeps every level)",
+         "warning (in the page: debug, to the console at each line's level)",
+         "error, warning, info, debug", false,
+         [](RunOptions& o, const std::string& v) {
+             o.logLevel = ParseLogLevel(v);
+             if (!o.logLevel)
+                 return "--log-level: \"" + v + "\" is not error, warning, info or debug";
+             return std::string();
+         }},
         Flag("--gizmos",
              "draw the designers' overlay: guidance and waypoint paths, field layouts, markers",
              &RunOptions::gizmos),

@@ -151,17 +151,23 @@ fs::path FindAssets(const char* argv0) {
     return fs::path(FURROW_DEFAULT_ASSETS);
 }
 
-// A scene named by a path on disk inside the assets folder ("assets/scenes/x.scene.json" from the
-// source tree) becomes the assets-relative name the loader takes; anything else is passed on
-// as it is, and the loader judges it.
-std::string AssetsRelative(const std::string& scene, const Assets& assets) {
+}  // namespace
+
+std::string SceneFileInAssets(const std::string& scene, const Assets& assets) {
+    if (assets.Resolve(scene, nullptr)) return scene;
+    const fs::path given(scene);
     std::error_code ec;
-    if (!fs::is_regular_file(scene, ec)) return scene;
-    const fs::path full = fs::weakly_canonical(fs::absolute(scene, ec), ec);
+    // A bare name is the assets folder's alone: a file of that name where the game was started
+    // is not taken in its place.
+    if (!given.is_absolute() && !given.has_parent_path()) return scene;
+    if (!fs::is_regular_file(given, ec)) return scene;
+    const fs::path full = fs::weakly_canonical(fs::absolute(given, ec), ec);
     const fs::path rel = full.lexically_relative(assets.Root());
     if (ec || rel.empty() || *rel.begin() == "..") return scene;
     return rel.generic_string();
 }
+
+namespace {
 
 // Prints frame time, draw calls and triangles about once a second of real time, and what the
 // memory goes on.
@@ -274,10 +280,11 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
                   << "\n";
         return fail(2);
     }
+    Log::SetShownLevel(options.logLevel.value_or(LogLevel::Warning));
 #ifndef __EMSCRIPTEN__
     // In a page the log is the console; a file would only fill the browser's storage.
     if (!Log::OpenFile(dataDir / "furrow.log"))
-        Log::Debug("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
+        Log::Warning("furrow: cannot write the log file " + (dataDir / "furrow.log").string());
 #endif
 
     RegisterAllTypes();
@@ -337,7 +344,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         if (s->window) {
             auto gl = GlRenderDevice::Create(*s->window, &error);
             if (gl) {
-                Log::Debug("Renderer: " + gl->Description());
+                Log::Info("Renderer: " + gl->Description());
                 device = std::move(gl);
             } else {
                 s->window.reset();
@@ -398,7 +405,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
     State* state = s.get();
     world.onSceneLoadFailed = [state](const std::string&) { state->sceneFailed = true; };
 
-    const std::string sceneFile = AssetsRelative(options.sceneFile, *assets);
+    const std::string sceneFile = SceneFileInAssets(options.sceneFile, *assets);
     using Clock = std::chrono::steady_clock;
     const auto loadStart = Clock::now();
     const bool loaded = options.sceneFile.empty() ? world.LoadSceneNow(options.scene)
@@ -427,7 +434,7 @@ bool GameRun::Frame(float realDt) {
     const RunOptions& options = s.options;
     World& world = *s.world;
     if (g_stopSignal) {
-        Log::Debug("furrow: stopped by signal " + std::to_string(g_stopSignal));
+        Log::Info("furrow: stopped by signal " + std::to_string(g_stopSignal));
         return false;
     }
     using Clock = std::chrono::steady_clock;
@@ -497,7 +504,7 @@ bool GameRun::Frame(float realDt) {
         s.frameLog.Write(line);
     }
     if (QuitKeyPressed(*s.input)) {
-        Log::Debug("furrow: Ctrl+Q pressed");
+        Log::Info("furrow: Ctrl+Q pressed");
         return false;
     }
     if (world.QuitRequested() || botDone) return false;

@@ -8,8 +8,11 @@
 
 #include "app/Autoplay.h"
 #include "app/ScriptedInput.h"
+#include "platform/engine/Log.h"
 
 namespace furrow {
+
+class Assets;
 
 // What the command line asks for. Each option is a row of the table in Options.cpp.
 struct RunOptions {
@@ -33,7 +36,14 @@ struct RunOptions {
     std::filesystem::path frameLog;  // where to write a CSV line a frame of what it cost
     bool autoplay = false;           // the bot plays, to the win screen of autoplayGoal
     AutoplayGoal autoplayGoal;
+    std::optional<LogLevel> logLevel;  // what stderr shows; unset: the platform's default
 };
+
+// The assets-relative name of --scene-file's scene: the name itself when the assets folder has
+// it; else, for a name given as a path (absolute, or with a folder part) to a file inside the
+// assets folder ("assets/scenes/x.scene.json" from the source tree), that file's name there.
+// Anything else is passed on as it is, and the loader refuses it by name.
+std::string SceneFileInAssets(const std::string& scene, const Assets& assets);
 
 // Parses argv; an error message instead when the line is wrong, and an empty message with
 // nullopt for --help.

@@ -14,6 +14,7 @@
 #include "AutoplayDetail.h"
 #include "app/Runner.h"
 #include "core/PrefKeys.h"
+#include "platform/backend/web/WebConsole.h"
 #include "platform/backend/web/WebStorage.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Notices.h"
@@ -215,8 +216,13 @@ int main(int argc, char** argv) {
     }
     options->assetsDir = "/assets";
     options->dataDir = "/data";
+    // The console is the page's only log: every line goes there at its level, where the
+    // console's own filter hides the chatter unless asked.
+    if (!options->logLevel) options->logLevel = LogLevel::Debug;
+    SendLogToConsole();
     if (!WebStorage::IsPersistent(options->dataDir))
-        Log::Debug("furrow: the browser keeps no storage for this page; progress lasts this visit");
+        Log::Warning(
+            "furrow: the browser keeps no storage for this page; progress lasts this visit");
     int code = 0;
     g_page.run = GameRun::Start(*options, argv[0], nullptr, &code);
     if (!g_page.run) {

@@ -17,7 +17,7 @@ inline void ReportOnce(std::uint32_t& reported, int bit, const Component& who,
     const std::uint32_t mask = 1u << bit;
     if (reported & mask) return;
     reported |= mask;
-    Log::Debug(what + " (" + who.GetObject().Path() + ")");
+    Log::Warning(what + " (" + who.GetObject().Path() + ")");
 }
 
 }  // namespace furrow

@@ -5,27 +5,31 @@
 
 namespace furrow {
 
-// Base of the scene controllers: GetInstance finds the controller of type T in the loaded
-// scenes on first use and caches it, creating a bare one only when none exists. A cached
+// Base of the scene controllers: GetInstance finds the controller of type T in the world's
+// loaded scenes on first use and caches it, creating a bare one only when none exists. A cached
 // controller that died with its scene counts as empty, so a reloaded scene hands out its own.
 // The cache and the quitting flag belong to the world, one pair per T.
 template <class T>
 class Singleton : public Component {
 public:
-    static T* GetInstance() {
-        World* world = World::Current();
-        if (!world) return nullptr;
-        Cache& cache = world->State<Cache>();
+    static T* GetInstance(World& world) {
+        Cache& cache = world.State<Cache>();
         if (cache.m_applicationIsQuitting) return nullptr;
         if (!cache.instance) {
-            cache.instance = world->FindFirst<T>();
+            cache.instance = world.FindFirst<T>();
             if (!cache.instance) {
                 const TypeInfo* type = TypeRegistry::Global().Find(std::type_index(typeid(T)));
-                Object* o = world->CreateObject(type ? type->name : "Singleton");
+                Object* o = world.CreateObject(type ? type->name : "Singleton");
                 cache.instance = o->AddComponent<T>();
             }
         }
         return cache.instance.Get();
+    }
+    // Old form, for branches still in flight: the world that stepped last. Goes with
+    // World::Current.
+    static T* GetInstance() {
+        World* world = World::Current();
+        return world ? GetInstance(*world) : nullptr;
     }
 
 protected:

@@ -37,7 +37,7 @@ void FreezeVehicle(GameManager& gm) {
 
 void FarmInteraction::OnTriggerEnter(Collider* other) {
     if (!other || !other->GetObject().CompareTag("Farm")) return;
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this,
@@ -79,7 +79,7 @@ void ToolActivator::OnTriggerEnter(Collider* other) {
     farmInteraction = vehicle;
     if (!vehicle || entered) return;
     entered = true;
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "ToolActivator: no session controller");

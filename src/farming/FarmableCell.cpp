@@ -45,7 +45,7 @@ bool FarmableCell::Worked() const {
 }
 
 Slider* FarmableCell::Bar() {
-    GameManager* gm = GameManager::GetInstance();
+    GameManager* gm = GameManager::GetInstance(GetWorld());
     Slider* bar = gm ? gm->farmingProgress.Get() : nullptr;
     if (!bar) ReportOnce(reported_, kNoBar, *this, "FarmableCell: the progress bar is not set");
     return bar;

@@ -43,18 +43,18 @@ void FarmingTool::PlayAnimation(std::string state) {
 }
 
 void FarmingTool::OnEnabled() {
-    FarmableCell::OnFarmable.Subscribe(this, [this] { DisableEffects(); });
-    FarmableCell::OnFarmCollectible.Subscribe(this, [this] { DisableEffects(); });
+    onFarmable_ = FarmableCell::OnFarmable.Listen([this] { DisableEffects(); });
+    onFarmCollectible_ = FarmableCell::OnFarmCollectible.Listen([this] { DisableEffects(); });
 }
 
 void FarmingTool::OnDisabled() {
-    FarmableCell::OnFarmable.Unsubscribe(this);
-    FarmableCell::OnFarmCollectible.Unsubscribe(this);
+    onFarmable_.Reset();
+    onFarmCollectible_.Reset();
 }
 
 // The vehicle takes this implement's pull and camera.
 void FarmingTool::OnFirstRun() {
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "FarmingTool: no session controller");
@@ -83,7 +83,7 @@ void FarmingTool::OnTriggerEnter(Collider* other) {
     Show(_lineRenderers, true);
     Show(_particlesContainer, true);
     if (playAnimatorAnimationInFarm) PlayAnimation(animationName);
-    ShowBar(GameManager::GetInstance());
+    ShowBar(GameManager::GetInstance(GetWorld()));
 }
 
 // Leaving keeps the line effects on; finishing the field turns them off.
@@ -93,7 +93,7 @@ void FarmingTool::OnTriggerLeave(Collider* other) {
     if (ParticleSystem* p = _particleSystem.Get()) p->Stop();
     if (ClipAnimation* clip = _animation.Get()) clip->SetEnabled(false);
     Show(_particlesContainer, false);
-    HideBar(GameManager::GetInstance());
+    HideBar(GameManager::GetInstance(GetWorld()));
 }
 
 void FarmingTool::DisableEffects() {

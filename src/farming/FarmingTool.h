@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Events.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
@@ -55,6 +56,8 @@ protected:
 
 private:
     void DisableEffects();
+
+    Subscription onFarmable_, onFarmCollectible_;
 
     std::uint32_t reported_ = 0;
 };

@@ -20,7 +20,7 @@ FieldHighlight::FieldHighlight() : Component(TickFrame) {}
 
 void FieldHighlight::OnFrame() {
     if (!started_) {
-        GameManager* gm = GameManager::GetInstance();
+        GameManager* gm = GameManager::GetInstance(GetWorld());
         const Slider* bar = gm ? gm->farmingProgress.Get() : nullptr;
         if (!bar || bar->Value() < fromProgress) return;
         started_ = true;

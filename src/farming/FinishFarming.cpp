@@ -21,13 +21,14 @@ enum Problem { kNoController, kNoVehicle };
 // ---------------------------------------------------------------- FinishFarming
 
 void FinishFarming::OnEnabled() {
-    FarmableCell::OnFarmable.Subscribe(this, [this] { FarmingSimpleComplete(); });
-    FarmableCell::OnFarmCollectible.Subscribe(this, [this] { FarmingCollectibleComplete(); });
+    onFarmable_ = FarmableCell::OnFarmable.Listen([this] { FarmingSimpleComplete(); });
+    onFarmCollectible_ =
+        FarmableCell::OnFarmCollectible.Listen([this] { FarmingCollectibleComplete(); });
 }
 
 void FinishFarming::OnDisabled() {
-    FarmableCell::OnFarmable.Unsubscribe(this);
-    FarmableCell::OnFarmCollectible.Unsubscribe(this);
+    onFarmable_.Reset();
+    onFarmCollectible_.Reset();
 }
 
 bool FinishFarming::TakeCells() {
@@ -68,7 +69,7 @@ void FinishFarming::FarmingCollectibleComplete() {
 // ---------------------------------------------------------------- SimpleLevelWin
 
 void SimpleLevelWin::LevelWin() {
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "SimpleLevelWin: no session controller");
@@ -89,7 +90,7 @@ void SimpleLevelWin::OnTriggerEnter(Collider* other) {
     if (GetObject().GetComponent<FinishFarming>()) return;  // a field wins by its events
     FarmingTool* tool = other ? other->GetObject().GetComponent<FarmingTool>() : nullptr;
     if (!tool) return;
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "SimpleLevelWin: no session controller");

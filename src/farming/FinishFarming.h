@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Events.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
@@ -27,6 +28,8 @@ protected:
     void OnDisabled() override;
 
 private:
+    Subscription onFarmable_, onFarmCollectible_;
+
     void FarmingSimpleComplete();
     void FarmingCollectibleComplete();
     bool TakeCells();

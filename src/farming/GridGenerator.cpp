@@ -66,7 +66,7 @@ std::unique_ptr<Object> DetachedCopy(World& world, const ObjectTemplate& cellTem
     if (!cellTemplate.prefab) return nullptr;
     std::vector<std::string> errors;
     auto tree = BuildPrefabTree(world, *cellTemplate.prefab, errors);
-    for (const auto& e : errors) Log::Debug(e);
+    for (const auto& e : errors) Log::Error(e);
     return tree;
 }
 

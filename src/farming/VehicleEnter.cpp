@@ -20,7 +20,7 @@ enum Problem { kNoController, kNoToolActivator, kNoDialogue };
 
 void VehicleEnter::OnTriggerEnter(Collider* other) {
     if (!other || !other->GetObject().GetComponent<CharacterMovement>()) return;  // not the farmer
-    GameManager* gm = GameManager::GetInstance();
+    GameManager* gm = GameManager::GetInstance(GetWorld());
     if (!gm)
         return ReportOnce(reported_, kNoController, *this, "VehicleEnter: no session controller");
     gm->hasEntered = true;

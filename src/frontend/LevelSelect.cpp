@@ -19,8 +19,8 @@
 namespace furrow {
 namespace {
 
-SetupSO* MenuSetup() {
-    MenuManager* m = MenuManager::GetInstance();
+SetupSO* MenuSetup(World& world) {
+    MenuManager* m = MenuManager::GetInstance(world);
     return m ? m->setupScriptable.Get() : nullptr;
 }
 
@@ -36,23 +36,23 @@ void EnableOn(Object& o, bool enabled) {
 }  // namespace
 
 void ModeSelect::OnModeSelect(int _index) {
-    if (SetupSO* setup = MenuSetup())
+    if (SetupSO* setup = MenuSetup(GetWorld()))
         setup->sModeIndex = _index;
     else
-        Log::Debug("ModeSelect: the menu manager has no setup asset");
+        Log::Warning("ModeSelect: the menu manager has no setup asset");
     if (OnModeSelected.HasSubscribers()) OnModeSelected.Raise();
 }
 
 void LevelSelect::OnEnabled() {
-    ModeSelect::OnModeSelected.Subscribe(this, [this] { ContentSetup(); });
+    onModeSelected_ = ModeSelect::OnModeSelected.Listen([this] { ContentSetup(); });
 }
 
 void LevelSelect::OnDisabled() {
-    ModeSelect::OnModeSelected.Unsubscribe(this);
+    onModeSelected_.Reset();
 }
 
 void LevelSelect::Report(const std::string& line) {
-    if (reported_.insert(line).second) Log::Debug("LevelSelect: " + line);
+    if (reported_.insert(line).second) Log::Warning("LevelSelect: " + line);
 }
 
 LevelDetails* LevelSelect::CurrentMode() {
@@ -77,7 +77,7 @@ LevelDetails* LevelSelect::CurrentMode() {
 
 void LevelSelect::ContentSetup() {
     if (modeLevels.empty()) return;
-    if (MenuManager* m = MenuManager::GetInstance()) setupScriptable = m->setupScriptable;
+    if (MenuManager* m = MenuManager::GetInstance(GetWorld())) setupScriptable = m->setupScriptable;
     LevelDetails* mode = CurrentMode();
     if (!mode) return;
     for (LevelDetails& other : modeLevels) {
@@ -222,7 +222,7 @@ void LevelSelect::ScrollRectSound() {
     const float step = mode->levelSelectSO->scrollSoundDelay;
     if (p > mode->oldPos + step || p < mode->oldPos - step) {
         mode->oldPos = p;
-        if (SoundManager* sm = SoundManager::Instance()) sm->PlayScrollRectSound();
+        if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayScrollRectSound();
     }
 }
 

@@ -59,6 +59,8 @@ protected:
     void OnDisabled() override;
 
 private:
+    Subscription onModeSelected_;
+
     LevelDetails* CurrentMode();
     void EnableModeLevelButtons(LevelDetails& mode, int totalLevels);
     void LockLevel(LevelDetails& mode, int i);

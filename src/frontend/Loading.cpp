@@ -59,8 +59,8 @@ void Loading::OnFirstRun() {
     else if (loadingType == SceneLoadingType::Dynamic)
         StartSequence(DynamicAsyncSceneLoader());
     else
-        Log::Debug("Loading: \"" + GetObject().Path() + "\" has no loading type " +
-                   std::to_string(static_cast<int>(loadingType)));
+        Log::Warning("Loading: \"" + GetObject().Path() + "\" has no loading type " +
+                     std::to_string(static_cast<int>(loadingType)));
 }
 
 void Loading::ShowLoadingText() {

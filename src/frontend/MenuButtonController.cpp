@@ -58,10 +58,10 @@ void MenuButtonController::OnFirstRun() {
             if (self) self->OnButtonClicked();
         });
     } else {
-        Log::Debug("MenuButtonController: \"" + GetObject().Path() + "\" has no Button");
+        Log::Warning("MenuButtonController: \"" + GetObject().Path() + "\" has no Button");
     }
-    canvasManager = MenuScreenManager::GetInstance();
-    menuManager = MenuManager::GetInstance();
+    canvasManager = MenuScreenManager::GetInstance(GetWorld());
+    menuManager = MenuManager::GetInstance(GetWorld());
     if (MenuManager* m = menuManager.Get()) animator = m->transitionAnimator;
 }
 
@@ -71,7 +71,7 @@ bool MenuButtonController::Reachable() const {
 }
 
 void MenuButtonController::OnButtonClicked() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     const auto index = static_cast<int>(buttonType);
     if (index < 0 || index >= static_cast<int>(std::size(kButtonRows))) return;
     if (buttonType == ButtonType::Quit_Game_Yes) {

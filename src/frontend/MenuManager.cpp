@@ -28,7 +28,7 @@ void MenuManager::OnCreated() {
     if (Object* g = garage.Get())
         g->SetActive(true);
     else
-        Log::Debug("MenuManager: garage is not set");
+        Log::Warning("MenuManager: garage is not set");
 }
 
 void MenuManager::OnFirstRun() {
@@ -39,7 +39,7 @@ void MenuManager::OnFirstRun() {
     if (Object* cover = adsLoadingScreen.Get()) cover->SetActive(false);
     if (auto* garageSound = GetObject().GetComponent<GarageSoundManager>())
         garageSound->GarageAudioActive(false);
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayMenuBG();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayMenuBG();
     const Network* network = GetWorld().GetSystem<Network>();
     if (network && network->IsReachable())
         if (auto* analytics = GetWorld().GetSystem<Analytics>()) analytics->LogEvent("Main_Menu");
@@ -50,11 +50,11 @@ void MenuManager::OnFirstRun() {
 }
 
 void MenuManager::OnEnabled() {
-    GameEvents::OnCoinsCharged.Subscribe(this, [this] { UpdateTotalCoins(); });
+    onCoinsCharged_ = GameEvents::OnCoinsCharged.Listen([this] { UpdateTotalCoins(); });
 }
 
 void MenuManager::OnDisabled() {
-    GameEvents::OnCoinsCharged.Unsubscribe(this);
+    onCoinsCharged_.Reset();
 }
 
 void MenuManager::UpdateTotalCoins() {
@@ -63,15 +63,15 @@ void MenuManager::UpdateTotalCoins() {
 }
 
 void MenuManager::OpenURL(std::string _url) {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     if (auto* device = GetWorld().GetSystem<DeviceInfo>())
         device->OpenUrl(_url);
     else
-        Log::Debug("MenuManager: no device to open \"" + _url + "\" with");
+        Log::Warning("MenuManager: no device to open \"" + _url + "\" with");
 }
 
 void MenuManager::FallSound() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayFallSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayFallSound();
 }
 
 void RegisterMenuManagerTypes() {

@@ -5,6 +5,7 @@
 #include "core/GameData.h"
 #include "core/Singleton.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Events.h"
 #include "platform/engine/Fields.h"
 
 namespace furrow {
@@ -44,6 +45,9 @@ protected:
     void OnFirstRun() override;
     void OnEnabled() override;
     void OnDisabled() override;
+
+private:
+    Subscription onCoinsCharged_;
 };
 
 void RegisterMenuManagerTypes();

@@ -22,7 +22,7 @@ void MenuScreenManager::SwitchCanvas(ScreenType _cType) {
         return;
     }
     // The canvas just hidden stays the last one, so nothing shows until the next switch.
-    Log::Debug("The desired canvas was not found!");
+    Log::Warning("The desired canvas was not found!");
 }
 
 void MenuScreenSwitcher::OnFirstRun() {
@@ -33,9 +33,9 @@ void MenuScreenSwitcher::OnFirstRun() {
             if (self) self->OnButtonClicked();
         });
     } else {
-        Log::Debug("MenuScreenSwitcher: \"" + GetObject().Path() + "\" has no Button");
+        Log::Warning("MenuScreenSwitcher: \"" + GetObject().Path() + "\" has no Button");
     }
-    menuCanvasManager = MenuScreenManager::GetInstance();
+    menuCanvasManager = MenuScreenManager::GetInstance(GetWorld());
 }
 
 void MenuScreenSwitcher::OnButtonClicked() {

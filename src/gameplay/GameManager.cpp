@@ -77,8 +77,8 @@ void GameManager::OnCreated() {
     if (selectedMode >= 0 && selectedMode < static_cast<int>(levelSelectScriptables.size())) {
         currentLevelSelectSO = levelSelectScriptables[static_cast<std::size_t>(selectedMode)];
     } else {
-        Log::Debug("GameManager: mode " + std::to_string(selectedMode) + " has no level list (" +
-                   std::to_string(levelSelectScriptables.size()) + " modes)");
+        Log::Warning("GameManager: mode " + std::to_string(selectedMode) + " has no level list (" +
+                     std::to_string(levelSelectScriptables.size()) + " modes)");
     }
     ApplyLevelReward();
     CheckSceneReferences();
@@ -86,12 +86,11 @@ void GameManager::OnCreated() {
     sceneManager = &VehicleSceneRegistry::Of(GetWorld());
     state = GameplayScreens::Resume;
     UpdateGameplayState();
-    if (SoundManager* sm = Sounds()) sm->PlayGameplayBG();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayGameplayBG();
     SpawnLevel();
     SpawnVehicle();
     SpawnFarmer();
-    MovePathUpdateManager::OnUpdate.Subscribe(this, [this] { UpdateGameplayState(); });
-    subscribed_ = true;
+    onUpdate_ = MovePathUpdateManager::OnUpdate.Listen([this] { UpdateGameplayState(); });
     if (auto* ads = GetWorld().GetSystem<Advertising>()) {
         ads->HideAllBanners();
         ads->ShowBanner(Banner::SmallTopLeft);
@@ -99,8 +98,7 @@ void GameManager::OnCreated() {
 }
 
 void GameManager::OnDestroyed() {
-    if (subscribed_) MovePathUpdateManager::OnUpdate.Unsubscribe(this);
-    subscribed_ = false;
+    onUpdate_.Reset();
 }
 
 // The references a level scene must set; each missing one is reported once, here, so the
@@ -141,7 +139,7 @@ void GameManager::CheckSceneReferences() {
 
 void GameManager::Missing(const char* field) {
     if (missingReported_.insert(field).second)
-        Log::Debug(std::string("GameManager: ") + field + " is not set");
+        Log::Warning(std::string("GameManager: ") + field + " is not set");
 }
 
 bool GameManager::Reachable() const {
@@ -155,7 +153,7 @@ void GameManager::UpdateGameplayState() {
     const int index = static_cast<int>(state);
     if (index < 0 || index >= static_cast<int>(std::size(kStateRows))) {
         if (badStateReported_ != index)
-            Log::Debug("GameManager: state " + std::to_string(index) + " is not a state");
+            Log::Warning("GameManager: state " + std::to_string(index) + " is not a state");
         badStateReported_ = index;
         return;
     }
@@ -236,7 +234,7 @@ Sequence GameManager::InterstitialSteps() {
 }
 
 void GameManager::LevelPaused() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     VehicleVolume(0.0f, 0.0f, 0.0f);
     state = GameplayScreens::Pause;
     UpdateGameplayState();
@@ -245,7 +243,7 @@ void GameManager::LevelPaused() {
 }
 
 void GameManager::LevelResume() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     if (Reachable()) {
         StartSequence(ResumeInterstitial());
     } else {

@@ -10,6 +10,7 @@
 #include "gameplay/FarmingParts.h"
 #include "platform/animation/Tween.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Events.h"
 #include "platform/engine/Fields.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Texture.h"
@@ -204,7 +205,7 @@ private:
     TweenHandle fade_;
     std::unordered_set<std::string> missingReported_;
     int badStateReported_ = -1;
-    bool subscribed_ = false;
+    Subscription onUpdate_;  // the update tick, from the level's start
 };
 
 void RegisterGameManagerTypes();

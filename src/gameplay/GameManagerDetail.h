@@ -12,8 +12,8 @@ inline void Show(const Ref<Object>& object, bool active) {
     if (Object* o = object.Get()) o->SetActive(active);
 }
 
-inline SoundManager* Sounds() {
-    return SoundManager::Instance();
+inline SoundManager* Sounds(World& world) {
+    return SoundManager::Instance(world);
 }
 
 // The session's banner moves between two places: small top-left in play, small top over a

@@ -36,8 +36,8 @@ Sequence GameManager::Dialogue(std::string dialogue) {
     if (!hasEntered || !level) co_return;
     const int next = level->cutSceneCount;
     if (next < 0) {
-        Log::Debug("GameManager: cutscene " + std::to_string(next) + " is outside the " +
-                   std::to_string(level->levelCutScenes.size()) + " cutscenes");
+        Log::Warning("GameManager: cutscene " + std::to_string(next) + " is outside the " +
+                     std::to_string(level->levelCutScenes.size()) + " cutscenes");
         co_return;
     }
     if (next < static_cast<int>(level->levelCutScenes.size())) {
@@ -47,7 +47,7 @@ Sequence GameManager::Dialogue(std::string dialogue) {
 }
 
 void GameManager::OnObjectiveOKButton() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     if (!objectiveContainer || !objectiveContainer->ActiveSelf()) return;
     objectiveContainer->SetActive(false);
     Show(inGameScreen, true);
@@ -67,7 +67,7 @@ void GameManager::DisplayVintage(const Asset<Texture>& _color) {
     if (!image) return Missing("vintageImage");
     Object& splash = image->GetObject();
     if (splash.ActiveSelf()) return;  // one splash at a time
-    if (SoundManager* sm = Sounds()) sm->PlayCoinPickupSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayCoinPickupSound();
     image->sprite = _color;
     splash.SetActive(true);
     if (splash.ActiveInHierarchy()) StartSequence(DisableVintageScreen());

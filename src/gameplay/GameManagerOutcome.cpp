@@ -47,13 +47,13 @@ void GameManager::LevelWin() {
     // The win screen is up: a late call (a field's last cells, a second delivery) has nothing
     // left to pay, and starting the delay again would apply None and take the screen down.
     if (showWinPanel) return;
-    if (SoundManager* sm = Sounds()) sm->ChangeVolume(0.0f, sfxVolume);
+    if (SoundManager* sm = Sounds(GetWorld())) sm->ChangeVolume(0.0f, sfxVolume);
     VehicleVolume(0.0f, 0.0f, 0.0f);
     Preferences& prefs = GetWorld().Prefs();
     // The coins of the win and the unlock it earns reach the file together or not at all.
     std::optional<Preferences::Batch> together(std::in_place, prefs);
     if (!addCoins) {
-        if (SoundManager* sm = Sounds()) sm->PlayLevelWinSound();
+        if (SoundManager* sm = Sounds(GetWorld())) sm->PlayLevelWinSound();
         prefs.SetInt(PrefKeys::LevelCoins, levelCoins);
         reward = SaturatingAdd(prefs.GetInt(PrefKeys::LevelCoins, 0), levelWinReward);
         prefs.SetInt(PrefKeys::TotalCoins,
@@ -90,9 +90,9 @@ void GameManager::ApplyLevelReward() {
     if (const std::optional<int> coins = LevelReward(*mode, levelNumber))
         levelWinReward = *coins;
     else
-        Log::Debug("GameManager: level " + std::to_string(levelNumber) + " of " +
-                   currentLevelSelectSO.path + " has no reward of its own; it pays " +
-                   std::to_string(levelWinReward));
+        Log::Info("GameManager: level " + std::to_string(levelNumber) + " of " +
+                  currentLevelSelectSO.path + " has no reward of its own; it pays " +
+                  std::to_string(levelWinReward));
 }
 
 void GameManager::UnlockLevel(int level, int count, const std::string& key) {
@@ -107,7 +107,7 @@ Sequence GameManager::LevelWinStateDelay(float delay) {
     winPanelStateEnabled = true;
     co_await Wait(delay);
     if (!winPanelStateEnabled || showWinPanel) co_return;
-    if (SoundManager* sm = Sounds()) sm->ChangeVolume(musicVolume, sfxVolume);
+    if (SoundManager* sm = Sounds(GetWorld())) sm->ChangeVolume(musicVolume, sfxVolume);
     TimeToggle(false, 1.0f);
     if (showAds) co_return;  // a fail has claimed the end
     showAds = true;
@@ -189,7 +189,7 @@ Sequence GameManager::FailedState() {
 }
 
 void GameManager::OnRestartButton() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     if (Reachable())
         StartSequence(RestartInterstitial());
     else
@@ -207,7 +207,7 @@ void GameManager::ReloadLevel() {
 }
 
 void GameManager::OnNextButton() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     if (Reachable()) {
         StartSequence(NextLevelInterstitial());
         return;

@@ -28,7 +28,7 @@ void GameManager::SpawnLevel() {
         EnableLevel(farmingLevelsParentObj.Get());
         hasEntered = false;
     } else {
-        Log::Debug("GameManager: mode " + std::to_string(selectedMode) + " has no levels");
+        Log::Warning("GameManager: mode " + std::to_string(selectedMode) + " has no levels");
     }
 }
 
@@ -45,9 +45,9 @@ void GameManager::EnableLevel(Object* levelsParent) {
     Object* level =
         levelNumber >= 0 ? levelsParent->Child(static_cast<std::size_t>(levelNumber)) : nullptr;
     if (!level) {
-        Log::Debug("GameManager: level " + std::to_string(levelNumber) + " is outside the " +
-                   std::to_string(levelsParent->ChildCount()) + " levels of mode " +
-                   std::to_string(selectedMode));
+        Log::Warning("GameManager: level " + std::to_string(levelNumber) + " is outside the " +
+                     std::to_string(levelsParent->ChildCount()) + " levels of mode " +
+                     std::to_string(selectedMode));
         return;
     }
     selectedLevel = level;
@@ -76,8 +76,8 @@ void GameManager::SpawnVehicle() {
     const int model = PaintVehicle();
     Object* vehicle = model >= 0 ? parent->Child(static_cast<std::size_t>(model)) : nullptr;
     if (!vehicle) {
-        Log::Debug("GameManager: vehicle model " + std::to_string(model) + " is outside the " +
-                   std::to_string(parent->ChildCount()) + " models");
+        Log::Warning("GameManager: vehicle model " + std::to_string(model) + " is outside the " +
+                     std::to_string(parent->ChildCount()) + " models");
         return;
     }
     Object* spawn = levelInfo ? levelInfo->vehicleSpawnPosition.Get() : nullptr;
@@ -141,8 +141,8 @@ int GameManager::PaintVehicle() {
 
 void GameManager::ApplyPaint(int paintSet) {
     if (paintSet >= static_cast<int>(textureMaterialScriptables.size())) {
-        Log::Debug("GameManager: paint set " + std::to_string(paintSet) + " is outside the " +
-                   std::to_string(textureMaterialScriptables.size()) + " paint sets");
+        Log::Warning("GameManager: paint set " + std::to_string(paintSet) + " is outside the " +
+                     std::to_string(textureMaterialScriptables.size()) + " paint sets");
         return;
     }
     const TextureMaterialSO* paint =
@@ -209,7 +209,7 @@ void GameManager::ToggleVehicleEngine(bool _state) {
 }
 
 void GameManager::OnEngineStartButton() {
-    if (SoundManager* sm = Sounds()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayOnButtonSound();
     StartSequence(StartVehicleEngine());
 }
 
@@ -220,7 +220,7 @@ Sequence GameManager::StartVehicleEngine() {
     if (Camera* camera = sceneManager ? sceneManager->ActiveMainCamera() : nullptr)
         if (auto* shaker = camera->GetObject().GetComponent<CameraShaker>())
             shaker->ShakeOnce(2.5f, 5.0f, 0.5f, 0.5f);
-    if (SoundManager* sm = Sounds()) sm->PlayEngineStartSound();
+    if (SoundManager* sm = Sounds(GetWorld())) sm->PlayEngineStartSound();
     co_await Wait(1.5);
     ToggleVehicleEngine(true);
     Show(engineStopButton, true);

@@ -16,12 +16,12 @@ void Show(const Ref<Object>& object, bool active) {
 }  // namespace
 
 GameManager* LevelInfo::Controller() {
-    if (!gameManager) gameManager = GameManager::GetInstance();
+    if (!gameManager) gameManager = GameManager::GetInstance(GetWorld());
     return gameManager.Get();
 }
 
 void LevelInfo::OnFirstRun() {
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
     GameManager* gm = gameManager.Get();
     if (!gm) return;
     // A farming level reveals its field, pick-up point and guidance lines step by step.
@@ -32,7 +32,7 @@ void LevelInfo::OnFirstRun() {
             if (Object* particles = tool->ParticleObj()) particles->SetActive(false);
             if (Object* trigger = tool->Trigger()) trigger->SetActive(false);
         } else {
-            Log::Debug("LevelInfo: " + GetObject().Path() + " has no toolActivator");
+            Log::Warning("LevelInfo: " + GetObject().Path() + " has no toolActivator");
         }
         Show(preToolLR, false);
         Show(postToolLR, false);

@@ -11,7 +11,7 @@ namespace furrow {
 
 void TimerController::OnFirstRun() {
     if (!useSeconds) time *= 60.0f;
-    gameManager = GameManager::GetInstance();
+    gameManager = GameManager::GetInstance(GetWorld());
 }
 
 void TimerController::OnFrame() {
@@ -47,7 +47,7 @@ void TimerController::DisplayTime(float t) {
 }
 
 void TimerController::TimeRunningState(bool _state) {
-    if (!gameManager) gameManager = GameManager::GetInstance();
+    if (!gameManager) gameManager = GameManager::GetInstance(GetWorld());
     if (gameManager) gameManager->timeRunning = _state;
     if (Object* clock = clockObj.Get()) clock->SetActive(_state);
     if (Text* text = timerText.Get()) text->SetEnabled(_state);

@@ -45,11 +45,11 @@ TugOfWar::TugOfWar() : Component(TickFixed | TickLate) {}
 void TugOfWar::OnFirstRun() {
     VehicleController* them = opponent.Get();
     RopeJoint* joint = rope.Get();
-    GameManager* gm = GameManager::GetInstance();
+    GameManager* gm = GameManager::GetInstance(GetWorld());
     Object* player = gm ? gm->selectedVehicle.Get() : nullptr;
     if (!them || !joint || !player) {
-        Log::Debug("TugOfWar on \"" + GetObject().Path() +
-                   "\": needs its opponent, its rope and the player's vehicle; no match");
+        Log::Warning("TugOfWar on \"" + GetObject().Path() +
+                     "\": needs its opponent, its rope and the player's vehicle; no match");
         stopped_ = true;
         return;
     }
@@ -167,7 +167,7 @@ void TugOfWar::ShowStanding() {
     RectTransform* marker = you.Get();
     if (!marker) return;
     const VehicleController* mine = player_.Get();
-    const GameManager* gm = GameManager::GetInstance();
+    const GameManager* gm = GameManager::GetInstance(GetWorld());
     const Camera* cam = gm ? gm->vehicleMainCamera.Get() : nullptr;
     bool show = false;
     if (mine && cam && cam->IsActiveAndEnabled()) {

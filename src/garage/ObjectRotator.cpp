@@ -32,8 +32,8 @@ void ObjectRotator::OnTurnDrag(const PointerEvent& drag) {
 
 void ObjectRotator::OnFrame() {
     if (interval < 1 && !intervalReported_) {
-        Log::Debug("ObjectRotator: \"" + GetObject().Path() + "\" has interval " +
-                   std::to_string(interval) + "; turning every frame");
+        Log::Warning("ObjectRotator: \"" + GetObject().Path() + "\" has interval " +
+                     std::to_string(interval) + "; turning every frame");
         intervalReported_ = true;
     }
     const int every = std::max(1, interval);

@@ -27,8 +27,8 @@ void Show(const Ref<Button>& b, bool shown) {
     if (Button* p = b.Get()) p->GetObject().SetActive(shown);
 }
 
-SoundManager* Sounds() {
-    return SoundManager::Instance();
+SoundManager* Sounds(World& world) {
+    return SoundManager::Instance(world);
 }
 
 }  // namespace
@@ -48,9 +48,9 @@ std::string VehicleSelection::PriceLabel(int price) const {
 }
 
 void VehicleSelection::OnFirstRun() {
-    if (MenuManager* m = MenuManager::GetInstance()) setupScriptable = m->setupScriptable;
+    if (MenuManager* m = MenuManager::GetInstance(GetWorld())) setupScriptable = m->setupScriptable;
     StaticUpdateCoins();
-    if (!carSpecsUI) Log::Debug("VehicleSelection: carSpecsUI is not set");
+    if (!carSpecsUI) Log::Warning("VehicleSelection: carSpecsUI is not set");
     priceText = carSpecsUI ? carSpecsUI->PriceText() : nullptr;
     EnableSlectedVehicle();
     if (const VehicleDetails* v = Shown(); v && carSpecsUI)
@@ -77,15 +77,15 @@ void VehicleSelection::EnableSlectedVehicle() {
     for (const VehicleDetails& v : vehicles) Show(v.vehicleObj, false);
     if (!lockAllVehiclesInStart) GetWorld().Prefs().SetInt(PrefKeys::VehicleOwned(0), 1);
     if (vehicles.empty()) {
-        Log::Debug("VehicleSelection: no vehicles");
+        Log::Warning("VehicleSelection: no vehicles");
         return;
     }
     const SetupSO* setup = setupScriptable.Get();
     vehicleIndex = setup ? setup->sVehicleIndex : 0;
     if (!Shown()) {
-        Log::Debug("VehicleSelection: vehicle " + std::to_string(vehicleIndex) +
-                   " is outside the " + std::to_string(vehicles.size()) +
-                   " vehicles; showing vehicle 0");
+        Log::Warning("VehicleSelection: vehicle " + std::to_string(vehicleIndex) +
+                     " is outside the " + std::to_string(vehicles.size()) +
+                     " vehicles; showing vehicle 0");
         vehicleIndex = 0;
     }
     ShowModel();
@@ -97,7 +97,7 @@ void VehicleSelection::ShowModel() {
 }
 
 void VehicleSelection::Step(int by) {
-    if (Sounds()) Sounds()->PlayOnButtonSound();
+    if (Sounds(GetWorld())) Sounds(GetWorld())->PlayOnButtonSound();
     const int count = static_cast<int>(vehicles.size());
     if (count == 0) return;
     vehicleIndex += by;
@@ -170,12 +170,12 @@ Sequence VehicleSelection::VehicleStatsTextLerp() {
 void VehicleSelection::OnBuyButton() {
     const VehicleDetails* v = Shown();
     if (!v || !v->vehicleSpecs || !carSpecsUI) {
-        Log::Debug("VehicleSelection: the shown vehicle has no specs to buy it by");
+        Log::Warning("VehicleSelection: the shown vehicle has no specs to buy it by");
         return;
     }
     const int price = carSpecsUI->GetPrice(*v->vehicleSpecs);
     if (price < 0) {
-        Log::Debug("VehicleSelection: " + v->vehicleSpecs.path + " has a negative price");
+        Log::Warning("VehicleSelection: " + v->vehicleSpecs.path + " has a negative price");
         return;
     }
     Preferences& prefs = GetWorld().Prefs();
@@ -187,7 +187,7 @@ void VehicleSelection::OnBuyButton() {
             prefs.SetInt(PrefKeys::VehicleOwned(vehicleIndex), 1);
             prefs.SetInt(PrefKeys::TotalCoins, coins - price);
         }
-        if (Sounds()) Sounds()->PlayPurchaseSound();
+        if (Sounds(GetWorld())) Sounds(GetWorld())->PlayPurchaseSound();
         Show(buyButton, false);
         Show(vehicleLockedImageObj, false);
         Show(selectButton, true);
@@ -212,7 +212,7 @@ void VehicleSelection::OnBuyButton() {
         }
         return;
     }
-    if (Sounds()) Sounds()->PlayPurchaseFailedSound();
+    if (Sounds(GetWorld())) Sounds(GetWorld())->PlayPurchaseFailedSound();
     if (!buyErrorObj) return;
     if (Button* b = buyButton.Get()) b->interactable = false;
     Show(buyErrorObj, true);
@@ -257,7 +257,7 @@ void VehicleSelection::AskToBuy() {
         OnBuyButton();
         return;
     }
-    if (Sounds()) Sounds()->PlayOnButtonSound();
+    if (Sounds(GetWorld())) Sounds(GetWorld())->PlayOnButtonSound();
     if (Text* t = buyConfirmText.Get())
         t->text = "Buy the " + (v->vehicleName.empty() ? std::string("tractor") : v->vehicleName) +
                   " for " + PriceLabel(price) + " coins?";
@@ -273,7 +273,7 @@ void VehicleSelection::ConfirmBuy() {
 
 void VehicleSelection::CancelBuy() {
     if (Object* ask = buyConfirmObj.Get(); ask && ask->ActiveSelf()) {
-        if (Sounds()) Sounds()->PlayOnButtonSound();
+        if (Sounds(GetWorld())) Sounds(GetWorld())->PlayOnButtonSound();
         ask->SetActive(false);
     }
 }
@@ -292,8 +292,8 @@ void VehicleSelection::CloseCelebration() {
 
 void VehicleSelection::ShowVehicle(int index) {
     if (index < 0 || index >= static_cast<int>(vehicles.size())) {
-        Log::Debug("VehicleSelection: no vehicle " + std::to_string(index) + " to show (" +
-                   std::to_string(vehicles.size()) + " vehicles)");
+        Log::Warning("VehicleSelection: no vehicle " + std::to_string(index) + " to show (" +
+                     std::to_string(vehicles.size()) + " vehicles)");
         return;
     }
     vehicleIndex = index;
@@ -305,7 +305,7 @@ void VehicleSelection::OnSelectButton() {
     if (SetupSO* setup = setupScriptable.Get())
         setup->sVehicleIndex = vehicleIndex;
     else
-        Log::Debug("VehicleSelection: no setup asset to record the vehicle in");
+        Log::Warning("VehicleSelection: no setup asset to record the vehicle in");
 }
 
 void VehicleSelection::StaticUpdateCoins() {

@@ -59,7 +59,7 @@ void LineRendererPathDrawer::SetUpLine(std::vector<Ref<Object>> list) {
 void LineRendererPathDrawer::OnEnabled() {
     SetupUpdateRate();
     if (!player) {
-        GameManager* gm = GameManager::GetInstance();
+        GameManager* gm = GameManager::GetInstance(GetWorld());
         if (gm) player = useVehicleTransform ? gm->Vehicle() : gm->Character();
     }
     LineRenderer* line = lineRenderer.Get();

@@ -28,11 +28,11 @@ void UM_EditorPath::OnDrawGizmos(GizmoDraw& draw) const {
 }
 
 void UM_MovePathScript::OnEnabled() {
-    MovePathUpdateManager::OnUpdate.Subscribe(this, [this] { UpdateMe(); });
+    onUpdate_ = MovePathUpdateManager::OnUpdate.Listen([this] { UpdateMe(); });
 }
 
 void UM_MovePathScript::OnDisabled() {
-    MovePathUpdateManager::OnUpdate.Unsubscribe(this);
+    onUpdate_.Reset();
 }
 
 // The reach test uses the distance before this tick's move, so the index moves on one tick

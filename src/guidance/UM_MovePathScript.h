@@ -8,6 +8,7 @@
 #include "core/Gizmos.h"
 #include "core/MovePathUpdateManager.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Events.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
@@ -43,6 +44,7 @@ protected:
     void OnDisabled() override;
 
 private:
+    Subscription onUpdate_;
     std::uint32_t reported_ = 0;
 };
 

@@ -40,6 +40,11 @@ std::string Megabytes(std::size_t bytes) {
     return buf;
 }
 
+// The reader of a world.
+struct ProfileReaderInstance {
+    Ref<ProfileReader> reader;
+};
+
 }  // namespace
 
 MemoryByKind MeasureMemory(const World& world) {
@@ -61,7 +66,12 @@ std::string MemoryByKindText(const MemoryByKind& m) {
            "  Sounds : " + Megabytes(m.sounds) + "  Physics : " + Megabytes(m.physics);
 }
 
+ProfileReader* ProfileReader::Instance(World& world) {
+    return world.State<ProfileReaderInstance>().reader.Get();
+}
+
 void ProfileReader::OnFirstRun() {
+    Ref<ProfileReader>& profileReader = GetWorld().State<ProfileReaderInstance>().reader;
     if (!profileReader) {
         profileReader = this;
         GetWorld().SurviveSceneLoads(&GetObject());

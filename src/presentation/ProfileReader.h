@@ -39,7 +39,8 @@ public:
     FURROW_FIELD(float, framesavtick) = 0.0f;    // refreshes so far
     FURROW_FIELD(float, framesav) = 0.0f;        // sum of their frame rates
 
-    static ProfileReader* Instance() { return profileReader.Get(); }
+    // The world's reader: the first one enabled; later ones remove themselves.
+    static ProfileReader* Instance(World& world);
 
 protected:
     void OnFirstRun() override;
@@ -54,8 +55,6 @@ private:
     Ref<Text> memoryTxt_;             // the memory by kind, under the overlay
     double countedFrom_ = 0.0;        // real time at the start of the first frame counted
     Ref<Object> display_;             // the "FPS Display" made for txt
-
-    static inline Ref<ProfileReader> profileReader;
 };
 
 void RegisterProfileReaderTypes();

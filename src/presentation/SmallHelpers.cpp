@@ -37,7 +37,7 @@ void CameraBlendUtility::ChangeBlendTime(float seconds) {
     if (CameraBlendRig* rig = cameraBrain.Get())
         rig->SetDefaultBlend(seconds);
     else
-        Log::Debug("CameraBlendUtility: \"" + GetObject().Path() + "\" has no camera rig");
+        Log::Warning("CameraBlendUtility: \"" + GetObject().Path() + "\" has no camera rig");
 }
 
 void DetectTouchInput::OnFrame() {
@@ -65,9 +65,9 @@ void DetectTouchInput::OnFrame() {
     if (auto* turn = tapped.GetComponent<DragAndRotate>())
         turn->isActive = !turn->isActive;
     else
-        Log::Debug("DetectTouchInput: \"" + tapped.Path() +
-                   "\" is tagged cube but has no "
-                   "DragAndRotate");
+        Log::Warning("DetectTouchInput: \"" + tapped.Path() +
+                     "\" is tagged cube but has no "
+                     "DragAndRotate");
 }
 
 void RegisterSmallHelperTypes() {

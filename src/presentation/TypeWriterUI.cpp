@@ -144,7 +144,7 @@ Sequence TypeWriterUI::TypeWriterText(bool fresh) {
             // One click a frame: characters typed together would only sound louder.
             if (soundFrame != time.FrameCount()) {
                 soundFrame = time.FrameCount();
-                if (SoundManager* sm = SoundManager::Instance()) sm->PlayTypeSound();
+                if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayTypeSound();
             }
         }
         shown += full[typed_];
@@ -161,10 +161,10 @@ Sequence TypeWriterUI::TypeWriterText(bool fresh) {
         }
         typedOut_ = true;
     }
-    GameManager* gm = GameManager::GetInstance();
+    GameManager* gm = GameManager::GetInstance(GetWorld());
     if (gm && gm->state == GameplayScreens::CutScene) co_return;
     co_await Wait(0.5);
-    if ((gm = GameManager::GetInstance())) gm->OnObjectiveOKButton();
+    if ((gm = GameManager::GetInstance(GetWorld()))) gm->OnObjectiveOKButton();
 }
 
 void RegisterTypeWriterUITypes() {

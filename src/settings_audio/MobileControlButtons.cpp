@@ -62,11 +62,12 @@ void MobileControlButtons::OnFirstRun() {
 }
 
 void MobileControlButtons::OnEnabled() {
-    VehicleSceneRegistry::OnVehicleChanged().Subscribe(this, [this] { CheckMobileButtons(); });
+    onVehicleChanged_ =
+        VehicleSceneRegistry::OnVehicleChanged().Listen([this] { CheckMobileButtons(); });
 }
 
 void MobileControlButtons::OnDisabled() {
-    VehicleSceneRegistry::OnVehicleChanged().Unsubscribe(this);
+    onVehicleChanged_.Reset();
 }
 
 void MobileControlButtons::OnFrame() {
@@ -86,7 +87,7 @@ void MobileControlButtons::UpdateJoystickOffer() {
 }
 
 void MobileControlButtons::AcceptJoystickOffer() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     {
         Preferences::Batch together(GetWorld().Prefs());
         GetWorld().Prefs().SetInt(PrefKeys::Controls, 3);
@@ -98,14 +99,14 @@ void MobileControlButtons::AcceptJoystickOffer() {
 }
 
 void MobileControlButtons::DismissJoystickOffer() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+    if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
     GetWorld().Prefs().SetInt(PrefKeys::JoystickOffer, 1);
     UpdateJoystickOffer();
 }
 
 void MobileControlButtons::OnChangeControlButton(int scheme) {
     if (scheme < 0 || scheme > 3) {
-        Log::Debug("Error: No Control Found!");
+        Log::Warning("Error: No Control Found!");
         return;
     }
     ChangeTo(kSchemes[scheme]);
@@ -120,13 +121,13 @@ void MobileControlButtons::OnCycleControlButton() {
     // One pass over every scheme number at most: with no other allowed scheme the current one
     // stays, and the store is left holding it.
     for (int tries = 0; tries < std::max(1, totalMobileControls); ++tries) {
-        if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+        if (SoundManager* sm = SoundManager::Instance(GetWorld())) sm->PlayOnButtonSound();
         mobileControlIndex =
             mobileControlIndex + 1 < totalMobileControls ? mobileControlIndex + 1 : 0;
         Log::Debug("Control: " + std::to_string(mobileControlIndex));
         GetWorld().Prefs().SetInt(PrefKeys::Controls, mobileControlIndex);
         if (mobileControlIndex < 0 || mobileControlIndex > 3) {
-            Log::Debug("Error: No Control Found!");
+            Log::Warning("Error: No Control Found!");
             return;
         }
         const bool allowed[] = {useTouchScreen, useSteeringWheel, useGyro, useJoyStick};

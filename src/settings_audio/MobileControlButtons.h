@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Events.h"
 #include "platform/engine/Fields.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -83,6 +84,8 @@ protected:
     void OnFrame() override;
 
 private:
+    Subscription onVehicleChanged_;
+
     void ChangeTo(MobileController controller);
     void CheckMobileButtons();
     void EnableButtons();

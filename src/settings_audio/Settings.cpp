@@ -30,19 +30,19 @@ void Choose(int chosen, const Ref<Object>* (&selected)[N], const Ref<Object>* (&
     }
 }
 
-void ButtonSound() {
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlayOnButtonSound();
+void ButtonSound(World& world) {
+    if (SoundManager* sm = SoundManager::Instance(world)) sm->PlayOnButtonSound();
 }
 
 }  // namespace
 
 AudioSource* Settings::Music() const {
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::Instance(GetWorld());
     return sm ? sm->bgAudioSource.Get() : nullptr;
 }
 
 AudioSource* Settings::Effects() const {
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::Instance(GetWorld());
     return sm ? sm->sfxAudioSource.Get() : nullptr;
 }
 
@@ -170,7 +170,7 @@ void Settings::OnSFXSlider() {
 void Settings::ToggleMute(const char* key, AudioSource* source, const Ref<Object>& sOn,
                           const Ref<Object>& usOn, const Ref<Object>& sOff,
                           const Ref<Object>& usOff) {
-    ButtonSound();
+    ButtonSound(GetWorld());
     Preferences& prefs = GetWorld().Prefs();
     const int now = prefs.GetInt(key, 0);
     if (now != 0 && now != 1) return;
@@ -202,7 +202,7 @@ void Settings::OnSFXMute() {
 void Settings::OnSetAudio(int value) {
     GetWorld().Prefs().SetInt(PrefKeys::MuteAudio, value);
     SetGameAudio();
-    ButtonSound();  // after the mute: a mute press is silent
+    ButtonSound(GetWorld());  // after the mute: a mute press is silent
 }
 
 void Settings::SetGameAudio() {
@@ -215,7 +215,7 @@ void Settings::SetGameAudio() {
 // ---------------------------------------------------------------- controls
 
 void Settings::OnToggleControls(int scheme) {
-    ButtonSound();
+    ButtonSound(GetWorld());
     GetWorld().Prefs().SetInt(PrefKeys::Controls, scheme);
     CheckControls();
 }
@@ -249,7 +249,7 @@ void Settings::ShowJoystickChoice() {
 // map) and the driver its shaders for them, in the frame that applies it: a slow frame. The
 // choice shows first, in a frame of its own, and the level follows in the next.
 void Settings::OnChangeQualitySetting(int level) {
-    ButtonSound();
+    ButtonSound(GetWorld());
     GetWorld().Prefs().SetInt(PrefKeys::QualitySetting, level);
     CheckSelectedUI();
     if (applyQuality_) StopSequence(applyQuality_);
@@ -286,7 +286,7 @@ void Settings::CheckSelectedUI() {
 void Settings::OnCameraFarSlider() {
     Slider* s = cameraFarSlider.Get();
     if (!s) {
-        Log::Debug("Settings: cameraFarSlider is not set");
+        Log::Warning("Settings: cameraFarSlider is not set");
         return;
     }
     Preferences& prefs = GetWorld().Prefs();
@@ -296,7 +296,7 @@ void Settings::OnCameraFarSlider() {
 
 // Any stored value but 0 marks the cells, as the field reads it.
 void Settings::OnFieldHighlight() {
-    ButtonSound();
+    ButtonSound(GetWorld());
     Preferences& prefs = GetWorld().Prefs();
     prefs.SetInt(PrefKeys::FieldHighlight, prefs.GetInt(PrefKeys::FieldHighlight, 1) == 0 ? 1 : 0);
     SoundUIUpdate(PrefKeys::FieldHighlight, s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF,
@@ -306,7 +306,7 @@ void Settings::OnFieldHighlight() {
 // ---------------------------------------------------------------- tabs
 
 void Settings::OnSettingTypeButton(int tab) {
-    ButtonSound();
+    ButtonSound(GetWorld());
     if (tab < 0 || tab > 2) return;
     ShowJoystickChoice();  // a browser learns of its mouse when it first moves
     const Ref<Object>* pages[3] = {&volumePanel, &controlPanel, &graphicsPanel};

@@ -8,10 +8,11 @@
 namespace furrow {
 
 void SoundCue::Play() {
-    SoundManager* service = SoundManager::Instance();
+    SoundManager* service = SoundManager::Instance(GetWorld());
     if (!service || sound.empty()) return;
     if (SendMessage(service->GetObject(), sound) == 0)
-        Log::Debug("SoundCue: the sound service has no operation \"" + EscapeControl(sound) + "\"");
+        Log::Warning("SoundCue: the sound service has no operation \"" + EscapeControl(sound) +
+                     "\"");
 }
 
 void RegisterSoundCueTypes() {

@@ -8,23 +8,26 @@ namespace furrow {
 
 namespace {
 
-// The live service of a world; the static accessor reads it from the current world.
+// The live service of a world, kept in the world.
 struct SoundManagerInstance {
     Ref<SoundManager> instance;
 };
 
 }  // namespace
 
-SoundManager* SoundManager::Instance() {
-    World* w = World::Current();
-    if (!w) return nullptr;
-    Ref<SoundManager>& instance = w->State<SoundManagerInstance>().instance;
-    if (!instance) instance = w->FindFirst<SoundManager>();
+SoundManager* SoundManager::Instance(World& world) {
+    Ref<SoundManager>& instance = world.State<SoundManagerInstance>().instance;
+    if (!instance) instance = world.FindFirst<SoundManager>();
     return instance.Get();
 }
 
+SoundManager* SoundManager::Instance() {
+    World* w = World::Current();
+    return w ? Instance(*w) : nullptr;
+}
+
 void SoundManager::OnCreated() {
-    SoundManager* live = Instance();
+    SoundManager* live = Instance(GetWorld());
     if (live && live != this) {
         GetWorld().Destroy(&GetObject());
         return;
@@ -59,8 +62,8 @@ namespace {
 
 bool InRange(const ClipArray& clips, int index, const char* what) {
     if (index >= 0 && index < static_cast<int>(clips.size())) return true;
-    Log::Debug(std::string(what) + ": clip index " + std::to_string(index) + " is outside the " +
-               std::to_string(clips.size()) + " clips");
+    Log::Warning(std::string(what) + ": clip index " + std::to_string(index) + " is outside the " +
+                 std::to_string(clips.size()) + " clips");
     return false;
 }
 
@@ -203,19 +206,19 @@ void SoundManager::ChangeVolume(float musicVolume, float effectsVolume) {
 void SetAudioVolume::OnFirstRun() {
     auto* own = GetObject().GetComponent<AudioSource>();
     if (!own) return;
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::Instance(GetWorld());
     if (!sm || !sm->bgAudioSource) {
-        Log::Debug("SetAudioVolume: no sound manager with a music source");
+        Log::Warning("SetAudioVolume: no sound manager with a music source");
         return;
     }
     own->volume = sm->bgAudioSource->volume;
 }
 
 void GarageSoundManager::GarageAudioActive(bool status) {
-    SoundManager* sm = SoundManager::Instance();
+    SoundManager* sm = SoundManager::Instance(GetWorld());
     AudioSource* bg = sm ? sm->bgAudioSource.Get() : nullptr;
     if (!bg) {
-        Log::Debug("GarageAudioActive: no sound manager with a music source");
+        Log::Warning("GarageAudioActive: no sound manager with a music source");
         return;
     }
     for (auto& src : audioSrcs) {

@@ -19,7 +19,10 @@ using ClipArray = std::vector<Clip>;
 // scene destroys itself.
 class SoundManager : public Component {
 public:
-    // The live service, looked up in the loaded scenes when the cached one is gone.
+    // The world's live service, looked up in its loaded scenes when the cached one is gone.
+    static SoundManager* Instance(World& world);
+    // Old form, for branches still in flight: the world that stepped last. Goes with
+    // World::Current.
     static SoundManager* Instance();
 
     FURROW_FIELDS(SoundManager);

@@ -49,7 +49,7 @@ TEST(RealFields, EachFieldIsCompleteOnlyWhenNearlyEveryCellIsWorked) {
     setup->sLevelIndex = 0;
     ASSERT_TRUE(world.LoadSceneNow(2)) << world.LastLoadError();
     world.Step(0.02f);
-    GameManager* gm = GameManager::GetInstance();
+    GameManager* gm = GameManager::GetInstance(world);
     ASSERT_TRUE(gm && gm->farmingLevelsParentObj && gm->farmInteraction && gm->farmingProgress);
 
     // One level after another in the one scene: its implement mounted and its field shown, as

@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "platform/engine/Assets.h"
 
 namespace furrow::test {
 namespace {
@@ -25,7 +26,8 @@ TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
                     "--key",        "60:Left:20",
                     "--scene-file", "scenes/sandbox.scene.json",
                     "--fixed-dt",   "0.0166",
-                    "--fps",        "10"},
+                    "--fps",        "10",
+                    "--log-level",  "info"},
                    &error);
     ASSERT_TRUE(o) << error;
     using K = ScriptedInput::Kind;
@@ -46,6 +48,7 @@ TEST(RunnerArgs, ScriptedInputIsReadInOrderAlongsideTheOtherOptions) {
     EXPECT_EQ(o->sceneFile, "scenes/sandbox.scene.json");
     EXPECT_FLOAT_EQ(o->fixedDt, 0.0166f);
     EXPECT_EQ(o->fps, 10);
+    EXPECT_EQ(o->logLevel, LogLevel::Info);
     EXPECT_TRUE(Parse({"--tap", "1000:5,5"}, &error)) << "a run without --frames lasts";
 }
 
@@ -87,6 +90,8 @@ TEST(RunnerArgs, AWrongLineIsRefusedWithWhatWasExpected) {
         {{"--data-dir", ""}, "--data-dir needs a non-empty DIR"},
         {{"--input", "no/such/script.txt"}, "no/such/script.txt: cannot be read"},
         {{"--gizmo"}, "unknown option --gizmo (furrow --help lists them)"},
+        {{"--log-level", "verbose"},
+         "--log-level: \"verbose\" is not error, warning, info or debug"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -147,6 +152,35 @@ TEST(RunnerArgs, AnInputScriptHoldsTheSameEventsAsTheOptions) {
     EXPECT_NE(error.find(":1: \"3:10,20\" is not FRAME:X,Y:X2,Y2:FRAMES"), std::string::npos)
         << error;
     std::filesystem::remove(file);
+}
+
+// --scene-file looks in the assets folder first; a file where the game was started is taken only
+// when named as a path, and only inside the assets folder.
+TEST(RunnerArgs, TheSceneFileIsTheAssetsFoldersBeforeTheWorkingDirectorys) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("furrow-scene-file-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "assets/scenes/scenes");
+    for (const char* f : {"assets/scenes/a.scene.json", "assets/scenes/scenes/a.scene.json",
+                          "assets/scenes/b.scene.json", "outside.scene.json"})
+        std::ofstream(dir / f) << "{}";
+    const Assets assets(dir / "assets");
+    const fs::path was = fs::current_path();
+    fs::current_path(dir / "assets/scenes");
+    const std::string absB = (dir / "assets/scenes/b.scene.json").string();
+    const std::string outside = (dir / "outside.scene.json").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"scenes/a.scene.json", "scenes/a.scene.json"},  // not ./scenes/a.scene.json
+        {"b.scene.json", "b.scene.json"},                // a bare name: the loader refuses it
+        {"./b.scene.json", "scenes/b.scene.json"},
+        {absB, "scenes/b.scene.json"},
+        {outside, outside},
+        {"scenes/missing.scene.json", "scenes/missing.scene.json"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(SceneFileInAssets(given, assets), expected) << given;
+    fs::current_path(was);
+    fs::remove_all(dir);
 }
 
 }  // namespace

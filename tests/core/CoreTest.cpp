@@ -36,20 +36,20 @@ TEST_F(CoreTest, GetInstanceCachesFindsTheNewSceneAndCreatesOnlyWhenMissing) {
     World world(files.Get());
     world.SetBuildList({"level.scene.json"});
     ASSERT_TRUE(world.LoadSceneNow(0));
-    TestController* first = TestController::GetInstance();
+    TestController* first = TestController::GetInstance(world);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetObject().Name(), "Ctl");
     // The first one found is kept: a second controller is not picked up, not even when a new
     // search would find it first (the cached one's object switched off).
     world.CreateObject("Other")->AddComponent<TestController>();
     first->GetObject().SetActive(false);
-    EXPECT_EQ(TestController::GetInstance(), first);
+    EXPECT_EQ(TestController::GetInstance(world), first);
     first->GetObject().SetActive(true);
 
     Ref<TestController> firstRef(first);
     world.ReloadActiveScene();
     world.Step(0.02f);
-    TestController* second = TestController::GetInstance();
+    TestController* second = TestController::GetInstance(world);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(firstRef) << "the old scene's controller died with it";
     EXPECT_EQ(second->GetObject().Name(), "Ctl");
@@ -57,12 +57,12 @@ TEST_F(CoreTest, GetInstanceCachesFindsTheNewSceneAndCreatesOnlyWhenMissing) {
     // A scene without one gets a bare controller on an object named after the type.
     files.Write("empty.scene.json", R"({"objects": []})");
     ASSERT_TRUE(world.LoadSceneFileNow("empty.scene.json"));
-    TestController* made = TestController::GetInstance();
+    TestController* made = TestController::GetInstance(world);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetObject().Name(), "TestController");
 
     world.Quit();
-    EXPECT_EQ(TestController::GetInstance(), nullptr);
+    EXPECT_EQ(TestController::GetInstance(world), nullptr);
     EXPECT_EQ(world.FindAll<TestController>().size(), 1u) << "nothing created while quitting";
 }
 

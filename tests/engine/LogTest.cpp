@@ -9,6 +9,13 @@
 namespace furrow {
 namespace {
 
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST(Log, LinesReachCaptureAndFile) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("furrow-log-" + std::to_string(::getpid()) + ".txt");
@@ -29,15 +36,54 @@ TEST(Log, LinesReachCaptureAndFile) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "Music Index Pre: 2\nafter\n");
+    EXPECT_EQ(text.str(), "debug: Music Index Pre: 2\ndebug: after\n");
     std::filesystem::remove(file);
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::vector<std::pair<LogLevel, std::string>> g_shown;
+void Collect(LogLevel level, const std::string& line) {
+    g_shown.emplace_back(level, line);
+}
+
+// stderr shows warnings and above unless asked for more; the file and the captures take every
+// level, the file naming each line's.
+TEST(Log, TheShownLevelFiltersStderrAlone) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("furrow-log-levels-" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(file);
+    EXPECT_EQ(Log::ShownLevel(), LogLevel::Warning) << "the default";
+    g_shown.clear();
+    Log::SetConsole(&Collect);
+    LogCapture capture;
+    ASSERT_TRUE(Log::OpenFile(file));
+    Log::Error("scenes/x.scene.json: refused");
+    Log::Warning("a reference is not set");
+    Log::Info("Renderer: software");
+    Log::Debug("Ads: interstitial shown");
+    Log::SetShownLevel(LogLevel::Info);
+    Log::Info("shown now");
+    Log::Debug("still not");
+    Log::SetShownLevel(LogLevel::Warning);
+    Log::CloseFile();
+    Log::SetConsole(nullptr);
+    const std::vector<std::pair<LogLevel, std::string>> shown = {
+        {LogLevel::Error, "scenes/x.scene.json: refused"},
+        {LogLevel::Warning, "a reference is not set"},
+        {LogLevel::Info, "shown now"}};
+    EXPECT_EQ(g_shown, shown);
+    EXPECT_EQ(capture.Lines().size(), 6u) << "captures see every level";
+    EXPECT_EQ(capture.Count("Ads", LogLevel::Debug), 1);
+    EXPECT_EQ(capture.Count("Ads", LogLevel::Info), 0);
+    EXPECT_EQ(ReadAll(file),
+              "error: scenes/x.scene.json: refused\nwarning: a reference is not set\n"
+              "info: Renderer: software\ndebug: Ads: interstitial shown\ninfo: shown now\n"
+              "debug: still not\n");
+    std::filesystem::remove(file);
+
+    for (LogLevel l : {LogLevel::Error, LogLevel::Warning, LogLevel::Info, LogLevel::Debug})
+        EXPECT_EQ(ParseLogLevel(LogLevelName(l)), l);
+    EXPECT_EQ(ParseLogLevel("warn"), std::nullopt);
+    EXPECT_EQ(ParseLogLevel("Error"), std::nullopt);
 }
 
 // What a file can make the log write is bounded: one huge quoted name, and one bad file named by
@@ -95,7 +141,7 @@ TEST(Log, TheFileMovesAsideAtItsSize) {
     Log::SetEchoToStderr(false);
     ASSERT_TRUE(Log::OpenFile(file));
     Log::Debug("new run");
-    EXPECT_EQ(ReadAll(file), "new run\n");
+    EXPECT_EQ(ReadAll(file), "debug: new run\n");
     EXPECT_EQ(std::filesystem::file_size(dir / "furrow.log.1"), (5u << 20) + 1);
     // While written: 2300 lines of 1900 bytes pass 4 MiB once.
     const std::string line = "w: " + std::string(1896, 'c');

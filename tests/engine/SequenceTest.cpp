@@ -225,6 +225,43 @@ TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
     EXPECT_EQ(calls, (std::vector<int>{1, 3}));
 }
 
+// A subscriber that is destroyed without a word leaves with its handle; a handle moved keeps
+// one subscription, and one that outlives its event is harmless.
+TEST(StaticEvent, AnOwnedSubscriptionLeavesWithItsOwner) {
+    StaticEvent ev;
+    struct Listener {
+        explicit Listener(StaticEvent& ev, int& calls) : heard(ev.Listen([&calls] { ++calls; })) {}
+        Subscription heard;
+    };
+    int calls = 0;
+    auto listener = std::make_unique<Listener>(ev, calls);
+    ev.Raise();
+    listener.reset();  // no Unsubscribe
+    ev.Raise();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ev.Count(), 0u);
+
+    Subscription moved = ev.Listen([&calls] { ++calls; });
+    Subscription kept = std::move(moved);
+    EXPECT_FALSE(moved.Active());
+    EXPECT_TRUE(kept.Active());
+    moved.Reset();  // an empty one leaves nothing
+    ev.Raise();
+    EXPECT_EQ(calls, 2);
+    kept = ev.Listen([&calls] { calls += 10; });  // the old one leaves as the new one comes
+    ev.Raise();
+    EXPECT_EQ(calls, 12);
+    EXPECT_EQ(ev.Count(), 1u);
+
+    Subscription outlives;
+    {
+        StaticEvent shortLived;
+        outlives = shortLived.Listen([] {});
+    }
+    EXPECT_FALSE(outlives.Active());
+    outlives.Reset();
+}
+
 TEST(RefTest, TestsFalseAfterDestroyAndAfterSceneLoad) {
     Log::SetEchoToStderr(false);
     RegisterOnce({&Probe::Register});

@@ -158,7 +158,7 @@ TEST_F(MenuFlow, FromTheMenuThroughTheGarageIntoALevelAndHomeAgain) {
         Seconds(0.5f);
 
         ASSERT_EQ(world->ActiveSceneBuildIndex(), 2) << "the loading screen opened the level";
-        GameManager* gm = GameManager::GetInstance();
+        GameManager* gm = GameManager::GetInstance(*world);
         ASSERT_NE(gm, nullptr);
         EXPECT_EQ(gm->selectedMode, 1);
         EXPECT_EQ(gm->levelNumber, 0);
@@ -223,7 +223,8 @@ TEST_F(MenuFlow, EachControlSchemeDrivesTheTractorInALevel) {
         if (s.stored == 2)
             world->GetSystem<Input>()->SetAccelerationOverride(glm::vec3(0.35f, 0, -0.9f));
         Tap("UI/InGameScreen/Engine Start", 1.8f);
-        VehicleController* tractor = GameManager::GetInstance()->selectedVehicleController.Get();
+        VehicleController* tractor =
+            GameManager::GetInstance(*world)->selectedVehicleController.Get();
         ASSERT_TRUE(tractor && tractor->EngineRunning());
         EXPECT_EQ(Shown("UI/VehicleCanvas/Controls/Steering Wheel"), s.stored == 1);
         EXPECT_EQ(Shown("UI/VehicleCanvas/Controls/Joystick"), s.stored == 3);
@@ -297,7 +298,7 @@ TEST_F(MenuFlow, EveryScreenIsReadableAt1280x720And2400x1080) {
             });
             EXPECT_GT(texts, 0) << where;
         };
-        auto* screens = MenuScreenManager::GetInstance();
+        auto* screens = MenuScreenManager::GetInstance(*world);
         for (int s : {0, 1, 2, 3, 4, 5, 7}) {
             screens->SwitchCanvas(static_cast<ScreenType>(s));
             check(EnumName(static_cast<ScreenType>(s)));
@@ -310,7 +311,7 @@ TEST_F(MenuFlow, EveryScreenIsReadableAt1280x720And2400x1080) {
         check("level");
         Tap("UI/InGameScreen/Engine Start", 1.8f);
         check("driving");
-        GameManager::GetInstance()->LevelPaused();
+        GameManager::GetInstance(*world)->LevelPaused();
         check("pause");
     }
 }

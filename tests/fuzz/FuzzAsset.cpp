@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             t && t->makeRecord)
             types.push_back(t->type);
     for (const std::type_index& type : types) {
-        assets->ClearCache();
+        fuzz::ForgetInputLoads(*assets);
         std::vector<std::string> errors;
         const auto loaded = assets->Load(type, path, errors);
         fuzz::CheckErrors(errors);

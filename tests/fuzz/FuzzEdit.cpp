@@ -1,6 +1,6 @@
-// The checker's edits of a scene file: whenever the game loads the input, each edit either
-// refuses with a message or writes a file that the game loads too and that equals the input
-// apart from the lists the edit rewrites (and the ids it gives).
+// The checker's edits of a scene file: each edit either refuses with a message or, whenever the
+// game loads the input, writes a file that the game loads too and that equals the input apart
+// from the lists the edit rewrites (and the ids it gives).
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
@@ -79,11 +79,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto& assets = fuzz::ScratchAssets();
-    // Never destroyed: at exit it would outlive the statics it uses.
-    static World& world = *new World(assets);
+    World world(assets);  // a new one for each input: nothing carries over
     fuzz::WriteFile(assets->Root() / kIn, data, size);
-    assets->ClearCache();
-    if (!Load(world, kIn).empty()) return 0;  // what the game refuses is the loader's to judge
+    fuzz::ForgetInputLoads(*assets);
+    // What the game refuses the checker refuses before it edits; the edits still must not crash
+    // on it, nor refuse without a message.
+    const bool loads = Load(world, kIn).empty();
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (const bool grids : {false, true}) {
         std::string error;
@@ -93,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (error.empty()) Fail("a refusal without a message", text);
             continue;
         }
-        if (edited->text == text) continue;
+        if (!loads || edited->text == text) continue;
         fuzz::WriteFile(assets->Root() / kOut,
                         reinterpret_cast<const std::uint8_t*>(edited->text.data()),
                         edited->text.size());
-        assets->ClearCache();
+        fuzz::ForgetInputLoads(*assets);
         if (auto errors = Load(world, kOut); !errors.empty())
             Fail(std::string(grids ? "grids" : "paths") +
                      ": the edited file does not load: " + errors.front(),

@@ -15,10 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto& assets = fuzz::ScratchAssets();
-    // Never destroyed: at exit it would outlive the statics it uses.
-    static World& world = *new World(assets);
+    World world(assets);  // a new one for each input: nothing carries over
     fuzz::WriteFile(assets->Root() / "prefabs/fuzz.prefab.json", data, size);
-    assets->ClearCache();
+    fuzz::ForgetInputLoads(*assets);
     std::vector<std::string> errors;
     Prefab prefab = assets->LoadPrefab("prefabs/fuzz.prefab.json", errors);
     if (prefab) {

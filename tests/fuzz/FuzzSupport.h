@@ -9,14 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/GameTypes.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
+#include "platform/render/Texture.h"
 
 namespace furrow::fuzz {
 
@@ -55,6 +59,17 @@ inline const std::shared_ptr<Assets>& ScratchAssets() {
     return assets;
 }
 
+// Forgets every load an input may have changed before the next one: all but the decoded sounds
+// and pictures and the prefab trees of the real files. Those are never written once loaded and
+// no input writes their files, so keeping them carries nothing from one input to the next;
+// reading and decoding them again was most of an execution. (Inputs are the files named fuzz*.)
+inline void ForgetInputLoads(Assets& assets) {
+    assets.ClearCacheExcept(
+        {typeid(AudioClip), typeid(Texture), typeid(PrefabData)}, [](const std::string& path) {
+            return fs::path(path).filename().string().find("fuzz") == std::string::npos;
+        });
+}
+
 inline void WriteFile(const fs::path& file, const std::uint8_t* data, std::size_t size) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc)
@@ -83,7 +98,9 @@ inline void MaybeWriteDictionary(const std::vector<std::string>& extra) {
     if (!path) return;
     ScratchAssets();
     std::ofstream out(path);
+    std::set<std::string> written;
     auto token = [&](const std::string& t) {
+        if (!written.insert(t).second) return;
         out << '"';
         for (const char c : t) {
             if (c == '"' || c == '\\') out << '\\';
@@ -93,7 +110,15 @@ inline void MaybeWriteDictionary(const std::vector<std::string>& extra) {
     };
     for (const TypeInfo* t : TypeRegistry::Global().All()) {
         token("\"" + t->name + "\"");
-        for (const FieldInfo& f : t->fields) token("\"" + f.name + "\":");
+        for (const FieldInfo& f : t->fields) {
+            token("\"" + f.name + "\":");
+            // An enum field's type reads "one of A B C" (or "a sum of ..." for flags).
+            for (const char* lead : {"one of ", "a sum of "})
+                if (f.typeName.starts_with(lead)) {
+                    std::istringstream names(f.typeName.substr(std::string_view(lead).size()));
+                    for (std::string n; names >> n;) token("\"" + n + "\"");
+                }
+        }
         for (const OpInfo& o : t->ops) token("\"" + o.name + "\"");
     }
     for (const std::string& e : extra) token(e);

@@ -90,7 +90,7 @@ struct GameplayRig {
         s.sLevelIndex = level;
         s.sVehicleIndex = vehicle;
         EXPECT_TRUE(world.LoadSceneNow(0)) << world.LastLoadError();
-        gm = GameManager::GetInstance();
+        gm = GameManager::GetInstance(world);
         return gm;
     }
 

@@ -350,7 +350,7 @@ TEST(LevelOutcome, RestartAndNextLevelReloadTheSceneWithTheNextSelection) {
         EXPECT_EQ(rig.setup->sModeIndex, c.nextMode);
         EXPECT_EQ(rig.setup->sLevelIndex, c.nextLevel);
         EXPECT_EQ(rig.setup->sVehicleIndex, 2);
-        GameManager* next = GameManager::GetInstance();
+        GameManager* next = GameManager::GetInstance(rig.world);
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->selectedMode, c.nextMode);
         EXPECT_EQ(next->levelNumber, c.nextLevel);

@@ -214,5 +214,23 @@ TEST(PhysicsBodies, BadValuesAreRefusedWithALogLine) {
     EXPECT_TRUE(std::isfinite(r.body->Velocity().y));
 }
 
+// A world without physics says so once for its bodies and once for its colliders; a second such
+// world in the process says it again, as the first did.
+TEST(PhysicsBodies, AWorldWithoutPhysicsSaysSoOnceAndEachWorldSaysIt) {
+    Log::SetEchoToStderr(false);
+    LogCapture log;
+    for (int w = 0; w < 2; ++w) {
+        World world;
+        for (int i = 0; i < 2; ++i) {
+            Object* o = world.CreateObject("Crate " + std::to_string(i));
+            o->AddComponent<BoxCollider>();
+            o->AddComponent<RigidBody>();
+        }
+        world.Step(0.02f);
+    }
+    EXPECT_EQ(log.Count("no PhysicsWorld; rigid bodies stay inert"), 2);
+    EXPECT_EQ(log.Count("no PhysicsWorld; colliders stay inert"), 2);
+}
+
 }  // namespace
 }  // namespace furrow::test

@@ -196,6 +196,18 @@ TEST_F(Overlay, RefreshesAboutOnceASecondWithTheFrameTimeAndTheDevice) {
     EXPECT_GE(reserved, allocated);
 }
 
+// The one reader is one per world: a second world in the process keeps a reader of its own.
+TEST_F(Overlay, ASecondWorldKeepsAReaderOfItsOwn) {
+    Steady(60, 1);
+    FrontendRig other;
+    Ref<Object> o(other.world.CreateObject("Profiler"));
+    auto* second = o->AddComponent<ProfileReader>();
+    other.Frames(1);
+    ASSERT_TRUE(o) << "taken for a second reader of the first world";
+    EXPECT_EQ(ProfileReader::Instance(other.world), second);
+    EXPECT_EQ(ProfileReader::Instance(rig.world), reader);
+}
+
 TEST_F(Overlay, TheAverageIsOfRefreshesAndTimeStillRunsForItAtTimeScaleZero) {
     Steady(50, 52);
     rig.world.GetTime().SetTimeScale(0.0f);
@@ -209,14 +221,14 @@ TEST_F(Overlay, OneReaderPerProcessAcrossScenesAndItsDisplayGoesWhenItIsSwitched
     Steady(50, 52);
     ASSERT_TRUE(reader->txt);
     ASSERT_TRUE(rig.world.LoadSceneNow(0)) << rig.world.LastLoadError();
-    ASSERT_EQ(ProfileReader::Instance(), reader) << "kept across the load";
+    ASSERT_EQ(ProfileReader::Instance(rig.world), reader) << "kept across the load";
     EXPECT_NE(rig.world.FindObject("FPS Display"), nullptr) << "kept across the load";
     Object* second = rig.world.CreateObject("Second Profiler");
     Ref<Object> secondRef(second);
     second->AddComponent<ProfileReader>();
     rig.Frames(1);
     EXPECT_FALSE(secondRef) << "removed at once";
-    EXPECT_EQ(ProfileReader::Instance(), reader);
+    EXPECT_EQ(ProfileReader::Instance(rig.world), reader);
 
     Ref<Text> text = reader->txt;
     Ref<Object> display(rig.world.FindObject("FPS Display"));

@@ -46,14 +46,14 @@ TEST_F(SoundManagerTest, ASecondServiceDestroysItselfAndTheFirstSurvivesSceneLoa
     files.Write("next.scene.json", R"({"objects": []})");
     sm->menuAudioClip = NamedClip("menu");
     sm->PlayMenuBG();
-    EXPECT_EQ(SoundManager::Instance(), sm);
+    EXPECT_EQ(SoundManager::Instance(world), sm);
     Ref<Object> newcomer(world.CreateObject("Sound2"));
     MakeSoundService(*newcomer);
     Frames(1);
     EXPECT_FALSE(newcomer);
-    EXPECT_EQ(SoundManager::Instance(), sm);
+    EXPECT_EQ(SoundManager::Instance(world), sm);
     ASSERT_TRUE(world.LoadSceneFileNow("next.scene.json"));
-    EXPECT_EQ(SoundManager::Instance(), sm);
+    EXPECT_EQ(SoundManager::Instance(world), sm);
     EXPECT_TRUE(sm->bgAudioSource->IsPlaying());
 }
 
@@ -71,11 +71,29 @@ TEST_F(SoundManagerTest, ACueInALaterScenePlaysOnTheServiceThatSurvived) {
     LogCapture log;
     ASSERT_EQ(SendMessage(horn->GetObject(), "Play"), 1) << "scenes bind Play";
     EXPECT_EQ(SfxClip(), "horn0");
-    EXPECT_EQ(SoundManager::Instance(), sm);
+    EXPECT_EQ(SoundManager::Instance(world), sm);
     sm->sfxAudioSource->clip = {};
     world.FindObject("Typo")->GetComponent<SoundCue>()->Play();
     EXPECT_EQ(SfxClip(), "");
     EXPECT_TRUE(log.Contains("no operation \"PlayHorn\"")) << "a misspelt sound is named";
+}
+
+// A second world in the process (a test beside the game, say) does not take the first one's
+// sounds: each cue finds the service of its own world, whichever world stepped last.
+TEST_F(SoundManagerTest, ACuePlaysOnTheServiceOfItsOwnWorld) {
+    World other{files.Get()};
+    other.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
+    SoundManager* otherSm = MakeSoundService(*other.CreateObject("Sound"));
+    sm->hornAudioClips = NamedClips("horn", 1);
+    otherSm->hornAudioClips = NamedClips("other horn", 1);
+    auto* cue = world.CreateObject("Horn")->AddComponent<SoundCue>();
+    cue->sound = "PlayHornSound";
+    Frames(1);
+    other.Step(0.1f);
+    cue->Play();
+    EXPECT_EQ(SfxClip(), "horn0");
+    EXPECT_FALSE(otherSm->sfxAudioSource->clip) << "the world that stepped last played it";
+    EXPECT_EQ(SoundManager::Instance(other), otherSm);
 }
 
 // Every named sound as a scene calls it: the clip it plays, on which source, one-shot or not.

@@ -89,12 +89,11 @@ TEST(UiDraw, TheFontAtlasIsBuiltWithoutAGraphicsContext) {
     if (std::filesystem::exists(system)) {
         EXPECT_EQ(r.ui->Fonts().RegularFile().filename(), "DejaVuSans.ttf");
     }
-    // Without any font files the built-in font stands in, with one log line.
-    LogCapture log;
+    // Without any font files the built-in font stands in, and the fonts say why.
     UiFonts none({std::filesystem::temp_directory_path() / "furrow-no-fonts-here"});
     EXPECT_TRUE(none.RegularFile().empty());
     EXPECT_NE(none.Pick(true, 30.0f), nullptr);
-    EXPECT_EQ(log.Count("no DejaVu fonts"), 1);
+    EXPECT_NE(none.Problem().find("no DejaVu fonts in "), std::string::npos) << none.Problem();
 }
 
 TEST(UiDraw, LongTextWrapsAtTheRectWidth) {

@@ -289,9 +289,9 @@ int DispatchAnimationEvent(Object& object, const AnimationEventKey& key, float w
     record.time = key.time;
     const int called = SendMessage(object, key.functionName, record);
     if (called == 0 && reported.insert(key.functionName).second)
-        Log::Debug(std::string(what) + " on \"" + object.Path() + "\": no component of \"" +
-                   object.Path() + "\" has the operation \"" + key.functionName +
-                   "\" that an animation event calls");
+        Log::Warning(std::string(what) + " on \"" + object.Path() + "\": no component of \"" +
+                     object.Path() + "\" has the operation \"" + key.functionName +
+                     "\" that an animation event calls");
     return called;
 }
 

@@ -177,9 +177,9 @@ void Animator::Rebind() {
                 channels[si].push_back(ch);
                 if (!binding_.Channels()[static_cast<std::size_t>(ch)].target &&
                     reported_.insert("path:" + track.path).second)
-                    Log::Debug("Animator on \"" + GetObject().Path() + "\": state \"" +
-                               layer.states[si].name + "\" animates \"" + track.path +
-                               "\", which is not below the animator");
+                    Log::Warning("Animator on \"" + GetObject().Path() + "\": state \"" +
+                                 layer.states[si].name + "\" animates \"" + track.path +
+                                 "\", which is not below the animator");
             }
         }
     }
@@ -226,10 +226,10 @@ void Animator::Play(const std::string& state, int layer, float normalizedTime) {
     EnsureBound();
     int li = 0, si = 0;
     if (!Resolve(state, layer, li, si)) {
-        Log::Debug("Animator on \"" + GetObject().Path() + "\": " +
-                   (bound_ ? "no state \"" + state + "\"" +
-                                 (layer >= 0 ? " in layer " + std::to_string(layer) : "")
-                           : "no controller to play \"" + state + "\""));
+        Log::Warning("Animator on \"" + GetObject().Path() + "\": " +
+                     (bound_ ? "no state \"" + state + "\"" +
+                                   (layer >= 0 ? " in layer " + std::to_string(layer) : "")
+                             : "no controller to play \"" + state + "\""));
         return;
     }
     const LayerRun& run = layers_[static_cast<std::size_t>(li)];
@@ -243,8 +243,8 @@ void Animator::CrossFade(const std::string& state, float seconds, int layer) {
     EnsureBound();
     int li = 0, si = 0;
     if (!Resolve(state, layer, li, si)) {
-        Log::Debug("Animator on \"" + GetObject().Path() + "\": no state \"" + state +
-                   "\" to fade into");
+        Log::Warning("Animator on \"" + GetObject().Path() + "\": no state \"" + state +
+                     "\" to fade into");
         return;
     }
     const LayerRun& run = layers_[static_cast<std::size_t>(li)];

@@ -31,8 +31,8 @@ void ClipAnimation::Bind() {
         channels_.push_back(ch);
         if (!binding_.Channels()[static_cast<std::size_t>(ch)].target &&
             reported_.insert("path:" + track.path).second)
-            Log::Debug("ClipAnimation on \"" + GetObject().Path() + "\": the clip animates \"" +
-                       track.path + "\", which is not below it");
+            Log::Warning("ClipAnimation on \"" + GetObject().Path() + "\": the clip animates \"" +
+                         track.path + "\", which is not below it");
     }
 }
 

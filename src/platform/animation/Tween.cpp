@@ -33,13 +33,13 @@ float OutBounce(float t) {
 TweenHandle Tween::Start(Component& owner, std::shared_ptr<TweenState> state) {
     auto* system = owner.GetWorld().GetSystem<AnimationSystem>();
     if (!system) {
-        Log::Debug("Tween on \"" + owner.GetObject().Path() +
-                   "\": the world has no AnimationSystem; nothing moves");
+        Log::Warning("Tween on \"" + owner.GetObject().Path() +
+                     "\": the world has no AnimationSystem; nothing moves");
         return {};
     }
     if (!owner.IsActiveAndEnabled()) {
-        Log::Debug("Tween on \"" + owner.GetObject().Path() +
-                   "\": its component is disabled or inactive; nothing moves");
+        Log::Warning("Tween on \"" + owner.GetObject().Path() +
+                     "\": its component is disabled or inactive; nothing moves");
         return {};
     }
     state->owner = &owner;

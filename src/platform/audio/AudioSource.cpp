@@ -21,8 +21,8 @@ void AudioSource::OnDisabled() {
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) {
-        Log::Debug("AudioSource on \"" + GetObject().Path() +
-                   "\": cannot play while disabled or inactive");
+        Log::Warning("AudioSource on \"" + GetObject().Path() +
+                     "\": cannot play while disabled or inactive");
         return;
     }
     if (!system_ || !clip) return;
@@ -51,8 +51,8 @@ void AudioSource::PlayOneShot(const Asset<AudioClip>& oneShot, float volumeScale
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!IsActiveAndEnabled()) {
-        Log::Debug("AudioSource on \"" + GetObject().Path() +
-                   "\": cannot play while disabled or inactive");
+        Log::Warning("AudioSource on \"" + GetObject().Path() +
+                     "\": cannot play while disabled or inactive");
         return;
     }
     if (!system_ || !oneShot) return;

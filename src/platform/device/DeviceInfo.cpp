@@ -77,7 +77,7 @@ int MaxFrequencyMhzFromSysfs() {
 bool SpawnXdgOpen(const std::string& url) {
 #ifdef __EMSCRIPTEN__
     // A page has no programs to start; the browser backend opens addresses itself.
-    Log::Debug("OpenUrl: no way to open " + url + " here");
+    Log::Warning("OpenUrl: no way to open " + url + " here");
     return false;
 #else
     std::string program = "xdg-open";
@@ -85,7 +85,7 @@ bool SpawnXdgOpen(const std::string& url) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        Log::Debug("OpenUrl: cannot start xdg-open: " + std::string(std::strerror(rc)));
+        Log::Warning("OpenUrl: cannot start xdg-open: " + std::string(std::strerror(rc)));
         return false;
     }
     std::thread([pid] {
@@ -129,12 +129,12 @@ bool DeviceInfo::OpenUrl(std::string_view url) {
         std::string shown(url.substr(0, 200));
         for (char& c : shown)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-        Log::Debug("OpenUrl: refused \"" + shown + "\": only http and https addresses open");
+        Log::Warning("OpenUrl: refused \"" + shown + "\": only http and https addresses open");
         return false;
     }
     const std::string address(url);
     const bool opened = opener_ ? opener_(address) : SpawnXdgOpen(address);
-    if (!opened) Log::Debug("OpenUrl: the browser did not take \"" + address + "\"");
+    if (!opened) Log::Warning("OpenUrl: the browser did not take \"" + address + "\"");
     return opened;
 }
 

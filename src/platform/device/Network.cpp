@@ -38,19 +38,15 @@ bool IsRoutable(const sockaddr* addr) {
 
 }  // namespace
 
-Reachability Network::CheckInterfaces() {
+Reachability Network::CheckInterfaces(std::string* error) {
 #ifdef __EMSCRIPTEN__
     // A page sees no interfaces; the browser backend gives a probe of its own.
+    (void)error;
     return Reachability::NotReachable;
 #else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        static bool logged = false;  // the check runs every second; one line says it all
-        if (!logged) {
-            logged = true;
-            Log::Debug(std::string("Network: cannot list interfaces: ") + std::strerror(errno) +
-                       "; treating the device as offline");
-        }
+        if (error) *error = std::strerror(errno);
         return Reachability::NotReachable;
     }
     Reachability best = Reachability::NotReachable;
@@ -75,7 +71,14 @@ Reachability Network::GetReachability() const {
         return *override_ ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
     const auto now = std::chrono::steady_clock::now();
     if (!cached_ || now - checkedAt_ >= kRecheckInterval) {
-        cached_ = probe_ ? probe_() : CheckInterfaces();
+        std::string error;
+        cached_ = probe_ ? probe_() : CheckInterfaces(&error);
+        // The check runs every second; one line a world says it all.
+        if (!error.empty() && !reportedNoList_) {
+            reportedNoList_ = true;
+            Log::Warning("Network: cannot list interfaces: " + error +
+                         "; treating the device as offline");
+        }
         checkedAt_ = now;
     }
     return *cached_;

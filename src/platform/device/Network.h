@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/engine/World.h"
 
@@ -28,8 +29,9 @@ public:
     void SetOverride(std::optional<bool> reachable) { override_ = reachable; }
     std::optional<bool> Override() const { return override_; }
 
-    // The device's answer now, without the cache.
-    static Reachability CheckInterfaces();
+    // The device's answer now, without the cache; why the interfaces cannot be listed, when
+    // they cannot, in error.
+    static Reachability CheckInterfaces(std::string* error = nullptr);
     // Where the device's answer comes from when it is not the interfaces (the browser's own
     // online flag); empty: CheckInterfaces.
     void SetProbe(std::function<Reachability()> probe) { probe_ = std::move(probe); }
@@ -38,6 +40,7 @@ private:
     std::optional<bool> override_;
     std::function<Reachability()> probe_;
     mutable std::optional<Reachability> cached_;
+    mutable bool reportedNoList_ = false;
     mutable std::chrono::steady_clock::time_point checkedAt_{};
 };
 

@@ -36,7 +36,7 @@ ScreenOrientation Screen::Orientation() const {
 
 void Screen::SetOrientation(ScreenOrientation requested) {
     if (requested == ScreenOrientation::Unknown) {
-        Log::Debug("Screen: cannot ask for an unknown orientation; keeping the current request");
+        Log::Warning("Screen: cannot ask for an unknown orientation; keeping the current request");
         return;
     }
     requested_ = requested;
@@ -46,9 +46,9 @@ void Screen::SetOrientation(ScreenOrientation requested) {
 void Screen::SetSleepTimeout(int timeout) {
     if (timeout < 0 && timeout != SleepTimeout::NeverSleep &&
         timeout != SleepTimeout::SystemSetting) {
-        Log::Debug("Screen: sleep time-out " + std::to_string(timeout) +
-                   " is neither seconds nor a SleepTimeout value; keeping " +
-                   std::to_string(sleepTimeout_));
+        Log::Warning("Screen: sleep time-out " + std::to_string(timeout) +
+                     " is neither seconds nor a SleepTimeout value; keeping " +
+                     std::to_string(sleepTimeout_));
         return;
     }
     sleepTimeout_ = timeout;

@@ -341,6 +341,22 @@ void Assets::ClearCache() {
     failed_.clear();
 }
 
+void Assets::ClearCacheExcept(const std::vector<std::type_index>& types,
+                              const std::function<bool(const std::string& relative)>& keep) {
+    DropPrefetched();
+    std::erase_if(cache_, [&](const auto& entry) {
+        for (const std::type_index& t : types) {
+            const std::string prefix = std::string(t.name()) + "|";
+            if (entry.first.starts_with(prefix)) return !keep(entry.first.substr(prefix.size()));
+        }
+        return true;
+    });
+    const bool prefabs =
+        std::find(types.begin(), types.end(), std::type_index(typeid(PrefabData))) != types.end();
+    std::erase_if(prefabs_, [&](const auto& entry) { return !prefabs || !keep(entry.first); });
+    failed_.clear();
+}
+
 int Assets::UnloadUnused() {
     const auto before = cache_.size() + prefabs_.size();
     std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });

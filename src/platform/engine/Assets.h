@@ -145,6 +145,11 @@ public:
 
     // Forgets everything cached; the next load reads the files again.
     void ClearCache();
+    // Forgets everything cached but the assets of the given types and the prefab trees
+    // (typeid(PrefabData)) whose path keep accepts: for a caller that knows those files do not
+    // change and their loads are never written to.
+    void ClearCacheExcept(const std::vector<std::type_index>& types,
+                          const std::function<bool(const std::string& relative)>& keep);
     // Forgets the cached assets that nothing else holds (what is in use, and the run-time
     // writes to it, stays); returns how many went.
     int UnloadUnused();

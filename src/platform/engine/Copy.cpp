@@ -22,7 +22,7 @@ bool World::MayBuild(std::size_t objects, std::string_view who) const {
         why = "would build " + std::to_string(objects) + " objects; one build makes at most " +
               std::to_string(kMaxObjectsPerLoad);
     if (why.empty()) return true;
-    Log::Debug(std::string(who) + ": refused: it " + why);
+    Log::Warning(std::string(who) + ": refused: it " + why);
     return false;
 }
 
@@ -33,7 +33,8 @@ Object* World::Instantiate(const Object& original, Object* parent) {
 Object* World::AttachDetached(std::unique_ptr<Object> tree, Object* parent) {
     if (!tree) return nullptr;
     if (tree->world_ != this || tree->live_ || tree->parent_) {
-        Log::Debug("AttachDetached: \"" + tree->name_ + "\" is not a detached tree of this world");
+        Log::Warning("AttachDetached: \"" + tree->name_ +
+                     "\" is not a detached tree of this world");
         return nullptr;
     }
     Object* raw = tree.get();
@@ -91,7 +92,7 @@ std::unique_ptr<Object> World::InstantiateDetached(const Object& original) {
     };
     std::unique_ptr<Object> root = clone(original);
     if (!error.empty()) {
-        Log::Debug(error);
+        Log::Error(error);
         return nullptr;
     }
     for (auto& [src, dst] : pairs)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <unordered_map>
 
@@ -21,6 +22,8 @@ struct LogState {
     std::filesystem::path path;
     std::uintmax_t fileBytes = 0;
     bool echo = true;
+    LogLevel shown = LogLevel::Warning;
+    Log::Console console = nullptr;
     std::vector<LogCapture*> captures;
     std::size_t written = 0;
     std::unordered_map<std::string, int> perFile;
@@ -62,8 +65,8 @@ void Rotate(LogState& s) {
     s.fileBytes = 0;
 }
 
-// One line to stderr and the file, within the caps.
-void Emit(LogState& s, const std::string& line) {
+// One line to stderr (when its level is shown) and the file, within the caps.
+void Emit(LogState& s, LogLevel level, const std::string& line) {
     if (s.written > kMaxLinesPerRun) return;
     std::string text = line;
     if (s.written == kMaxLinesPerRun) {
@@ -77,14 +80,19 @@ void Emit(LogState& s, const std::string& line) {
                    " lines about this file in this run; the rest are not kept)";
     }
     ++s.written;
-    if (s.echo) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fputc('\n', stderr);
+    if (s.echo && level <= s.shown) {
+        if (s.console) {
+            s.console(level, text);
+        } else {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fputc('\n', stderr);
+        }
     }
     if (s.file.is_open()) {
-        s.file << text << '\n';
+        const char* name = LogLevelName(level);
+        s.file << name << ": " << text << '\n';
         s.file.flush();  // a crash must not eat the lines that explain it
-        s.fileBytes += text.size() + 1;
+        s.fileBytes += std::strlen(name) + 2 + text.size() + 1;
         if (s.fileBytes >= kRotateBytes) Rotate(s);
     }
 }
@@ -119,19 +127,54 @@ std::string ClipQuoted(std::string_view text) {
     return out;
 }
 
-void Log::Debug(std::string_view message) {
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Debug:
+            break;
+    }
+    return "debug";
+}
+
+std::optional<LogLevel> ParseLogLevel(std::string_view name) {
+    for (LogLevel l : {LogLevel::Error, LogLevel::Warning, LogLevel::Info, LogLevel::Debug})
+        if (name == LogLevelName(l)) return l;
+    return std::nullopt;
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::string kept;
     for (std::size_t start = 0;;) {
         const auto end = message.find('\n', start);
         const std::string line = ClipLine(message.substr(start, end - start));
-        Emit(s, line);
+        Emit(s, level, line);
         kept += line;
         if (end == std::string_view::npos) break;
         kept.push_back('\n');
         start = end + 1;
     }
-    for (LogCapture* c : s.captures) c->lines_.push_back(kept);
+    for (LogCapture* c : s.captures) {
+        c->lines_.push_back(kept);
+        c->levels_.push_back(level);
+    }
+}
+
+void Log::SetShownLevel(LogLevel level) {
+    State().shown = level;
+}
+
+LogLevel Log::ShownLevel() {
+    return State().shown;
+}
+
+void Log::SetConsole(Console console) {
+    State().console = console;
 }
 
 bool Log::OpenFile(const std::filesystem::path& file) {
@@ -171,6 +214,13 @@ int LogCapture::Count(std::string_view text) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
         return l.find(text) != std::string::npos;
     }));
+}
+
+int LogCapture::Count(std::string_view text, LogLevel level) const {
+    int n = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (levels_[i] == level && lines_[i].find(text) != std::string::npos) ++n;
+    return n;
 }
 
 }  // namespace furrow

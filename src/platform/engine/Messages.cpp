@@ -96,8 +96,8 @@ void CallbackList::Invoke(const MessageArg& dynamicArg) {
         const TypeInfo* type = c->Type();
         const OpInfo* op = type ? type->FindOp(call.operation, call.args.size()) : nullptr;
         if (!op) {
-            Log::Debug("Callback: \"" + c->GetObject().Path() + "\" has no operation \"" +
-                       call.operation + "\"");
+            Log::Warning("Callback: \"" + c->GetObject().Path() + "\" has no operation \"" +
+                         call.operation + "\"");
             continue;
         }
         if (op->callWithArgs)

@@ -80,21 +80,21 @@ void ResumeRecovery(const fs::path& file) {
         const auto name = FreeAsideName(file);
         const auto moved = name ? MoveAside(file, *name, &error) : std::nullopt;
         if (!moved) {
-            Log::Debug("Preferences: cannot finish the recovery of " + file.string() +
+            Log::Error("Preferences: cannot finish the recovery of " + file.string() +
                        " (moving the damaged file aside: " + error + ")");
             return;
         }
-        Log::Debug("Preferences: finishing an interrupted recovery of " + file.string() +
-                   "; moved what was left of the damaged file to " + moved->string());
+        Log::Warning("Preferences: finishing an interrupted recovery of " + file.string() +
+                     "; moved what was left of the damaged file to " + moved->string());
     }
     if (const int err = RenameNoReplace(SalvageReady(file), file); err != 0) {
-        Log::Debug("Preferences: cannot finish the recovery of " + file.string() + " (" +
+        Log::Error("Preferences: cannot finish the recovery of " + file.string() + " (" +
                    std::strerror(err) + ")");
         return;
     }
     SyncDir(file.parent_path());
-    Log::Debug("Preferences: finished an interrupted recovery of " + file.string() +
-               " with the keys salvaged before");
+    Log::Info("Preferences: finished an interrupted recovery of " + file.string() +
+              " with the keys salvaged before");
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ Preferences::~Preferences() {
         writer_->thread.join();
     }
     if (UnsavedChanges() > 0)
-        Log::Debug("Preferences: closing " + file_.string() + " with " +
+        Log::Error("Preferences: closing " + file_.string() + " with " +
                    std::to_string(UnsavedChanges()) + " change(s) unsaved (" + lastError_ + ")");
     writer_->db.reset();  // closing folds the log into the file
     if (lockFd_ >= 0) ::close(lockFd_);
@@ -259,7 +259,7 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file, Options opt
     if (otherCopy) {
         p.info_.otherCopy = true;
         p.info_.problem = "another copy of the game is using " + file.parent_path().string();
-        Log::Debug("Preferences: " + p.info_.problem + "; its store is left alone");
+        Log::Warning("Preferences: " + p.info_.problem + "; its store is left alone");
         return prefs;
     }
     p.writer_ = std::make_unique<Writer>();
@@ -287,7 +287,7 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file, Options opt
             for (const auto& [key, value] : Checked(SalvageSet(file, false), p.options_, &refused))
                 p.values_.emplace(key, value);
             p.downReason_ = p.info_.problem = "cannot use " + file.string() + " (" + a.reason + ")";
-            Log::Debug("Preferences: " + p.info_.problem + "; read " +
+            Log::Error("Preferences: " + p.info_.problem + "; read " +
                        std::to_string(p.values_.size()) +
                        " keys from it, and changes stay in memory until it can be written");
         } else {
@@ -324,7 +324,7 @@ void Preferences::RecoverDamaged(const std::string& reason, bool walDamaged) {
         recoveryPending_ = true;
         downReason_ = info_.problem = file_.string() + " is damaged and " + why;
         if (writer_) writer_->downReason = downReason_;
-        Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason + ") and " + why +
+        Log::Error("Preferences: " + file_.string() + " is damaged (" + reason + ") and " + why +
                    "; it stays where it is, and this session's " + std::to_string(found.size()) +
                    " salvaged keys and changes stay in memory");
     };
@@ -338,16 +338,16 @@ void Preferences::RecoverDamaged(const std::string& reason, bool walDamaged) {
     Step("moved aside");
     SyncDir(file_.parent_path());
     info_.movedAside = *moved;
-    Log::Debug("Preferences: " + file_.string() + " is damaged (" + reason + "); moved it to " +
-               moved->string());
+    Log::Warning("Preferences: " + file_.string() + " is damaged (" + reason + "); moved it to " +
+                 moved->string());
     std::string how;
     if (salvage.fromIndex) how += "; " + std::to_string(salvage.fromIndex) + " from the key index";
     if (salvage.fromPages) how += "; " + std::to_string(salvage.fromPages) + " from its pages";
     if (salvage.fromLog)
         how += "; " + std::to_string(salvage.fromLog) + " from log frames past the damage";
     if (refused) how += "; " + std::to_string(refused) + " left out as out of range";
-    Log::Debug("Preferences: salvaged " + std::to_string(found.size()) + " keys from " +
-               moved->string() + how + (salvage.complete ? "" : "; the rest could not be read"));
+    Log::Info("Preferences: salvaged " + std::to_string(found.size()) + " keys from " +
+              moved->string() + how + (salvage.complete ? "" : "; the rest could not be read"));
 
     // From here the salvage is on the disk; what fails now is finished by a later start.
     if (const int err = RenameNoReplace(SalvageReady(file_), file_); err != 0)
@@ -361,7 +361,7 @@ void Preferences::RecoverDamaged(const std::string& reason, bool walDamaged) {
         downReason_ = info_.problem =
             "cannot open the recovered " + file_.string() + " (" + fresh.reason + ")";
         if (writer_) writer_->downReason = downReason_;
-        Log::Debug("Preferences: " + info_.problem + "; changes stay in memory until it can be");
+        Log::Error("Preferences: " + info_.problem + "; changes stay in memory until it can be");
         recoveryPending_ = false;
         return;
     }
@@ -399,9 +399,9 @@ void Preferences::AdoptAsideSets(const std::vector<std::string>& known) {
         }
         adopt.salvagedFiles.insert(name);
         info_.salvagedKeys += adopt.Count();
-        Log::Debug("Preferences: " + base.string() + " was moved aside but never salvaged; " +
-                   std::to_string(adopt.Count()) + " of its keys were missing here and are back" +
-                   (refused ? "; " + std::to_string(refused) + " left out as out of range" : ""));
+        Log::Info("Preferences: " + base.string() + " was moved aside but never salvaged; " +
+                  std::to_string(adopt.Count()) + " of its keys were missing here and are back" +
+                  (refused ? "; " + std::to_string(refused) + " left out as out of range" : ""));
         writer_->Hand(std::move(adopt), writes_);
     }
 }
@@ -425,7 +425,7 @@ bool Preferences::BringUp() {
     downReason_.clear();
     info_.problem.clear();
     writer_->SetDb(std::move(a.db));
-    Log::Debug("Preferences: " + file_.string() + " can be written again");
+    Log::Info("Preferences: " + file_.string() + " can be written again");
     return true;
 }
 
@@ -537,13 +537,13 @@ void Preferences::Poll() {
             if (failing_) {
                 failing_ = false;
                 lastError_.clear();
-                Log::Debug("Preferences: saved to " + file_.string() + " after all");
+                Log::Info("Preferences: saved to " + file_.string() + " after all");
             }
             if (o.wrote && commitObserver_) commitObserver_();
         } else {
             lastError_ = o.error;
             if (!failing_)
-                Log::Debug("Preferences: could not save to " + file_.string() + " (" + o.error +
+                Log::Error("Preferences: could not save to " + file_.string() + " (" + o.error +
                            "); " + std::to_string(UnsavedChanges()) +
                            " change(s) kept in memory, retried with the next write, the next "
                            "scene and the exit");

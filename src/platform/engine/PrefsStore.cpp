@@ -283,9 +283,9 @@ Attempt OpenStore(const fs::path& file) {
         return fail(classify(r), "journal mode", r);
     a.wal = mode == "wal";
     if (!a.wal)
-        Log::Debug("Preferences: " + file.string() +
-                   " could not switch to a write-ahead log (journal mode is \"" + mode +
-                   "\"); commits still sync, only slower");
+        Log::Warning("Preferences: " + file.string() +
+                     " could not switch to a write-ahead log (journal mode is \"" + mode +
+                     "\"); commits still sync, only slower");
     if (Result r = Exec(c, "PRAGMA synchronous=FULL"); !r.Ok())
         return fail(classify(r), "synchronous", r);
     if (Result r = Exec(c, kSchema); !r.Ok()) return fail(classify(r), "schema", r);

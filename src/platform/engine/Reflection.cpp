@@ -169,7 +169,7 @@ TypeInfo& TypeRegistry::Add(TypeInfo info) {
     const TypeInfo* byName = Find(info.name);
     const TypeInfo* byType = Find(info.type);
     if (byName || byType) {
-        Log::Debug("Type registry: \"" + info.name +
+        Log::Error("Type registry: \"" + info.name +
                    "\" refused: " + (byName ? "the name" : "the type") +
                    " is registered already, as \"" + (byName ? byName : byType)->name + "\"");
         refused_.push_back(std::make_unique<TypeInfo>(std::move(info)));

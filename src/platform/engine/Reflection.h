@@ -442,7 +442,7 @@ public:
 
 private:
     static void MissingBase(const std::string& type) {
-        Log::Debug("Type registry: \"" + type + "\" names a base registered after it");
+        Log::Error("Type registry: \"" + type + "\" names a base registered after it");
     }
     static C* Self(void* self) {
         if constexpr (std::is_base_of_v<Component, C>)

@@ -488,13 +488,13 @@ std::unique_ptr<Object> BuildPrefabTree(World& world, const PrefabData& prefab,
 
 Object* Instantiate(World& world, const Prefab& prefab, Object* parent) {
     if (!prefab) {
-        Log::Debug("Instantiate: the prefab is not set");
+        Log::Warning("Instantiate: the prefab is not set");
         return nullptr;
     }
     std::vector<std::string> errors;
     auto root = BuildPrefabTree(world, *prefab, errors);
     if (!root) {
-        for (const auto& e : errors) Log::Debug(e);
+        for (const auto& e : errors) Log::Error(e);
         return nullptr;
     }
     // Built within one load's limits; the world as a whole has its own.
@@ -507,7 +507,7 @@ Object* Instantiate(World& world, const Prefab& prefab, Object* parent) {
 Object* Instantiate(World& world, const ObjectTemplate& original, Object* parent) {
     if (original.prefab) return Instantiate(world, original.prefab, parent);
     if (Object* o = original.object.Get()) return world.Instantiate(*o, parent);
-    Log::Debug("Instantiate: the template is not set");
+    Log::Warning("Instantiate: the template is not set");
     return nullptr;
 }
 

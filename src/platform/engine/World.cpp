@@ -28,9 +28,9 @@ void LogSequenceError(Sequence::Handle top) {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-        Log::Debug(std::string("A sequence ended with an error: ") + ex.what());
+        Log::Error(std::string("A sequence ended with an error: ") + ex.what());
     } catch (...) {
-        Log::Debug("A sequence ended with an error");
+        Log::Error("A sequence ended with an error");
     }
 }
 
@@ -72,7 +72,7 @@ World* World::Current() {
 
 Preferences& World::Prefs() {
     if (!prefs_) {
-        Log::Debug("Preferences: no store was opened; using one that lives in memory");
+        Log::Warning("Preferences: no store was opened; using one that lives in memory");
         prefs_ = Preferences::InMemory();
     }
     return *prefs_;
@@ -570,8 +570,8 @@ void UnlinkFromOwner(Slot*& head, Slot& slot) {
 
 SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     if (owner.destroyed_ || !owner.object_->live_ || !owner.object_->activeInHierarchy_) {
-        Log::Debug("A sequence cannot start on \"" + owner.object_->Path() +
-                   "\": the object is inactive");
+        Log::Warning("A sequence cannot start on \"" + owner.object_->Path() +
+                     "\": the object is inactive");
         return 0;
     }
     Sequence::Handle h = sequence.Release();
@@ -683,8 +683,8 @@ void World::ResumeSequences() {
 void World::Invoke(Component& owner, std::string_view op, float delay, float rate) {
     const TypeInfo* type = owner.Type();
     if (!type || !type->FindOp(op)) {
-        Log::Debug("Invoke: \"" + owner.object_->Path() + "\" has no operation \"" +
-                   std::string(op) + "\"");
+        Log::Warning("Invoke: \"" + owner.object_->Path() + "\" has no operation \"" +
+                     std::string(op) + "\"");
         return;
     }
     if (!owner.object_->activeInHierarchy_) return;
@@ -754,9 +754,10 @@ void World::FlushDestroys() {
         for (auto& r : objs) DestroyImmediate(r.Get());
     }
     if (pendingDestroyComponents_.empty() && pendingDestroyObjects_.empty()) return;
-    Log::Debug("Destroy: destroy callbacks still asked for " +
-               std::to_string(pendingDestroyObjects_.size() + pendingDestroyComponents_.size()) +
-               " more after " + std::to_string(kRounds) + " rounds; those wait for the next frame");
+    Log::Warning("Destroy: destroy callbacks still asked for " +
+                 std::to_string(pendingDestroyObjects_.size() + pendingDestroyComponents_.size()) +
+                 " more after " + std::to_string(kRounds) +
+                 " rounds; those wait for the next frame");
 }
 
 void World::LoadScene(int buildIndex) {
@@ -857,7 +858,7 @@ bool World::LoadNow(const std::string& file, int buildIndex) {
     auto scene = BuildScene(file, buildIndex, &error);
     if (!scene) {
         lastLoadError_ = error;
-        Log::Debug(error);
+        Log::Error(error);
         return false;
     }
     lastLoadError_.clear();
@@ -910,7 +911,7 @@ void World::ProcessSceneLoads() {
             if (!p.async) p.staged = BuildScene(p.file, p.buildIndex, &error);
             if (!p.staged) {
                 lastLoadError_ = error;
-                Log::Debug(error);
+                Log::Error(error);
                 if (p.async) {
                     p.async->error_ = error;
                     p.async->done_ = true;

@@ -43,8 +43,8 @@ Input::~Input() = default;
 const Touch& Input::GetTouch(int i) const {
     if (i >= 0 && i < TouchCount()) return touches_[static_cast<std::size_t>(i)];
     static const Touch kNone{0, TouchPhase::Cancelled, glm::vec2(0.0f), glm::vec2(0.0f), false};
-    Log::Debug("Input: no touch " + std::to_string(i) + " (" + std::to_string(TouchCount()) +
-               " down)");
+    Log::Warning("Input: no touch " + std::to_string(i) + " (" + std::to_string(TouchCount()) +
+                 " down)");
     return kNone;
 }
 
@@ -93,8 +93,8 @@ float Input::RawKeyAxis(const KeyAxis& axis) const {
 void Input::ReportUnknownAxis(std::string_view name) const {
     if (unknownAxes_.count(name)) return;
     unknownAxes_.emplace(name);
-    Log::Debug("Input: no axis named \"" + std::string(name) +
-               "\" (there are Horizontal, Vertical and Mouse ScrollWheel); it reads 0");
+    Log::Warning("Input: no axis named \"" + std::string(name) +
+                 "\" (there are Horizontal, Vertical and Mouse ScrollWheel); it reads 0");
 }
 
 float Input::GetAxis(std::string_view name) const {
@@ -255,8 +255,8 @@ bool Input::FingerBlocked(const FingerKey& key) const {
 void Input::ReportTooManyFingers() {
     if (reportedTooMany_) return;
     reportedTooMany_ = true;
-    Log::Debug("Input: more than " + std::to_string(kMaxFingers) +
-               " fingers down at once; the others are ignored");
+    Log::Info("Input: more than " + std::to_string(kMaxFingers) +
+              " fingers down at once; the others are ignored");
 }
 
 // The lowest id no live touch has; the caller has checked that one is free.

@@ -42,6 +42,10 @@ float MaxAbs(float a, float b) {
     return std::max(std::abs(a), std::abs(b));
 }
 
+// Whether this world said it has no physics for a collider (once a world, not once a process).
+struct NoPhysicsReported {
+    bool logged = false;
+};
 }  // namespace
 
 Collider::~Collider() {
@@ -51,10 +55,10 @@ Collider::~Collider() {
 void Collider::OnEnabled() {
     PhysicsWorld* pw = GetWorld().GetSystem<PhysicsWorld>();
     if (!pw) {
-        static bool logged = false;
+        bool& logged = GetWorld().State<NoPhysicsReported>().logged;
         if (!logged) {
             logged = true;
-            Log::Debug("Physics: this world has no PhysicsWorld; colliders stay inert");
+            Log::Warning("Physics: this world has no PhysicsWorld; colliders stay inert");
         }
         return;
     }

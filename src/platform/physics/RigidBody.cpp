@@ -20,6 +20,10 @@ bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Whether this world said it has no physics for a rigid body (once a world, not once a process).
+struct NoPhysicsReported {
+    bool logged = false;
+};
 }  // namespace
 
 RigidBody::RigidBody() : state_(std::make_unique<physics::BodyState>()) {}
@@ -31,10 +35,10 @@ RigidBody::~RigidBody() {
 void RigidBody::OnEnabled() {
     PhysicsWorld* pw = GetWorld().GetSystem<PhysicsWorld>();
     if (!pw) {
-        static bool logged = false;
+        bool& logged = GetWorld().State<NoPhysicsReported>().logged;
         if (!logged) {
             logged = true;
-            Log::Debug("Physics: this world has no PhysicsWorld; rigid bodies stay inert");
+            Log::Warning("Physics: this world has no PhysicsWorld; rigid bodies stay inert");
         }
         return;
     }
@@ -51,8 +55,8 @@ void RigidBody::Changed() {
 
 void RigidBody::SetMass(float kg) {
     if (!(kg > 0.0f) || !std::isfinite(kg)) {
-        Log::Debug("RigidBody on \"" + GetObject().Path() + "\": mass " + std::to_string(kg) +
-                   " kg is not above 0; it stays " + std::to_string(mass_) + " kg");
+        Log::Warning("RigidBody on \"" + GetObject().Path() + "\": mass " + std::to_string(kg) +
+                     " kg is not above 0; it stays " + std::to_string(mass_) + " kg");
         return;
     }
     mass_ = kg;
@@ -108,7 +112,8 @@ glm::vec3 RigidBody::AngularVelocity() const {
 
 void RigidBody::SetVelocity(const glm::vec3& velocity) {
     if (!Finite(velocity)) {
-        Log::Debug("RigidBody on \"" + GetObject().Path() + "\": velocity is not finite; ignored");
+        Log::Warning("RigidBody on \"" + GetObject().Path() +
+                     "\": velocity is not finite; ignored");
         return;
     }
     btRigidBody& body = *state_->body;
@@ -118,8 +123,8 @@ void RigidBody::SetVelocity(const glm::vec3& velocity) {
 
 void RigidBody::SetAngularVelocity(const glm::vec3& velocity) {
     if (!Finite(velocity)) {
-        Log::Debug("RigidBody on \"" + GetObject().Path() +
-                   "\": angular velocity is not finite; ignored");
+        Log::Warning("RigidBody on \"" + GetObject().Path() +
+                     "\": angular velocity is not finite; ignored");
         return;
     }
     btRigidBody& body = *state_->body;

@@ -108,8 +108,8 @@ void RopeJoint::OnEnabled() {
     PhysicsWorld* physics = GetWorld().GetSystem<PhysicsWorld>();
     if (!physics) return;
     if (!GetObject().GetComponent<RigidBody>())
-        Log::Debug("RopeJoint on \"" + GetObject().Path() +
-                   "\": its object has no RigidBody; only the connected end is pulled");
+        Log::Warning("RopeJoint on \"" + GetObject().Path() +
+                     "\": its object has no RigidBody; only the connected end is pulled");
     action_ = std::make_unique<physics::RopeAction>(*this, BulletWorld(*physics));
 }
 

@@ -206,7 +206,7 @@ BodyState& Simulation::StateOf(RigidBody& body) {
 
 void Simulation::SetGravity(const glm::vec3& g) {
     if (!Finite(g)) {
-        Log::Debug("Physics: gravity must be finite; it stays as it was");
+        Log::Warning("Physics: gravity must be finite; it stays as it was");
         return;
     }
     gravity_ = g;
@@ -286,14 +286,14 @@ void Simulation::Resolve(std::uint32_t slot) {
     std::string problem;
     e.dims = c.Dims(o.LossyScale(), problem);
     e.trigger = c.isTrigger_;
-    if (!problem.empty()) Log::Debug(Describe(c) + ": " + problem);
+    if (!problem.empty()) Log::Warning(Describe(c) + ": " + problem);
     const glm::vec3 center = o.TransformPoint(c.center_);
     const glm::quat rot = o.Rotation();
     const bool finite = Finite(center) && Finite(rot) && Finite(e.dims);
     if (!finite)
-        Log::Debug(Describe(c) +
-                   ": its position, rotation or scale is not a finite number; it "
-                   "takes no part until that changes");
+        Log::Warning(Describe(c) +
+                     ": its position, rotation or scale is not a finite number; it "
+                     "takes no part until that changes");
 
     const std::uint32_t body = NearestBody(o);
     if (body == kNone) {
@@ -306,7 +306,7 @@ void Simulation::Resolve(std::uint32_t slot) {
         e.shape = Place(e.dims, center, rot);
         e.bounds = BoundsOf(e.shape);
         if (!grid_.Insert(slot, e.bounds)) {
-            Log::Debug(Describe(c) + ": it lies beyond 1000 km of the origin; it is left out");
+            Log::Warning(Describe(c) + ": it lies beyond 1000 km of the origin; it is left out");
             return;
         }
         e.placed = true;
@@ -430,8 +430,8 @@ std::uint32_t Simulation::AddBody(RigidBody& rb) {
         body.setWorldTransform(frame);
         body.setInterpolationWorldTransform(frame);
     } else {
-        Log::Debug("RigidBody on \"" + o.Path() +
-                   "\": its position or rotation is not a finite number");
+        Log::Warning("RigidBody on \"" + o.Path() +
+                     "\": its position or rotation is not a finite number");
     }
     body.setUserIndex(static_cast<int>(slot));
     body.setUserIndex2(kBody);
@@ -487,8 +487,9 @@ void Simulation::ApplySettings(RigidBody& rb) {
     btRigidBody& body = *rb.state_->body;
     float mass = rb.mass_;
     if (!(mass >= kMinMass) || !std::isfinite(mass)) {
-        Log::Debug("RigidBody on \"" + rb.GetObject().Path() + "\": mass " + std::to_string(mass) +
-                   " kg is not usable; using " + std::to_string(kMinMass) + " kg");
+        Log::Warning("RigidBody on \"" + rb.GetObject().Path() + "\": mass " +
+                     std::to_string(mass) + " kg is not usable; using " + std::to_string(kMinMass) +
+                     " kg");
         mass = kMinMass;
         rb.mass_ = mass;
     }

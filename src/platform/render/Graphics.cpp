@@ -282,9 +282,9 @@ Graphics::~Graphics() {
 
 void Graphics::SetQualityLevel(int level) {
     if (level < 0 || level >= kQualityLevelCount) {
-        Log::Debug("Graphics: quality level " + std::to_string(level) + " is outside 0.." +
-                   std::to_string(kQualityLevelCount - 1) + "; keeping level " +
-                   std::to_string(quality_));
+        Log::Warning("Graphics: quality level " + std::to_string(level) + " is outside 0.." +
+                     std::to_string(kQualityLevelCount - 1) + "; keeping level " +
+                     std::to_string(quality_));
         return;
     }
     if (level != quality_) {
@@ -296,8 +296,8 @@ void Graphics::SetQualityLevel(int level) {
 
 void Graphics::SetAntiAliasing(int samples) {
     if (samples != 0 && samples != 2 && samples != 4 && samples != 8) {
-        Log::Debug("Graphics: anti-aliasing of " + std::to_string(samples) +
-                   " samples is not 0, 2, 4 or 8; keeping " + std::to_string(AntiAliasing()));
+        Log::Warning("Graphics: anti-aliasing of " + std::to_string(samples) +
+                     " samples is not 0, 2, 4 or 8; keeping " + std::to_string(AntiAliasing()));
         return;
     }
     if (samples != AntiAliasing()) qualityDirty_ = true;

@@ -8,8 +8,8 @@ namespace furrow {
 
 void LineRenderer::SetPositionCount(int count) {
     if (count < 0) {
-        Log::Debug("LineRenderer \"" + GetObject().Path() + "\": position count " +
-                   std::to_string(count) + " is negative");
+        Log::Warning("LineRenderer \"" + GetObject().Path() + "\": position count " +
+                     std::to_string(count) + " is negative");
         return;
     }
     positions.resize(static_cast<std::size_t>(count), glm::vec3(0.0f));
@@ -17,8 +17,9 @@ void LineRenderer::SetPositionCount(int count) {
 
 void LineRenderer::SetPosition(int index, const glm::vec3& p) {
     if (index < 0 || index >= PositionCount()) {
-        Log::Debug("LineRenderer \"" + GetObject().Path() + "\": position " +
-                   std::to_string(index) + " is outside 0.." + std::to_string(PositionCount() - 1));
+        Log::Warning("LineRenderer \"" + GetObject().Path() + "\": position " +
+                     std::to_string(index) + " is outside 0.." +
+                     std::to_string(PositionCount() - 1));
         return;
     }
     positions[static_cast<std::size_t>(index)] = p;

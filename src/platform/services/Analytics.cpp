@@ -49,8 +49,8 @@ bool FileAnalytics::Open() {
     if (out_.is_open()) return true;
     if (!failureLogged_) {
         failureLogged_ = true;
-        Log::Debug("Analytics: cannot write " + file_.string() + ": " + std::strerror(errno) +
-                   "; events are dropped");
+        Log::Warning("Analytics: cannot write " + file_.string() + ": " + std::strerror(errno) +
+                     "; events are dropped");
     }
     return false;
 }
@@ -65,7 +65,7 @@ void FileAnalytics::Write(const std::string& line) {
     }
     if (!failureLogged_) {
         failureLogged_ = true;
-        Log::Debug("Analytics: writing " + file_.string() + " failed; events are dropped");
+        Log::Warning("Analytics: writing " + file_.string() + " failed; events are dropped");
     }
     out_.close();  // reopened with the next event
 }

@@ -232,7 +232,8 @@ void ScrollView::OnEnabled() {
 void ScrollView::OnLateFrame() {
     if (!IsActiveAndEnabled()) return;
     if (!content) {
-        if (!warnedNoContent_) Log::Debug("ScrollView \"" + GetObject().Path() + "\": no content");
+        if (!warnedNoContent_)
+            Log::Warning("ScrollView \"" + GetObject().Path() + "\": no content");
         warnedNoContent_ = true;
         return;
     }

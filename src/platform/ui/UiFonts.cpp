@@ -6,8 +6,6 @@
 #include <imgui.h>
 #include <stb_truetype.h>
 
-#include "platform/engine/Log.h"
-
 namespace furrow {
 
 namespace {
@@ -69,7 +67,7 @@ UiFonts::UiFonts(const std::vector<std::filesystem::path>& folders)
     if (regularFile_.empty()) {
         std::string where;
         for (const auto& f : folders) where += (where.empty() ? "" : ", ") + f.string();
-        Log::Debug("UI: no DejaVu fonts in " + where + "; text uses the built-in font");
+        problem_ = "UI: no DejaVu fonts in " + where + "; text uses the built-in font";
     }
     // Alive until the atlas is built.
     std::vector<std::vector<unsigned char>> files;

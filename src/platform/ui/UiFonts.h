@@ -14,7 +14,7 @@ namespace furrow {
 // on the CPU (no graphics context needed). Text picks the nearest baked size and scales it.
 // The fonts come from `ui/fonts/` of the assets folder when they are there, else from the
 // system's DejaVu package; without either, the library's small built-in font stands in and
-// one log line says so.
+// Problem() says so (each world's UiSystem logs it once).
 class UiFonts {
 public:
     // Font files are searched in these folders, in order.
@@ -23,7 +23,8 @@ public:
     UiFonts(const UiFonts&) = delete;
     UiFonts& operator=(const UiFonts&) = delete;
 
-    // One atlas per set of folders for the whole process: building one takes a while.
+    // One atlas per set of folders for the whole process: building one takes a while, and it
+    // is only the files' contents, the same for every world.
     static std::shared_ptr<UiFonts> Shared(const std::filesystem::path& assetsRoot);
     // The folders searched for an assets folder (empty: none).
     static std::vector<std::filesystem::path> SearchFolders(
@@ -34,6 +35,8 @@ public:
     const ImFont* Pick(bool bold, float pixelSize) const;
     // Where the regular face came from; empty for the built-in font.
     const std::filesystem::path& RegularFile() const { return regularFile_; }
+    // Why the built-in font stands in; empty when the regular face was found.
+    const std::string& Problem() const { return problem_; }
 
     static constexpr float kBakedSizes[] = {20.0f, 40.0f, 80.0f};  // pixels
 
@@ -42,6 +45,7 @@ private:
     std::vector<ImFont*> regular_;  // by baked size
     std::vector<ImFont*> bold_;
     std::filesystem::path regularFile_;
+    std::string problem_;
 };
 
 }  // namespace furrow

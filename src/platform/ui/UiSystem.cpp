@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "platform/device/Screen.h"
+#include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ScrollView.h"
@@ -74,6 +75,7 @@ UiSystem::UiSystem(const std::filesystem::path& assetsRoot)
     ImGui::GetIO().IniFilename = nullptr;  // the context only carries the backend; no settings
     ImGui::GetIO().LogFilename = nullptr;
     ImGui::SetCurrentContext(previous ? previous : context_);
+    if (!fonts_->Problem().empty()) Log::Warning(fonts_->Problem());
 }
 
 UiSystem::~UiSystem() {

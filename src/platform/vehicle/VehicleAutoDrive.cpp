@@ -20,8 +20,8 @@ void VehicleAutoDrive::OnFirstRun() {
     if (auto* vehicle = GetObject().GetComponent<VehicleController>()) {
         vehicle->StartEngine(true);
     } else {
-        Log::Debug("VehicleAutoDrive on \"" + GetObject().Path() +
-                   "\": there is no VehicleController on its object to drive");
+        Log::Warning("VehicleAutoDrive on \"" + GetObject().Path() +
+                     "\": there is no VehicleController on its object to drive");
     }
     Log::Debug("AutoDrive: \"" + GetObject().Name() + "\" starts");
 }

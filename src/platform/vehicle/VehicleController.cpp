@@ -208,7 +208,7 @@ void VehicleController::ReportOnce(int what, const std::string& message) {
     const unsigned bit = 1u << what;
     if (reported_ & bit) return;
     reported_ |= bit;
-    Log::Debug("VehicleController on \"" + GetObject().Path() + "\": " + message);
+    Log::Warning("VehicleController on \"" + GetObject().Path() + "\": " + message);
 }
 
 bool VehicleController::EnsureRig() {

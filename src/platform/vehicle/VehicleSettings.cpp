@@ -14,8 +14,8 @@ VehicleSettings& VehicleSettings::Of(World& world) {
 void VehicleSettings::SetMobileController(MobileController controller) {
     const auto n = static_cast<int>(controller);
     if (n < 0 || n > static_cast<int>(MobileController::Joystick)) {
-        Log::Debug("VehicleSettings: no mobile controller " + std::to_string(n) +
-                   "; the choice stays as it was");
+        Log::Warning("VehicleSettings: no mobile controller " + std::to_string(n) +
+                     "; the choice stays as it was");
         return;
     }
     mobileController = controller;

@@ -214,7 +214,7 @@ ALuint OpenALBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     alBufferData(buffer, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                  static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip->Frequency());
     if (alGetError() != AL_NO_ERROR) {
-        Log::Debug("Audio: OpenAL refused the samples of \"" + clip->Name() + "\"");
+        Log::Warning("Audio: OpenAL refused the samples of \"" + clip->Name() + "\"");
         alDeleteBuffers(1, &buffer);
         return 0;
     }
@@ -242,7 +242,7 @@ void OpenALBackend::SyncVoice(VoiceId id, const VoiceState& state) {
         if (alGetError() != AL_NO_ERROR) {
             s.source = 0;
             if (!reportedSourceLimit_)
-                Log::Debug("Audio: OpenAL has no free source; extra sounds stay silent");
+                Log::Warning("Audio: OpenAL has no free source; extra sounds stay silent");
             reportedSourceLimit_ = true;
         } else {
             alSourcei(s.source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -302,8 +302,8 @@ bool OpenALBackend::StartStream(Source& s, const VoiceState& state) {
         alGetError();
         alGenBuffers(kStreamBuffers, stream->buffers.data());
         if (alGetError() != AL_NO_ERROR) {
-            Log::Debug("Audio: OpenAL has no buffers for \"" + state.clip->Name() +
-                       "\"; it stays silent");
+            Log::Warning("Audio: OpenAL has no buffers for \"" + state.clip->Name() +
+                         "\"; it stays silent");
             return false;
         }
         s.stream = std::move(stream);
@@ -334,9 +334,9 @@ bool OpenALBackend::FillAndQueue(Source& s, ALuint buffer) {
         if (n > 0) continue;
         if (reader.Damaged()) {
             if (!st.reported)
-                Log::Debug("Audio: \"" + clip.Name() + "\" stops decoding at " +
-                           std::to_string(reader.Position()) + " of " +
-                           std::to_string(clip.Frames()) + " samples: the file is damaged there");
+                Log::Warning("Audio: \"" + clip.Name() + "\" stops decoding at " +
+                             std::to_string(reader.Position()) + " of " +
+                             std::to_string(clip.Frames()) + " samples: the file is damaged there");
             st.reported = true;
             break;
         }
@@ -467,7 +467,7 @@ std::unique_ptr<AudioSystem> OpenDeviceAudioSystem(const std::string& deviceName
     std::string error;
     auto backend = OpenDeviceAudioBackend(deviceName, &error);
     if (!backend) {
-        Log::Debug("Audio: " + error + "; the game runs without sound");
+        Log::Warning("Audio: " + error + "; the game runs without sound");
         backend = std::make_unique<NullAudioBackend>();
     }
     return std::make_unique<AudioSystem>(std::move(backend));

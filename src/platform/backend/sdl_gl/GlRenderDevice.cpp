@@ -219,7 +219,7 @@ void GlRenderDevice::CreateTargets(glm::ivec2 drawable) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               sceneDepth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Debug("Renderer: the scene target is incomplete");
+        Log::Error("Renderer: the scene target is incomplete");
 
     // A multisampled target resolves only into one of its own size and format (GLES 3 is
     // strict about the window's format), so it goes through a plain target first.
@@ -264,7 +264,7 @@ void GlRenderDevice::CreateShadowMap(int size) {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Debug("Renderer: the shadow map target is incomplete");
+            Log::Error("Renderer: the shadow map target is incomplete");
     };
     make(shadowFbo_, shadowTexture_);
     make(keptShadowFbo_, keptShadowTexture_);
@@ -580,7 +580,7 @@ void GlRenderDevice::CheckErrors(const char* where) {
     const GLenum e = glGetError();
     if (e == GL_NO_ERROR || loggedError_) return;
     loggedError_ = true;
-    Log::Debug("Renderer: GL error " + std::to_string(e) + " in " + where + " (logged once)");
+    Log::Error("Renderer: GL error " + std::to_string(e) + " in " + where + " (logged once)");
 }
 
 void GlRenderDevice::Discard(unsigned framebuffer, bool color) {

@@ -41,7 +41,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         if (error) *error = "no display to open a window on (DISPLAY is not set)";
         return nullptr;
     }
-    Log::Debug("Window: video driver " + driver);
+    Log::Info("Window: video driver " + driver);
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     if (options.beforeWindow) options.beforeWindow();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -67,7 +67,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     PinGlDrivers();
     if (SDL_GL_MakeCurrent(w->window_, w->context_) != 0) return fail("cannot use the GL context");
     if (options.vsync && SDL_GL_SetSwapInterval(1) != 0)
-        Log::Debug(std::string("Window: no vsync: ") + SDL_GetError());
+        Log::Info(std::string("Window: no vsync: ") + SDL_GetError());
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     return w;
 }

@@ -29,7 +29,7 @@ public:
         for (int i = 0; i < SDL_NumSensors(); ++i)
             if (SDL_SensorGetDeviceInstanceID(i) == id_) sensor_ = SDL_SensorOpen(i);
         if (!sensor_)
-            Log::Debug(std::string("Input: cannot open the accelerometer: ") + SDL_GetError());
+            Log::Warning(std::string("Input: cannot open the accelerometer: ") + SDL_GetError());
     }
 
     glm::vec3 Sample(const Input&, float) override {
@@ -89,7 +89,7 @@ public:
 
 bool OpenWithSdl(const std::string& url) {
     if (SDL_OpenURL(url.c_str()) == 0) return true;
-    Log::Debug("OpenUrl: " + std::string(SDL_GetError()));
+    Log::Warning("OpenUrl: " + std::string(SDL_GetError()));
     return false;
 }
 
@@ -127,7 +127,7 @@ SdlInputBridge::SdlInputBridge(World& world)
                 break;
             }
     } else {
-        Log::Debug(std::string("Input: no sensors: ") + SDL_GetError());
+        Log::Info(std::string("Input: no sensors: ") + SDL_GetError());
     }
     RefreshTouchScreens();
 }

@@ -66,8 +66,8 @@ bool WebCanvas::Fit() {
     if (cssWidth <= 0.0 || cssHeight <= 0.0 || pixels == pixels_) return false;
     pixels_ = pixels;
     emscripten_set_canvas_element_size(kCanvas, pixels.x, pixels.y);
-    Log::Debug("Canvas: " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) +
-               " pixels at " + std::to_string(ratio_) + " pixels per CSS pixel");
+    Log::Info("Canvas: " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) +
+              " pixels at " + std::to_string(ratio_) + " pixels per CSS pixel");
     return true;
 }
 

@@ -415,7 +415,7 @@ void WebInputBridge::OnVisibility(bool hidden) {
     hidden_ = hidden;
     if (hidden) OnFocusLost();
     furrow_web_pause_sound(hidden ? 1 : 0);
-    Log::Debug(hidden ? "Page: hidden; the game is paused" : "Page: shown; the game goes on");
+    Log::Info(hidden ? "Page: hidden; the game is paused" : "Page: shown; the game goes on");
 }
 
 void WebInputBridge::OnMotion(glm::vec3 includingGravity) {
