@@ -134,6 +134,17 @@ const std::vector<Option>& Options() {
              &RunOptions::assetsDir),
         Text("--screenshot", "FILE", "(windowed) write a PNG of the last frame and exit", "none",
              &RunOptions::screenshot),
+        {"--shot", "FRAME:FILE", "(windowed) also write a PNG of frame FRAME to FILE", "none", "",
+         true,
+         [](RunOptions& o, const std::string& v) {
+             const auto colon = v.find(':');
+             long long frame = -1;
+             if (colon == std::string::npos || !WholeText(v.substr(0, colon), frame) || frame < 0 ||
+                 colon + 1 == v.size())
+                 return "--shot: \"" + v + "\" is not FRAME:FILE (frames from 0, e.g. 30:a.png)";
+             o.shots.push_back({frame, v.substr(colon + 1)});
+             return std::string();
+         }},
         Whole("--quality", "Q",
               "graphics quality until the menu applies the settings' own: 0 fast, 1 shadows, "
               "2 sharper shadows and 4x anti-aliasing",
@@ -277,6 +288,12 @@ std::optional<RunOptions> ParseArgs(const std::vector<std::string>& args, std::s
                      std::to_string(e.frame) + " lifts at frame " +
                      std::to_string(e.ReleaseFrame()) + ", after the run's last frame (" +
                      std::to_string(frames - 1) + ")";
+            return std::nullopt;
+        }
+    for (const RunOptions::Shot& shot : o.shots)
+        if (frames >= 0 && shot.frame >= frames) {
+            *error = "--shot at frame " + std::to_string(shot.frame) +
+                     " is after the run's last frame (" + std::to_string(frames - 1) + ")";
             return std::nullopt;
         }
     return o;

@@ -105,6 +105,7 @@ std::string OutputRefusal(const RunOptions& options, const fs::path& dataDir,
     if (!options.trace.empty()) outputs.push_back({"--trace", options.trace});
     if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
     if (!options.frameLog.empty()) outputs.push_back({"--frame-log", options.frameLog});
+    for (const RunOptions::Shot& shot : options.shots) outputs.push_back({"--shot", shot.file});
     struct Kept {
         fs::path file;
         std::string what;
@@ -135,7 +136,8 @@ std::string OutputRefusal(const RunOptions& options, const fs::path& dataDir,
     for (std::size_t i = 0; i < outputs.size(); ++i)
         for (std::size_t j = i + 1; j < outputs.size(); ++j)
             if (SameFile(outputs[i].file, outputs[j].file))
-                return outputs[i].option + " and " + outputs[j].option + " name the same file";
+                return outputs[i].option + " and " + outputs[j].option + " name the same file \"" +
+                       outputs[j].file.string() + "\"";
     return {};
 }
 
@@ -298,8 +300,9 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         std::cerr << "furrow: " << why << "\n";
         return fail(2);
     }
-    if (options.headless && !options.screenshot.empty()) {
-        std::cerr << "furrow: --screenshot needs a window; drop --headless\n";
+    if (options.headless && (!options.screenshot.empty() || !options.shots.empty())) {
+        std::cerr << "furrow: " << (options.screenshot.empty() ? "--shot" : "--screenshot")
+                  << " needs a window; drop --headless\n";
         return fail(2);
     }
     Trace& trace = s->trace;
@@ -353,7 +356,7 @@ std::unique_ptr<GameRun> GameRun::Start(const RunOptions& options, const char* a
         if (!s->window) {
             std::cerr << "furrow: " << error << "; running headless\n";
             setenv("ALSOFT_DRIVERS", "null", 0);
-            if (!options.screenshot.empty()) {
+            if (!options.screenshot.empty() || !options.shots.empty()) {
                 std::cerr << "furrow: no window, so no screenshot\n";
                 return fail(1);
             }
@@ -479,9 +482,14 @@ bool GameRun::Frame(float realDt) {
     if (options.stats) s.stats.Frame(world, *s.graphics);
     // With the bot, the picture is of the screen it finished on.
     const bool botDone = s.bot && s.bot->Done();
-    if (!options.screenshot.empty() && (s.frame + 1 == s.frames || botDone)) {
+    std::vector<const std::string*> captures;
+    for (const RunOptions::Shot& shot : options.shots)
+        if (shot.frame == s.frame) captures.push_back(&shot.file);
+    if (!options.screenshot.empty() && (s.frame + 1 == s.frames || botDone))
+        captures.push_back(&options.screenshot);
+    for (const std::string* file : captures) {
         std::string error;
-        if (!s.graphics->Capture(options.screenshot, &error)) {
+        if (!s.graphics->Capture(*file, &error)) {
             std::cerr << "furrow: " << error << "\n";
             s.failed = 1;
             return false;

@@ -27,6 +27,12 @@ struct RunOptions {
     bool stats = false;
     bool gizmos = false;     // the debug overlay of paths, field layouts and markers
     std::string screenshot;  // PNG of the last frame (--frames N, else the first)
+    // PNGs of chosen frames along the way: what a scripted player saw when.
+    struct Shot {
+        long long frame = 0;
+        std::string file;
+    };
+    std::vector<Shot> shots;
     int quality = 1;         // graphics quality level 0..2
     int windowWidth = 1280;  // window size in pixels
     int windowHeight = 720;

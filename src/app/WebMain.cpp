@@ -70,8 +70,8 @@ namespace {
 constexpr long long kPhoneScenePixels = 1280 * 720;
 
 // The page has its own folders and its own canvas; these have nothing to name there.
-constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot", "--window",
-                                         "--frame-log"};
+constexpr const char* kNotInBrowser[] = {"--data-dir", "--assets", "--screenshot",
+                                         "--shot",     "--window", "--frame-log"};
 
 struct Page {
     std::unique_ptr<GameRun> run;

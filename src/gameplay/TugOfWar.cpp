@@ -61,6 +61,7 @@ void TugOfWar::OnFirstRun() {
         cam->tpsHeight = cameraHeight;
         cam->tpsHeadingOffset = cameraAngle;
         cam->tpsLockY = true;
+        cam->tpsLookAhead = 0.0f;  // the view is framed on the rope's side, not ahead
     }
     const float range = std::isfinite(lowRange) ? std::clamp(lowRange, 1.0f, 20.0f) : 1.0f;
     LowRange(*them, range);

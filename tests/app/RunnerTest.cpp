@@ -76,6 +76,11 @@ TEST(RunnerArgs, AWrongLineIsRefusedWithWhatWasExpected) {
         {{"--tap", "18:640,360", "--frames", "20"}, "lifts at frame 20"},
         {{"--frames", "20", "--drag", "0:0,0:9,9:20"}, "--drag at frame 0 lifts at frame 20"},
         {{"--screenshot", "a.png", "--tap", "0:640,360"}, "after the run's last frame (0)"},
+        {{"--shot", "a.png"}, "--shot: \"a.png\" is not FRAME:FILE"},
+        {{"--shot", "5:"}, "is not FRAME:FILE"},
+        {{"--shot", "-1:a.png"}, "is not FRAME:FILE"},
+        {{"--frames", "10", "--shot", "10:a.png"},
+         "--shot at frame 10 is after the run's last frame (9)"},
         // Numbers are range-checked, and an option never takes the next option as its value.
         {{"--frames", "-5"}, "--frames: -5 is outside 0..1000000000000"},
         {{"--frames", "1e3"}, "--frames: \"1e3\" is not a whole number"},

@@ -98,6 +98,10 @@ case "$3" in
     done
     out=$(run --screenshot "$dir/hard" 2>&1)
     echo "$out" | grep -q "is the preference store" || fail "--screenshot: $out"
+    out=$(run --shot "1:$dir/link" 2>&1)
+    echo "$out" | grep -q "^furrow: --shot \".*\" is the preference store" || fail "--shot: $out"
+    out=$(run --shot "1:$dir/a.png" --shot "2:$dir/../$(basename "$dir")/a.png" 2>&1)
+    echo "$out" | grep -q "^furrow: --shot and --shot name the same file" || fail "two shots: $out"
     cmp "$dir/store-before" "$dir/data/prefs.sqlite3" || fail "the store was written"
     [ ! -e "$dir/data/prefs.sqlite3-wal" ] || fail "a -wal was made"
     [ ! -e "$dir/data/prefs.sqlite3-journal" ] || fail "a -journal was made"

@@ -454,6 +454,31 @@ const DamageCase kDamageCases[] = {
                            EXPECT_GT(present, kManyKeys / 3);
                        }};
      }},
+    // A key in the key index changes and every row stays sound: no row fails its checksum, but
+    // writes find a key through the index, so the check must see it too; nothing is lost.
+    {"KeyDamagedInTheIndex",
+     [](const fs::path& file) {
+         {
+             auto prefs = Preferences::Open(file);
+             prefs->SetInt("TotalCoins", 1000);
+             prefs->SetInt("Vehicles0", 1);
+         }
+         std::string bytes = ReadBytes(file);
+         const std::size_t pageSize = PageSize(bytes);
+         std::size_t at = std::string::npos;
+         for (std::size_t page = 2; page * pageSize <= bytes.size(); ++page) {
+             const std::size_t start = (page - 1) * pageSize;
+             const std::size_t found = bytes.find("TotalCoins", start);
+             if (static_cast<unsigned char>(bytes[start]) == 10 && found < start + pageSize)
+                 at = found;  // in an index leaf
+         }
+         EXPECT_NE(at, std::string::npos);
+         Overwrite(file, at, 1, 'X');
+         return Damage{2, {}, [](const Preferences& p) {
+                           EXPECT_EQ(p.GetInt("TotalCoins", 0), 1000);
+                           EXPECT_EQ(p.GetInt("Vehicles0", 0), 1);
+                       }};
+     }},
     // One byte of a key's row changes: the table and its key index disagree. The check finds
     // it, and the key comes back from the index.
     {"KeyDamagedInItsRow",
@@ -816,6 +841,30 @@ TEST_F(PreferencesTest, FailedWriteKeepsValueAndIsRetried) {
     EXPECT_FALSE(prefs->HasKey("Before"));
     EXPECT_FALSE(prefs->HasKey("Coins"));
     EXPECT_EQ(prefs->GetFloat("Volume", 0.0f), 0.5f);
+}
+
+// A retry while a Batch is open saves the failed write, not the batch's: what it reports saved
+// stops before the batch's writes, which reach the file only when the batch ends.
+TEST_F(PreferencesTest, ARetryInsideABatchReportsOnlyWhatItSaved) {
+    auto prefs = Preferences::Open(file_);
+    std::vector<Preferences::SaveReport> reports;
+    prefs->AddSaveObserver([&](const Preferences::SaveReport& r) { reports.push_back(r); });
+    {
+        NoRoomToWrite full;
+        prefs->SetInt("TotalCoins", 500);
+        EXPECT_FALSE(prefs->Sync());
+    }
+    {
+        Preferences::Batch together(*prefs);
+        prefs->SetInt("Vehicles2", 1);
+        EXPECT_FALSE(prefs->Retry());
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(reports.back().saved);
+        EXPECT_EQ(reports.back().writes, 1);
+        EXPECT_EQ(prefs->UnsavedChanges(), 1);
+    }
+    EXPECT_TRUE(prefs->Sync());
+    EXPECT_EQ(reports.back().writes, 2);
 }
 
 // A write that fails is saved by the close, when there is room by then.

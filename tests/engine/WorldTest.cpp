@@ -181,6 +181,21 @@ TEST_F(WorldTest, FrameContract) {
     fixed = 0;
     world.Step(0.02f);
     EXPECT_EQ(fixed, 1) << "nothing is carried into the next frame";
+    // A fixed step shortened between frames leaves more steps due than the cap: the frame
+    // still runs only the cap and drops the rest rather than spiral.
+    const int cap = time.MaxFixedStepsPerFrame();
+    time.SetFixedDeltaTime(0.1f);
+    world.Step(0.15f);  // one step, 0.05 s or more left over
+    time.SetFixedDeltaTime(0.01f);
+    time.SetMaxFixedStepsPerFrame(3);
+    fixed = 0;
+    world.Step(0.0f);
+    EXPECT_EQ(fixed, 3);
+    fixed = 0;
+    world.Step(0.0f);
+    EXPECT_EQ(fixed, 0) << "the steps past the cap are dropped";
+    time.SetFixedDeltaTime(0.02f);
+    time.SetMaxFixedStepsPerFrame(cap);
     // The same in slow frames at a raised time scale: every second of the clock has its steps.
     time.SetTimeScale(3.0f);
     fixed = 0;

@@ -245,7 +245,19 @@ TEST(GridGenerator, AGridPastTheLoadLimitsIsRefusedBeforeAnyCellIsBuilt) {
 TEST(GridGenerator, AFieldMadeAheadNearTheWorldsLimitIsStillBuilt) {
     FarmRig rig;
     ASSERT_NE(rig.Load(), nullptr);
-    rig.Frames(1);
+    // Work ahead goes a step a frame at least and as far as a millisecond allows: on a busy
+    // machine the scene's own fields are still making copies after their first frame. Frames
+    // until the count has held for a while, so that only this field's copies are counted.
+    const auto settle = [&rig] {
+        std::size_t count = rig.world.ObjectCount();
+        for (int held = 0, frames = 0; held < 60 && frames < 5000; ++frames) {
+            rig.Frames(1);
+            const std::size_t now = rig.world.ObjectCount();
+            held = now == count ? held + 1 : 0;
+            count = now;
+        }
+    };
+    settle();
     const std::size_t before = rig.world.ObjectCount();
     Object* f = rig.world.CreateObject("Hidden");
     f->SetActive(false);
@@ -255,7 +267,7 @@ TEST(GridGenerator, AFieldMadeAheadNearTheWorldsLimitIsStillBuilt) {
     grid->depth = 3;
     f->SetActive(true);
     f->SetActive(false);
-    rig.Frames(30);
+    settle();
     // The field, its master copy and twelve made ahead.
     const std::size_t per = (rig.world.ObjectCount() - before - 1) / 13;
     ASSERT_GT(per, 0u);

@@ -72,6 +72,30 @@ TEST(Garage, BrowsingWrapsBothWaysAndSelectRecordsTheShownVehicleOnly) {
     EXPECT_EQ(g.menu.Setup().sVehicleIndex, 1);
 }
 
+// What the store or an asset may hold that the garage cannot use: a stored vehicle outside the
+// list shows vehicle 0; a negative price sells nothing (it would pay the player to buy).
+TEST(Garage, AStoredVehicleOutsideTheListShowsVehicleZeroAndANegativePriceSellsNothing) {
+    for (int stored : {3, -1}) {
+        SCOPED_TRACE("stored vehicle " + std::to_string(stored));
+        FrontendRig rig;
+        GarageFixture g(rig);
+        g.menu.Setup().sVehicleIndex = stored;
+        g.Open();
+        EXPECT_EQ(g.garage->vehicleIndex, 0);
+        EXPECT_EQ(g.Models(), std::vector<bool>({true, false, false}));
+    }
+    FrontendRig rig;
+    rig.Prefs().SetInt("TotalCoins", 1000);
+    GarageFixture g(rig);
+    g.garage->vehicles[1].vehicleSpecs->vehiclePrice = -500;
+    g.menu.Setup().sVehicleIndex = 1;
+    g.Open();
+    g.garage->OnBuyButton();
+    rig.Frames(1);
+    EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", -1), 1000);
+    EXPECT_FALSE(rig.Prefs().HasKey("Vehicles1"));
+}
+
 struct PurchaseCase {
     int coins;
     int vehicle;

@@ -62,8 +62,11 @@ protected:
 TEST_F(GuidanceLine, TheUpdateRateFollowsTheStoredQuality) {
     struct Case {
         int stored;  // -1: absent
+        int left;    // the rate a previous activation or the scene left
         int rate;
-    } cases[] = {{-1, 3}, {0, 3}, {1, 2}, {2, 1}, {5, 2}, {-3, 2}};
+    } cases[] = {{-1, 2, 3}, {0, 2, 3},  {1, 2, 2}, {2, 2, 1},
+                 {5, 2, 2},  {-3, 2, 2}, {5, 0, 0}};  // no frame count: every frame, never a
+                                                      // division by zero
     for (const Case& c : cases) {
         SCOPED_TRACE("QualitySetting " + std::to_string(c.stored));
         if (!drawer) MakeLine();
@@ -72,7 +75,7 @@ TEST_F(GuidanceLine, TheUpdateRateFollowsTheStoredQuality) {
             world.Prefs().DeleteAll();
         else
             world.Prefs().SetInt("QualitySetting", c.stored);
-        drawer->updateRate = 2;  // as a previous activation left it
+        drawer->updateRate = c.left;
         lineObj->SetActive(true);
         EXPECT_EQ(drawer->updateRate, c.rate);
         // Vertices follow a moved point only on frames counted by the rate.
@@ -81,7 +84,7 @@ TEST_F(GuidanceLine, TheUpdateRateFollowsTheStoredQuality) {
             Point(5)->SetPosition({1.0f * f, 0, 25});
             Frames(1);
             const bool updated = line->positions[5].x == 1.0f * f;
-            EXPECT_EQ(updated, f % c.rate == 0) << "frame " << f;
+            EXPECT_EQ(updated, f % std::max(c.rate, 1) == 0) << "frame " << f;
         }
     }
 }

@@ -405,20 +405,28 @@ TEST_F(RenderScreenshot, ATapOnTheSandboxButtonChangesTheStatusText) {
     const std::string at =
         std::to_string((b.x0 + b.x1) / 2) + "," + std::to_string((b.y0 + b.y1) / 2);
     auto before = RunSandbox(dir, "untapped", 0);
-    auto after = RunSandbox(dir, "tapped", 0, "--tap 4:" + at);
+    // A shot along the way is of its own frame, before the tap.
+    const auto early = dir / "early.png";
+    auto after =
+        RunSandbox(dir, "tapped", 0, "--tap 4:" + at + " --shot '2:" + early.string() + "'");
     ASSERT_TRUE(before && after);
-    auto differing = [&](const PixelRect& r) {
+    std::string error;
+    auto beforeTap = ReadImageFile(early, &error);
+    ASSERT_TRUE(beforeTap) << error;
+    auto differing = [&](const Image& one, const PixelRect& r) {
         int n = 0;
         for (int y = r.y0; y < r.y1; ++y)
             for (int x = r.x0; x < r.x1; ++x) {
-                const std::uint8_t* p = before->At(x, y);
+                const std::uint8_t* p = one.At(x, y);
                 const std::uint8_t* q = after->At(x, y);
                 if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++n;
             }
         return n;
     };
-    EXPECT_GT(differing(layout["Status"]), 300) << "\"Tap the button\" became \"Button pressed\"";
-    EXPECT_EQ(differing({0, 360, 1280, 720}), 0) << "nothing else changed: the lower half";
+    EXPECT_GT(differing(*before, layout["Status"]), 300)
+        << "\"Tap the button\" became \"Button pressed\"";
+    EXPECT_EQ(differing(*before, {0, 360, 1280, 720}), 0) << "nothing else changed: the lower half";
+    EXPECT_GT(differing(*beforeTap, layout["Status"]), 300) << "the shot is of frame 2";
 }
 
 }  // namespace

@@ -668,6 +668,7 @@ int WalDamage(std::vector<std::string> command, int trials, std::uint32_t seed) 
         const pid_t pid = fork();
         if (pid == 0) {
             auto p = Preferences::Open(store);
+            p->SetDurable(false);  // a kill of the process, not of the machine: no sync needed
             for (int i = 0; i < 80; ++i) {
                 p->SetInt("Late", i);
                 p->Sync();  // a commit each

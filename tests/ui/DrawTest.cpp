@@ -596,7 +596,8 @@ TEST(UiDraw, TheDeviceIsSentOnlyWhatChanged) {
     gauge->text = "13 km/h";
     const long long digit = frame("one digit on the second canvas").first;
     EXPECT_GT(digit, 0);
-    EXPECT_LT(digit, 400) << "a glyph's vertices and nothing around them";
+    // One glyph is four vertices of 20 bytes: the glyphs after it (" km/h") are not sent again.
+    EXPECT_LT(digit, 200) << "a glyph's vertices and nothing around them";
     EXPECT_EQ(frame("after it").first, 0);
     p.label->text = "Field 2 of 3, well done";
     EXPECT_GT(frame("a longer label").first, 0);

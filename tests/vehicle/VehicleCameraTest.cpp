@@ -45,6 +45,23 @@ TEST(VehicleCamera, FollowsBehindAndPointingItAtAVehicleTakesItsDistanceAndHeigh
     const glm::vec3 toVehicle =
         glm::normalize(r.vehicle->GetObject().Position() - r.camera->GetObject().Position());
     EXPECT_GT(glm::dot(look, toVehicle), 0.98f) << "looks at the vehicle";
+
+    // Looking ahead: the same place, aimed at the ground beyond the vehicle; not in the win view.
+    r.camera->tpsLookAhead = 6.0f;
+    r.Steps(1);
+    EXPECT_NEAR(r.BehindAndAbove().x, 11.0f, 0.01f);
+    const Object& v = r.vehicle->GetObject();
+    const glm::vec3 ahead = v.Position() + v.Forward() * 6.0f + glm::vec3(0, 1, 0);
+    EXPECT_GT(glm::dot(r.camera->GetObject().Forward(),
+                       glm::normalize(ahead - r.camera->GetObject().Position())),
+              0.999f);
+    r.camera->lookBackAtWin = true;
+    r.Steps(1);
+    EXPECT_GT(
+        glm::dot(r.camera->GetObject().Forward(), glm::normalize(v.Position() + glm::vec3(0, 1, 0) -
+                                                                 r.camera->GetObject().Position())),
+        0.999f)
+        << "the win view looks at the vehicle";
 }
 
 TEST(VehicleCamera, PinchZoomMovesTheFollowDistanceUntilTheDistanceIsSetAgain) {

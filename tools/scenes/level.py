@@ -628,8 +628,7 @@ def tug_level(t):
 def tug_hud(p):
     """What the player reads during a match, under the level's own screens: who is winning (the
     knob is the rope's flag: it moves towards the side that is pulling it over), the countdown
-    and wheelspin warnings (low in the middle, clear of the objective box and near the player's
-    tractor), and which tractor is theirs."""
+    and wheelspin warnings beside the player's tag, and which tractor is theirs."""
     you_colour, rival_colour = rgb("go", 1), rgb("stop", 1)
     meter = obj("Pull Meter", comps=[
         rect((0.5, 1), pos=(0, -125), size=(900, 96), pivot=(0.5, 1)),
@@ -651,9 +650,12 @@ def tug_hud(p):
                 obj("Knob", id=p + "MeterKnob", comps=[comp("RectTransform", {"sizeDelta": [44, 70]}),
                                                         image(rgb("goldLight", 1), radius=14, raycast=False)])])]),
     ])
-    status = panel("Status", rect((0.5, 0), pos=(0, 80), size=(760, 120), pivot=(0.5, 0)),
-                   color=rgb("panel", 0.82), radius=50, id=p + "StatusPanel", active=False, children=[
-        obj("Text", comps=[fill(), text("", 60, color=rgb("goldLight", 1), id=p + "Status")])])
+    # The count and the warnings stand beside the player's tag, where the player looks: clear
+    # of the objective box above (still typing when the engine is started at once) and of the
+    # notes at the bottom.
+    status = panel("Status", rect((1, 1), pos=(14, 0), size=(540, 88), pivot=(0, 1)),
+                   color=rgb("panel", 0.82), radius=40, id=p + "StatusPanel", active=False, children=[
+        obj("Text", comps=[fill(), text("", 48, color=rgb("goldLight", 1), id=p + "Status")])])
     you = obj("You Marker", id=p + "YouObj", active=False, comps=[
         comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0],
                                "sizeDelta": [150, 110]}, id=p + "You")], children=[
@@ -661,9 +663,10 @@ def tug_hud(p):
                                               image(rgb("go", 1), radius=6, raycast=False)]),
         panel("Tag", rect((0.5, 1), pos=(0, 0), size=(150, 66), pivot=(0.5, 1)), color=rgb("go", 1),
               radius=33, children=[label("Text", "YOU", 40)]),
+        status,
     ])
     return obj("Match Interface", comps=[comp("Canvas", {"sortOrder": -1})],
-               children=[meter, status, you])
+               children=[meter, you])
 
 
 def opponent(t, p):
@@ -737,7 +740,7 @@ def farmer():
 def cameras():
     return [
         obj("Vehicle Camera", id="vcam", comps=[comp("VehicleCamera", {
-            "tpsDistance": 10, "tpsHeight": 5, "tpsLookHeight": 1.2, "tpsLockY": False,
+            "tpsDistance": 10, "tpsHeight": 5, "tpsLookHeight": 1.2, "tpsLookAhead": 5, "tpsLockY": False,
             "tpsYawDamping": 1.6, "orbitResetDelay": 1.5})], children=[
             obj("Main Camera", id="vmain", comps=[
                 comp("Camera", {"fieldOfView": 60, "nearClip": 0.3, "farClip": 500,

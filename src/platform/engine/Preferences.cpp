@@ -124,6 +124,13 @@ struct Preferences::Writer {
     bool threaded = false;
     std::thread thread;
 
+    // The writes of the last hand-over: a retry of what failed claims no more than those (the
+    // writes of an open Batch are made but not handed yet).
+    long long Handed() {
+        std::lock_guard lock(m);
+        return writesHanded;
+    }
+
     void Hand(Changes c, long long writes) {
         {
             std::lock_guard lock(m);
@@ -377,7 +384,7 @@ void Preferences::RecoverDamaged(const std::string& reason, bool walDamaged) {
             if (it == fresh.values.end() || !(it->second == value)) missing.sets[key] = value;
         }
     writer_->SetDb(std::move(fresh.db));
-    if (!missing.Empty()) writer_->Hand(std::move(missing), writes_);
+    if (!missing.Empty()) writer_->Hand(std::move(missing), writer_->Handed());
     AdoptAsideSets({fresh.salvagedFiles.begin(), fresh.salvagedFiles.end()});
 }
 
@@ -402,7 +409,7 @@ void Preferences::AdoptAsideSets(const std::vector<std::string>& known) {
         Log::Info("Preferences: " + base.string() + " was moved aside but never salvaged; " +
                   std::to_string(adopt.Count()) + " of its keys were missing here and are back" +
                   (refused ? "; " + std::to_string(refused) + " left out as out of range" : ""));
-        writer_->Hand(std::move(adopt), writes_);
+        writer_->Hand(std::move(adopt), writer_->Handed());
     }
 }
 
@@ -515,7 +522,7 @@ bool Preferences::Retry() {
         std::lock_guard lock(writer_->m);
         again = !writer_->queued.Empty();
     }
-    if (again) writer_->Hand({}, writes_);
+    if (again) writer_->Hand({}, writer_->Handed());
     return Sync();
 }
 

@@ -132,8 +132,11 @@ void VehicleCamera::OnLateFrame() {
     const glm::quat pitch = glm::angleAxis(glm::radians(orbitPitch_), kRight);
     const glm::vec3 eye = pivot + heading * (pitch * glm::vec3(0.0f, tpsHeight, -distance));
     const glm::vec3 look = pivot + kUp * tpsLookHeight;
+    // Obstacles are judged from the vehicle, not from the ground ahead of it.
     self.SetPosition(avoidObstacles ? Unobstructed(look, eye, dt) : eye);
-    self.LookAt(look);
+    // The win view frames the vehicle itself.
+    const float ahead = lookBackAtWin ? 0.0f : std::max(0.0f, tpsLookAhead);
+    self.LookAt(look + heading * glm::vec3(0.0f, 0.0f, ahead));
 }
 
 // Where the camera may stand on its line from the look point: snapped in front of the first

@@ -40,6 +40,9 @@ public:
     FURROW_FIELD(glm::vec3, tpsOffset){0.0f};
     // Metres above the followed point the camera looks at
     FURROW_FIELD(float, tpsLookHeight) = 1.0f;
+    // Metres ahead of the vehicle (in the camera's heading) the camera looks at: the vehicle
+    // sits lower on the screen and the ground it drives onto shows above it.
+    FURROW_FIELD(float, tpsLookAhead) = 0.0f;
     // The camera's heading is the vehicle's; off, it swings after it (tpsYawDamping).
     FURROW_FIELD(bool, tpsLockY) = true;
     // Degrees round from straight behind (a view from aside)
