@@ -197,7 +197,7 @@ void BM_FieldShown(benchmark::State& state) {
         World& world = game.GetWorld();
         if (!world.LoadSceneFileNow("scenes/level.scene.json"))
             return state.SkipWithError("the level does not load");
-        GameManager* gm = GameManager::GetInstance();
+        GameManager* gm = GameManager::GetInstance(world);
         Object* area = gm && gm->levelInfo ? gm->levelInfo->farmingArea.Get() : nullptr;
         GridGenerator* grid = area ? area->GetComponentInChildren<GridGenerator>(true) : nullptr;
         if (!grid) return state.SkipWithError("the level has no field");

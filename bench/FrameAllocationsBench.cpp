@@ -44,7 +44,7 @@ BENCHMARK(BM_SteadyLevelFrameOnFoot)->Unit(benchmark::kMicrosecond);
 
 void BM_SteadyLevelFrameDriving(benchmark::State& state) {
     SteadyFrames(state, "scenes/level.scene.json", [](World& world) {
-        GameManager* gm = GameManager::GetInstance();
+        GameManager* gm = GameManager::GetInstance(world);
         if (!gm || !gm->selectedVehicleController) return;
         gm->EnterExit(true);
         gm->selectedVehicleController->StartEngine(true);

@@ -34,14 +34,9 @@ struct FrameRecord {
 
 class Measure : public RunObserver {
 public:
-    Measure() {
-        FarmableCell::OnFarmable.Subscribe(this, [this] { fieldDone_ = true; });
-        FarmableCell::OnFarmCollectible.Subscribe(this, [this] { fieldDone_ = true; });
-    }
-    ~Measure() override {
-        FarmableCell::OnFarmable.Unsubscribe(this);
-        FarmableCell::OnFarmCollectible.Unsubscribe(this);
-    }
+    Measure()
+        : farmable_(FarmableCell::OnFarmable.Listen([this] { fieldDone_ = true; })),
+          collectible_(FarmableCell::OnFarmCollectible.Listen([this] { fieldDone_ = true; })) {}
 
     // A quality named on the command line holds over the one the game keeps in its store
     // (its settings choose one by the device's memory on a first run).
@@ -129,6 +124,8 @@ private:
     std::vector<std::size_t> fieldFrames_;
     bool fieldDone_ = false;
     int quality_ = -1;
+    // Last, so that they leave before the fields their calls write.
+    Subscription farmable_, collectible_;
 };
 
 }  // namespace

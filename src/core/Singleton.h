@@ -25,12 +25,6 @@ public:
         }
         return cache.instance.Get();
     }
-    // Old form, for branches still in flight: the world that stepped last. Goes with
-    // World::Current.
-    static T* GetInstance() {
-        World* world = World::Current();
-        return world ? GetInstance(*world) : nullptr;
-    }
 
 protected:
     using Component::Component;

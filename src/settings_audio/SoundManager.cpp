@@ -21,11 +21,6 @@ SoundManager* SoundManager::Instance(World& world) {
     return instance.Get();
 }
 
-SoundManager* SoundManager::Instance() {
-    World* w = World::Current();
-    return w ? Instance(*w) : nullptr;
-}
-
 void SoundManager::OnCreated() {
     SoundManager* live = Instance(GetWorld());
     if (live && live != this) {

@@ -21,9 +21,6 @@ class SoundManager : public Component {
 public:
     // The world's live service, looked up in its loaded scenes when the cached one is gone.
     static SoundManager* Instance(World& world);
-    // Old form, for branches still in flight: the world that stepped last. Goes with
-    // World::Current.
-    static SoundManager* Instance();
 
     FURROW_FIELDS(SoundManager);
     FURROW_FIELD(Ref<AudioSource>, bgAudioSource);   // menu music, gameplay music, radio songs

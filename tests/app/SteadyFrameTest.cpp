@@ -41,7 +41,7 @@ TEST(SteadyFrames, AllocateNothing) {
         {"on foot", "scenes/level.scene.json", nullptr},
         {"driving", "scenes/level.scene.json",
          [](World& world) {
-             GameManager* gm = GameManager::GetInstance();
+             GameManager* gm = GameManager::GetInstance(world);
              ASSERT_TRUE(gm && gm->selectedVehicleController);
              gm->EnterExit(true);
              gm->selectedVehicleController->StartEngine(true);

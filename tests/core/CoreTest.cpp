@@ -72,17 +72,16 @@ TEST_F(CoreTest, UpdateTickRaisesOnEveryThirdFrame) {
     ASSERT_TRUE(world.LoadSceneNow(0));
     std::vector<std::int64_t> ticks;
     int leaverCalls = 0;
-    StaticEvent::Id leaver = 0;
-    MovePathUpdateManager::OnUpdate.Subscribe(
-        &ticks, [&] { ticks.push_back(world.GetTime().FrameCount()); });
-    leaver = MovePathUpdateManager::OnUpdate.Subscribe(nullptr, [&] {
+    const Subscription ticking = MovePathUpdateManager::OnUpdate.Listen(
+        [&] { ticks.push_back(world.GetTime().FrameCount()); });
+    Subscription leaver;
+    leaver = MovePathUpdateManager::OnUpdate.Listen([&] {
         ++leaverCalls;
-        MovePathUpdateManager::OnUpdate.Unsubscribe(leaver);
+        leaver.Reset();
     });
     for (int i = 0; i < 11; ++i) world.Step(0.02f);
     EXPECT_EQ(ticks, (std::vector<std::int64_t>{3, 6, 9}));
     EXPECT_EQ(leaverCalls, 1);
-    MovePathUpdateManager::OnUpdate.Unsubscribe(&ticks);
 }
 
 TEST_F(CoreTest, DataAssetsLoadFromFilesAndPrefKeysAreBuiltAsStored) {

@@ -212,14 +212,14 @@ TEST_F(SequenceTest, StoppingFromInsideTheWalkIsSafe) {
 TEST(StaticEvent, SnapshotSurvivesLeavingInsideACall) {
     StaticEvent ev;
     std::vector<int> calls;
-    StaticEvent::Id second = 0;
-    StaticEvent::Id first = ev.Subscribe(nullptr, [&] {
+    Subscription first, second, third;
+    first = ev.Listen([&] {
         calls.push_back(1);
-        ev.Unsubscribe(first);                               // leaves inside its own call
-        ev.Unsubscribe(second);                              // and takes a later one with it
-        ev.Subscribe(nullptr, [&] { calls.push_back(3); });  // joins for the next raise
+        first.Reset();                                   // leaves inside its own call
+        second.Reset();                                  // and takes a later one with it
+        third = ev.Listen([&] { calls.push_back(3); });  // joins for the next raise
     });
-    second = ev.Subscribe(nullptr, [&] { calls.push_back(2); });
+    second = ev.Listen([&] { calls.push_back(2); });
     ev.Raise();
     ev.Raise();
     EXPECT_EQ(calls, (std::vector<int>{1, 3}));
@@ -308,19 +308,6 @@ TEST(RefTest, AReusedSlotDoesNotReviveOldRefs) {
     EXPECT_FALSE(old);
     EXPECT_EQ(old.Get(), nullptr);
     EXPECT_EQ(Ref<Object>(second).Get(), second);
-}
-
-TEST(WorldCurrent, FollowsTheWorldsThatAreStillAlive) {
-    auto a = std::make_unique<World>();
-    auto b = std::make_unique<World>();
-    EXPECT_EQ(World::Current(), b.get());
-    a->Step(0.1f);
-    EXPECT_EQ(World::Current(), a.get()) << "the world that steps is the current one";
-    b->Step(0.1f);
-    a.reset();  // destroyed out of order
-    EXPECT_EQ(World::Current(), b.get());
-    b.reset();
-    EXPECT_EQ(World::Current(), nullptr);
 }
 
 }  // namespace

@@ -11,12 +11,9 @@ namespace {
 
 // Counts raises of a static event while it lives.
 struct Raises {
-    explicit Raises(StaticEvent& e) : event(e) {
-        event.Subscribe(this, [this] { ++count; });
-    }
-    ~Raises() { event.Unsubscribe(this); }
-    StaticEvent& event;
+    explicit Raises(StaticEvent& e) : heard(e.Listen([this] { ++count; })) {}
     int count = 0;
+    Subscription heard;
 };
 
 class FarmableCellTest : public ::testing::Test {

@@ -128,12 +128,12 @@ TEST_P(Purchases, CoinsOwnershipTextsAndTheEvent) {
     EXPECT_EQ(g.specs->priceText->color, c.bought ? kYellow : kRed);
     EXPECT_EQ(g.garage->buyButton->GetObject().GetComponent<ButtonShine>()->Enabled(), c.bought);
     int charged = 0;
-    const auto id = VehicleSelection::OnCoinsCharged.Subscribe(nullptr, [&] {
+    Subscription heard = VehicleSelection::OnCoinsCharged.Listen([&] {
         ++charged;
         EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", -1), c.coinsAfter) << "stored before";
     });
     g.garage->OnBuyButton();
-    VehicleSelection::OnCoinsCharged.Unsubscribe(id);
+    heard.Reset();
     const std::string label = g.Price();
     rig.Frames(1);
     EXPECT_EQ(rig.Prefs().GetInt("TotalCoins", -1), c.coinsAfter);

@@ -165,8 +165,7 @@ TEST(VehicleSceneRegistry, TracksThePlayersVehicleAndCamera) {
     EXPECT_EQ(registry.ActiveMainCamera(), r.lensCamera);
 
     int changes = 0;
-    const int me = 0;
-    VehicleSceneRegistry::OnVehicleChanged().Subscribe(&me, [&] { ++changes; });
+    const Subscription heard = VehicleSceneRegistry::OnVehicleChanged().Listen([&] { ++changes; });
     VehicleController* other = r.Vehicle("Other", {10, 0.45f, 0});
     EXPECT_EQ(registry.ActivePlayerVehicle(), other);
     other->GetObject().SetActive(false);
@@ -175,7 +174,6 @@ TEST(VehicleSceneRegistry, TracksThePlayersVehicleAndCamera) {
     EXPECT_EQ(registry.ActivePlayerVehicle(), nullptr);
     EXPECT_EQ(changes, 3);
     r.Steps(1);  // the camera follows nothing, quietly
-    VehicleSceneRegistry::OnVehicleChanged().Unsubscribe(&me);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace events_detail {
 
 struct Entry {
     std::uint64_t id;
-    const void* owner;
     std::function<void()> fn;
     bool live;
 };
@@ -87,22 +86,11 @@ private:
 // leaves during a raise is not called again, not even later in the same raise.
 class StaticEvent {
 public:
-    using Id = std::uint64_t;
-
     // The subscriber keeps the handle, a member of its own: it leaves with it.
     [[nodiscard]] Subscription Listen(std::function<void()> fn) {
-        return Subscription(list_, Add(nullptr, std::move(fn)));
+        return Subscription(list_, Add(std::move(fn)));
     }
 
-    // Old form, for branches still in flight: owner identifies the subscriber for
-    // Unsubscribe(owner), which it must call before it dies; it may be null.
-    Id Subscribe(const void* owner, std::function<void()> fn) { return Add(owner, std::move(fn)); }
-    void Unsubscribe(Id id) {
-        list_->Remove([&](const events_detail::Entry& e) { return e.id == id; });
-    }
-    void Unsubscribe(const void* owner) {
-        list_->Remove([&](const events_detail::Entry& e) { return e.owner == owner; });
-    }
     bool HasSubscribers() const { return !list_->entries.empty(); }
     std::size_t Count() const { return list_->entries.size(); }
     void Clear() {
@@ -120,9 +108,9 @@ public:
     }
 
 private:
-    Id Add(const void* owner, std::function<void()> fn) {
+    std::uint64_t Add(std::function<void()> fn) {
         auto e = std::make_shared<events_detail::Entry>(
-            events_detail::Entry{list_->nextId++, owner, std::move(fn), true});
+            events_detail::Entry{list_->nextId++, std::move(fn), true});
         list_->entries.push_back(e);
         return e->id;
     }

@@ -19,6 +19,8 @@ class Assets;
 class Preferences;
 class SceneBuild;
 class World;
+struct InvokeSlot;
+struct SequenceSlot;
 
 // A piece of the runtime plugged into the world: physics, rendering, audio, services. Each hook
 // is called at its place in the frame; most systems use one or two of them.
@@ -59,33 +61,6 @@ struct Scene {
     std::vector<std::unique_ptr<Object>> roots;
 };
 
-// A timed sequence as the world keeps it, in start order, and linked into its owner's list.
-struct SequenceSlot {
-    Ref<Component> owner;
-    Component* linkedTo = nullptr;  // the owner whose list holds it; null once unlinked
-    SequenceSlot* prevOfOwner = nullptr;
-    SequenceSlot* nextOfOwner = nullptr;
-    std::list<SequenceSlot>::iterator self;
-    SequenceId id = 0;
-    Sequence::Handle top;
-    Sequence::Handle leaf;
-    bool running = false;
-    bool cancelled = false;
-};
-
-// A repeating or one-off timed call of a registered operation, kept the same way.
-struct InvokeSlot {
-    Ref<Component> owner;
-    Component* linkedTo = nullptr;
-    InvokeSlot* prevOfOwner = nullptr;
-    InvokeSlot* nextOfOwner = nullptr;
-    std::string op;
-    double next = 0.0;
-    float rate = -1.0f;  // < 0: once
-    std::int64_t startFrame = 0;
-    bool cancelled = false;
-};
-
 // Owns the scenes, runs the frame and hands out the process-wide services.
 class World {
 public:
@@ -94,10 +69,6 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-
-    // The world of this process: the one that stepped last, else the newest alive; game code
-    // reaches it through components.
-    static World* Current();
 
     Time& GetTime() { return time_; }
     Assets& GetAssets() { return *assets_; }
@@ -174,7 +145,7 @@ public:
     int AddTransformChannel();
 
     // ---- frame
-    // Runs one frame of realDeltaTime seconds (see the order in World.cpp).
+    // Runs one frame of realDeltaTime seconds (see the order in WorldFrame.cpp).
     void Step(float realDeltaTime);
     // Work done ahead of need, whose results nothing sees until they are used (copies made
     // before the frame that places them): step runs at the end of each frame, again and again
