@@ -13,8 +13,7 @@ void MovePathUpdateManager::OnFrame() {
 
 void RegisterCoreTypes() {
     RegisterGameDataTypes();
-    RegisterType<MovePathUpdateManager>("MovePathUpdateManager")
-        .Field("interval", &MovePathUpdateManager::interval);
+    RegisterType<MovePathUpdateManager>("MovePathUpdateManager");
 }
 
 }  // namespace furrow

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -16,9 +17,10 @@ public:
 // fraction of the frame rate.
 class MovePathUpdateManager : public Component {
 public:
+    FURROW_FIELDS(MovePathUpdateManager);
     MovePathUpdateManager() : Component(TickFrame) {}
 
-    int interval = 3;  // frames between two ticks, >= 1
+    FURROW_FIELD(int, interval) = 3;  // frames between two ticks, >= 1
 
     static inline StaticEvent OnUpdate;
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 
 namespace furrow {
@@ -12,9 +13,10 @@ class Animator;
 // Plays one of its animator's states named "0", "1"... at random each time it is enabled.
 class FarmerAnimator : public Component {
 public:
-    Ref<Animator> _animator;
-    int totalClips = 0;  // states to pick from
-    int randNum = 0;     // the last pick
+    FURROW_FIELDS(FarmerAnimator);
+    FURROW_FIELD(Ref<Animator>, _animator);
+    FURROW_FIELD(int, totalClips) = 0;  // states to pick from
+    FURROW_FIELD(int, randNum) = 0;     // the last pick
 
 protected:
     void OnEnabled() override;
@@ -34,7 +36,8 @@ public:
 // A scared animation with its sound.
 class ScaredOfHorse : public Component, public IAnimationEventable {
 public:
-    Ref<Animator> scaredAnimator;
+    FURROW_FIELDS(ScaredOfHorse);
+    FURROW_FIELD(Ref<Animator>, scaredAnimator);
 
     void OnAnimatonEvent(AnimationEvent e) override;
 };

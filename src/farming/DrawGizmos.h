@@ -4,6 +4,7 @@
 
 #include "core/Gizmos.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -11,8 +12,9 @@ namespace furrow {
 // position taken as world coordinates.
 class DrawGizmos : public Component, public IDrawsGizmos {
 public:
-    glm::vec4 g_Color{1.0f};
-    float g_Radius = 1.0f;  // metres
+    FURROW_FIELDS(DrawGizmos);
+    FURROW_FIELD(glm::vec4, g_Color){1.0f};
+    FURROW_FIELD(float, g_Radius) = 1.0f;  // metres
 
     void OnDrawGizmos(GizmoDraw& draw) const override;
 };

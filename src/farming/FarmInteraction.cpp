@@ -131,20 +131,13 @@ Sequence ToolActivator::Delay() {
 }
 
 void RegisterFarmInteractionTypes() {
+    // Listed here, not declared with FURROW_FIELD: files give the base's two fields around the
+    // class's own one, an order that declarations in two classes cannot have.
     RegisterType<FarmInteraction>("FarmInteraction")
         .Field("farmingTools", &FarmInteraction::farmingTools)
         .Field("gameManager", &FarmInteraction::gameManager)
         .Field("hasShown", &FarmInteraction::hasShown);
-    RegisterType<ToolActivator>("ToolActivator")
-        .Field("toolSO", &ToolActivator::toolSO)
-        .Field("tools", &ToolActivator::tools)
-        .Field("particleObj", &ToolActivator::particleObj)
-        .Field("trigger", &ToolActivator::trigger)
-        .Field("rotationAfterTool", &ToolActivator::rotationAfterTool)
-        .Field("farmInteraction", &ToolActivator::farmInteraction)
-        .Field("toolsOnTractor", &ToolActivator::toolsOnTractor)
-        .Field("gameManager", &ToolActivator::gameManager)
-        .Field("entered", &ToolActivator::entered);
+    RegisterType<ToolActivator>("ToolActivator");
 }
 
 }  // namespace furrow

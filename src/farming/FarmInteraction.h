@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "gameplay/FarmingParts.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -33,15 +34,20 @@ private:
 // second guidance line appear and the vehicle is turned to a set heading.
 class ToolActivator : public ToolActivatorBase {
 public:
-    Asset<EngineCameraSO> toolSO;     // the implement picked up here; only its toolIndex is read
-    std::vector<Ref<Object>> tools;   // the loose implement models of the level, by tool index
-    Ref<Object> particleObj;          // optional marker effect around the pick-up point
-    Ref<Object> trigger;              // optional; carries the pick-up trigger volume
-    float rotationAfterTool = 90.0f;  // yaw in degrees given to the vehicle after attaching
-    Ref<FarmInteraction> farmInteraction;     // the entering vehicle's
-    std::vector<Ref<Object>> toolsOnTractor;  // copied from that vehicle's farmingTools
-    Ref<GameManager> gameManager;             // looked up on entry
-    bool entered = false;                     // from the entry until the attachment is done
+    FURROW_FIELDS(ToolActivator);
+    // The implement picked up here; only its toolIndex is read
+    FURROW_FIELD(Asset<EngineCameraSO>, toolSO);
+    // The loose implement models of the level, by tool index
+    FURROW_FIELD(std::vector<Ref<Object>>, tools);
+    FURROW_FIELD(Ref<Object>, particleObj);  // optional marker effect around the pick-up point
+    FURROW_FIELD(Ref<Object>, trigger);      // optional; carries the pick-up trigger volume
+    // Yaw in degrees given to the vehicle after attaching
+    FURROW_FIELD(float, rotationAfterTool) = 90.0f;
+    FURROW_FIELD(Ref<FarmInteraction>, farmInteraction);  // the entering vehicle's
+    // Copied from that vehicle's farmingTools
+    FURROW_FIELD(std::vector<Ref<Object>>, toolsOnTractor);
+    FURROW_FIELD(Ref<GameManager>, gameManager);  // looked up on entry
+    FURROW_FIELD(bool, entered) = false;          // from the entry until the attachment is done
 
     Object* ParticleObj() const override { return particleObj.Get(); }
     Object* Trigger() const override { return trigger.Get(); }

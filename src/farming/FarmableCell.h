@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -37,13 +38,16 @@ public:
 // every later reaction.
 class FarmableCell : public Component, public IFarmable {
 public:
-    FarmCell cellType = FarmCell::Simple;
-    Ref<BoxCollider> bCollider;    // required: the cell's own trigger, off once it has reacted
-    Ref<Object> upperObj;          // optional: the unworked look
-    Ref<Object> belowObj;          // optional: the worked look
-    std::string animName;          // tool animator state a trailer cell plays
-    int spawnTotal = 3;            // collectible cells: tool touches that make one drop
-    float cropProgress = 0.0015f;  // step added to the progress bar (0..1 of the bar)
+    FURROW_FIELDS(FarmableCell);
+    FURROW_FIELD(FarmCell, cellType) = FarmCell::Simple;
+    // Required: the cell's own trigger, off once it has reacted
+    FURROW_FIELD(Ref<BoxCollider>, bCollider);
+    FURROW_FIELD(Ref<Object>, upperObj);  // optional: the unworked look
+    FURROW_FIELD(Ref<Object>, belowObj);  // optional: the worked look
+    FURROW_FIELD(std::string, animName);  // tool animator state a trailer cell plays
+    FURROW_FIELD(int, spawnTotal) = 3;    // collectible cells: tool touches that make one drop
+    // Step added to the progress bar (0..1 of the bar)
+    FURROW_FIELD(float, cropProgress) = 0.0015f;
 
     // Raised when a Simple or Spawner reaction leaves the bar full.
     static inline StaticEvent OnFarmable;

@@ -7,6 +7,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -23,18 +24,21 @@ class Spawner;
 // when the field is complete. Field cells read its spawner, counter, animator and effects.
 class FarmingTool : public Component {
 public:
-    Asset<EngineCameraSO> _engineCameraSO;  // applied to the vehicle when the tool first runs
-    Ref<ParticleSystem> _particleSystem;    // optional working effect
-    Ref<Object> _particlesContainer;        // optional further effects
-    Ref<Object> _lineRenderers;             // optional line effects
-    Ref<AudioSource> _audioSource;          // optional working sound
-    Ref<furrow::Animator> _animator;        // optional; receives PlayAnimation
-    Ref<ClipAnimation> _animation;          // optional; enabled inside the field
-    bool playAnimatorAnimationInFarm = false;
-    std::string animationName;  // played on entering the field (if the flag is set) and delivering
-    Ref<Spawner> spawner;       // where Spawner and Collectible cells make the tool drop
-    int spawnedIndex = 0;       // collectible touches so far, across cells and fields
-    Ref<GameManager> gameManager;  // looked up when the tool first runs
+    FURROW_FIELDS(FarmingTool);
+    // Applied to the vehicle when the tool first runs
+    FURROW_FIELD(Asset<EngineCameraSO>, _engineCameraSO);
+    FURROW_FIELD(Ref<ParticleSystem>, _particleSystem);  // optional working effect
+    FURROW_FIELD(Ref<Object>, _particlesContainer);      // optional further effects
+    FURROW_FIELD(Ref<Object>, _lineRenderers);           // optional line effects
+    FURROW_FIELD(Ref<AudioSource>, _audioSource);        // optional working sound
+    FURROW_FIELD(Ref<furrow::Animator>, _animator);      // optional; receives PlayAnimation
+    FURROW_FIELD(Ref<ClipAnimation>, _animation);        // optional; enabled inside the field
+    FURROW_FIELD(bool, playAnimatorAnimationInFarm) = false;
+    // Played on entering the field (if the flag is set) and delivering
+    FURROW_FIELD(std::string, animationName);
+    FURROW_FIELD(Ref<Spawner>, spawner);  // where Spawner and Collectible cells make the tool drop
+    FURROW_FIELD(int, spawnedIndex) = 0;  // collectible touches so far, across cells and fields
+    FURROW_FIELD(Ref<GameManager>, gameManager);  // looked up when the tool first runs
 
     furrow::Animator* Animator() const;
     Object* ParticlesContainer() const { return _particlesContainer.Get(); }

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -17,10 +18,12 @@ class FarmableCell;
 // settings ("FieldHighlight" 0); it is on unless stored off.
 class FieldHighlight : public Component {
 public:
+    FURROW_FIELDS(FieldHighlight);
     FieldHighlight();
 
-    ObjectTemplate marker;       // shown over each cell left (a prefab), beside the cells
-    float fromProgress = 0.85f;  // the progress bar's value (0..1) from which the cells are marked
+    FURROW_FIELD(ObjectTemplate, marker);  // shown over each cell left (a prefab), beside the cells
+    // The progress bar's value (0..1) from which the cells are marked
+    FURROW_FIELD(float, fromProgress) = 0.85f;
 
     // The cells marked and not yet worked.
     int Marked() const { return static_cast<int>(marked_.size()); }

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -18,8 +19,9 @@ class GridGenerator;
 // cell calls the field's win; the session pays and shows the win once.
 class FinishFarming : public Component {
 public:
-    std::vector<Ref<Object>> cell;     // the cells being finished, copied from Grids
-    Ref<GridGenerator> gridGenerator;  // the field's, looked up on use
+    FURROW_FIELDS(FinishFarming);
+    FURROW_FIELD(std::vector<Ref<Object>>, cell);     // the cells being finished, copied from Grids
+    FURROW_FIELD(Ref<GridGenerator>, gridGenerator);  // the field's, looked up on use
 
 protected:
     void OnEnabled() override;
@@ -38,7 +40,8 @@ private:
 // animation, and the win follows once the animation has played.
 class SimpleLevelWin : public Component {
 public:
-    Ref<GameManager> gameManager;  // looked up on use
+    FURROW_FIELDS(SimpleLevelWin);
+    FURROW_FIELD(Ref<GameManager>, gameManager);  // looked up on use
 
     void LevelWin();
 

@@ -10,6 +10,7 @@
 #include "core/Gizmos.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -29,17 +30,19 @@ std::string GridRefusal(const Object& field, const ObjectTemplate& cellTemplate,
 // that shows it only places them.
 class GridGenerator : public Component, public IDrawsGizmos {
 public:
+    FURROW_FIELDS(GridGenerator);
     GridGenerator();
 
-    ObjectTemplate cellTemplate;     // the cell: tagged "Grid", a box collider, two children
-    int width = 0;                   // cells along X
-    int depth = 0;                   // cells along Z
-    float width_Space = 0.83f;       // metres between cells along X
-    float depth_Space = 0.83f;       // metres between cells along Z
-    std::vector<Ref<Object>> grids;  // the cells found by the tag search
-    glm::vec3 Space{0.0f};           // the offset EvaluateGrid computed last
-    bool gotGrid = false;            // grids has been filled
-    int updateRate = 3;              // the tag search runs on a frame that is a multiple of this
+    // The cell: tagged "Grid", a box collider, two children
+    FURROW_FIELD(ObjectTemplate, cellTemplate);
+    FURROW_FIELD(int, width) = 0;                   // cells along X
+    FURROW_FIELD(int, depth) = 0;                   // cells along Z
+    FURROW_FIELD(float, width_Space) = 0.83f;       // metres between cells along X
+    FURROW_FIELD(float, depth_Space) = 0.83f;       // metres between cells along Z
+    FURROW_FIELD(std::vector<Ref<Object>>, grids);  // the cells found by the tag search
+    FURROW_FIELD(glm::vec3, Space){0.0f};           // the offset EvaluateGrid computed last
+    FURROW_FIELD(bool, gotGrid) = false;            // grids has been filled
+    FURROW_FIELD(int, updateRate) = 3;  // the tag search runs on a frame that is a multiple of this
 
     // Builds the cells; a second call builds a second set over the first.
     void GenerateGrid();
@@ -75,12 +78,13 @@ private:
 // again on demand (and when it first runs). It keeps no cell list and searches no tags.
 class GridGeneratorEditor : public Component {
 public:
-    ObjectTemplate cellTemplate;
-    int width = 0;
-    int depth = 0;
-    float width_Space = 1.0f;  // metres
-    float depth_Space = 1.0f;  // metres
-    glm::vec3 Space{0.0f};
+    FURROW_FIELDS(GridGeneratorEditor);
+    FURROW_FIELD(ObjectTemplate, cellTemplate);
+    FURROW_FIELD(int, width) = 0;
+    FURROW_FIELD(int, depth) = 0;
+    FURROW_FIELD(float, width_Space) = 1.0f;  // metres
+    FURROW_FIELD(float, depth_Space) = 1.0f;  // metres
+    FURROW_FIELD(glm::vec3, Space){0.0f};
 
     // Destroys every child at once, then builds the cells unless a spacing is zero or negative
     // or the grid is empty.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -13,7 +14,8 @@ class Animator;
 // the tool pick-up (its marker, trigger and first guidance line appear).
 class VehicleEnter : public Component {
 public:
-    Ref<Object> driver;  // optional driver figure shown once the farmer is in
+    FURROW_FIELDS(VehicleEnter);
+    FURROW_FIELD(Ref<Object>, driver);  // optional driver figure shown once the farmer is in
 
 protected:
     void OnTriggerEnter(Collider* other) override;
@@ -25,7 +27,8 @@ private:
 // Takes animated objects (runaway animals, props) out of the level when they enter it.
 class TractorDisabler : public Component {
 public:
-    Ref<Animator> m_Animator;  // the last one taken
+    FURROW_FIELDS(TractorDisabler);
+    FURROW_FIELD(Ref<Animator>, m_Animator);  // the last one taken
 
 protected:
     void OnTriggerEnter(Collider* other) override;
@@ -35,7 +38,8 @@ protected:
 // afterwards target holds the last object reset.
 class Reseter : public Component {
 public:
-    Ref<Object> target;
+    FURROW_FIELDS(Reseter);
+    FURROW_FIELD(Ref<Object>, target);
 
 protected:
     void OnTriggerEnter(Collider* other) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 
 namespace furrow {
@@ -16,7 +17,8 @@ public:
 // Runs its particles while its object is in the water.
 class OceanEffector : public Component, public IOcean {
 public:
-    Ref<Object> oceanParticles;  // optional
+    FURROW_FIELDS(OceanEffector);
+    FURROW_FIELD(Ref<Object>, oceanParticles);  // optional
 
     void OnOceanEnter() override;
     void OnOceanExit() override;
@@ -36,8 +38,9 @@ protected:
 // lowest graphics quality.
 class TyreWaterEffect : public Component {
 public:
-    Ref<Object> waterParticlesGO;    // optional
-    Ref<Object> offroadParticlesGO;  // optional
+    FURROW_FIELDS(TyreWaterEffect);
+    FURROW_FIELD(Ref<Object>, waterParticlesGO);    // optional
+    FURROW_FIELD(Ref<Object>, offroadParticlesGO);  // optional
 
 protected:
     void OnFirstRun() override;

@@ -55,17 +55,13 @@ void RegisterAnimationHelperTypes() {
     using S = PanelSwitchAnimator;
     // A file's call picks the delayed play by its values: a state name, or a name and seconds.
     RegisterType<P>("PlayAnimationFromController")
-        .Field("_animator", &P::_animator)
         .Op("PlayAnimation", &P::PlayAnimation)
         .Op("PlayAnimationWithDelay",
             static_cast<void (P::*)(std::string)>(&P::PlayAnimationWithDelay))
         .Op("PlayAnimationWithDelay",
             static_cast<void (P::*)(std::string, float)>(&P::PlayAnimationWithDelay))
         .Op("PlayAnimationAfterPreviousAnimation", &P::PlayAnimationAfterPreviousAnimation);
-    RegisterType<S>("PanelSwitchAnimator")
-        .Field("animator", &S::animator)
-        .Field("_currentState", &S::_currentState)
-        .Op("ToggleObjectAnimation", &S::ToggleObjectAnimation);
+    RegisterType<S>("PanelSwitchAnimator").Op("ToggleObjectAnimation", &S::ToggleObjectAnimation);
 }
 
 }  // namespace furrow

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -13,7 +14,8 @@ class Animator;
 // animator. Delays are scaled time, so they stand still at time scale 0.
 class PlayAnimationFromController : public Component {
 public:
-    Ref<Animator> _animator;
+    FURROW_FIELDS(PlayAnimationFromController);
+    FURROW_FIELD(Ref<Animator>, _animator);
 
     void PlayAnimation(std::string _animName);
     void PlayAnimationWithDelay(std::string _animName, float time);  // seconds
@@ -28,8 +30,9 @@ private:
 // panel and hides another.
 class PanelSwitchAnimator : public Component {
 public:
-    Ref<Animator> animator;
-    std::string _currentState;  // the state requested last
+    FURROW_FIELDS(PanelSwitchAnimator);
+    FURROW_FIELD(Ref<Animator>, animator);
+    FURROW_FIELD(std::string, _currentState);  // the state requested last
 
     void ToggleObjectAnimation(std::string _anim, Object* _enable, Object* _disable);
 

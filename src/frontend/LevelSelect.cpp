@@ -228,17 +228,8 @@ void LevelSelect::ScrollRectSound() {
 
 void RegisterLevelSelectTypes() {
     RegisterType<ModeSelect>("ModeSelect").Op("OnModeSelect", &ModeSelect::OnModeSelect);
-    RegisterType<LevelDetails>("LevelDetails")
-        .Field("levelSelectSO", &LevelDetails::levelSelectSO)
-        .Field("buttons", &LevelDetails::buttons)
-        .Field("parentContainer", &LevelDetails::parentContainer)
-        .Field("scrollRect", &LevelDetails::scrollRect)
-        .Field("contentRectTransfrom", &LevelDetails::contentRectTransfrom)
-        .Field("oldPos", &LevelDetails::oldPos);
+    RegisterType<LevelDetails>("LevelDetails");
     RegisterType<LevelSelect>("LevelSelect")
-        .Field("modeLevels", &LevelSelect::modeLevels)
-        .Field("setupScriptable", &LevelSelect::setupScriptable)
-        .Field("navigation", &LevelSelect::navigation)
         .Op("SelectLevel", &LevelSelect::SelectLevel)
         .Op("ScrollRectSound", &LevelSelect::ScrollRectSound)
         .Op("ContentSetup", &LevelSelect::ContentSetup);

@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -25,13 +26,15 @@ public:
 
 // One mode's level list in the scene.
 struct LevelDetails {
+    FURROW_FIELDS(LevelDetails);
     static constexpr bool kIsRecord = true;
-    Asset<LevelSelectSO> levelSelectSO;
-    std::vector<Ref<Object>> buttons;         // button i stands for level i
-    Ref<Object> parentContainer;              // optional; shown only while this mode is
-    Ref<ScrollView> scrollRect;               // the mode's horizontal list
-    Ref<RectTransform> contentRectTransfrom;  // the list's content; insets come from the asset
-    float oldPos = 0.0f;                      // normalised scroll position of the last scroll sound
+    FURROW_FIELD(Asset<LevelSelectSO>, levelSelectSO);
+    FURROW_FIELD(std::vector<Ref<Object>>, buttons);  // button i stands for level i
+    FURROW_FIELD(Ref<Object>, parentContainer);       // optional; shown only while this mode is
+    FURROW_FIELD(Ref<ScrollView>, scrollRect);        // the mode's horizontal list
+    // The list's content; insets come from the asset
+    FURROW_FIELD(Ref<RectTransform>, contentRectTransfrom);
+    FURROW_FIELD(float, oldPos) = 0.0f;  // normalised scroll position of the last scroll sound
 };
 
 // Builds the chosen mode's level list when a mode button is pressed: that mode's list shown
@@ -40,10 +43,11 @@ struct LevelDetails {
 // and scrolling ticks.
 class LevelSelect : public Component {
 public:
-    std::vector<LevelDetails> modeLevels;  // by mode index
-    Asset<SetupSO> setupScriptable;        // the menu manager's, taken on each build
+    FURROW_FIELDS(LevelSelect);
+    FURROW_FIELD(std::vector<LevelDetails>, modeLevels);  // by mode index
+    FURROW_FIELD(Asset<SetupSO>, setupScriptable);        // the menu manager's, taken on each build
     // Optional: the level screen's keyboard scope, whose focus starts on the level to play.
-    Ref<NavigationScope> navigation;
+    FURROW_FIELD(Ref<NavigationScope>, navigation);
 
     void SelectLevel(int _index);
     void ScrollRectSound();

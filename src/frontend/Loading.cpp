@@ -130,26 +130,6 @@ void RegisterLoadingTypes() {
                                             {"Duration", StaticLoadingProgression::Duration}});
     using L = Loading;
     RegisterType<L>("Loading")
-        .Field("loadingType", &L::loadingType)
-        .Field("slider", &L::slider)
-        .Field("fillerImage", &L::fillerImage)
-        .Field("progressText", &L::progressText)
-        .Field("sceneIndex", &L::sceneIndex)
-        .Field("loadingPercentPostfix", &L::loadingPercentPostfix)
-        .Field("tipPrefix", &L::tipPrefix)
-        .Field("tipsText", &L::tipsText)
-        .Field("prefsName", &L::prefsName)
-        .Field("tips", &L::tips)
-        .Field("switchIndex", &L::switchIndex)
-        .Field("loadingText", &L::loadingText)
-        .Field("loadingString", &L::loadingString)
-        .Field("staticLoadingProgression", &L::staticLoadingProgression)
-        .Field("simpleLoadingDuration", &L::simpleLoadingDuration)
-        .Field("loadingSpeed", &L::loadingSpeed)
-        .Field("counterTime", &L::counterTime)
-        .Field("counterProgress", &L::counterProgress)
-        .Field("counterStartProgress", &L::counterStartProgress)
-        .Field("counterEndProgress", &L::counterEndProgress)
         .Op("ShowLoadingText", &L::ShowLoadingText)
         .Op("TipsSetup", &L::TipsSetup);
 }

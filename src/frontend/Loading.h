@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -45,28 +46,31 @@ struct StaticLoadingCounter {
 // rotates from one loading screen to the next, and a status line that changes every second.
 class Loading : public Component {
 public:
-    SceneLoadingType loadingType = SceneLoadingType::Static;
-    Ref<Slider> slider;
-    Ref<UiImage> fillerImage;
-    Ref<Text> progressText;
-    int sceneIndex = 0;  // build index of the scene to load
-    std::string loadingPercentPostfix = "%";
-    std::string tipPrefix = "Tip: ";
-    Ref<Text> tipsText;
-    std::string prefsName = "TipShown";  // the rotation counter's preference key
-    std::vector<std::string> tips;
-    int switchIndex = 0;    // index of the next text to show
-    Ref<Text> loadingText;  // the status line
-    std::vector<std::string> loadingString{"Fetching Files", "Fetching Environment",
-                                           "Fetching Models", "Fetching Level",
-                                           "Fetching Vehicles"};
-    StaticLoadingProgression staticLoadingProgression = StaticLoadingProgression::Speed;
-    float simpleLoadingDuration = 5.0f;  // Speed: units per second; Duration: seconds
-    float loadingSpeed = 0.0f;           // the normal speed, copied at start
-    float counterTime = 0.0f;            // drives the slider and the image, 0..1
-    float counterProgress = 0.0f;        // shown as the percentage, 0..1
-    float counterStartProgress = 0.0f;
-    float counterEndProgress = 1.0f;
+    FURROW_FIELDS(Loading);
+    FURROW_FIELD(SceneLoadingType, loadingType) = SceneLoadingType::Static;
+    FURROW_FIELD(Ref<Slider>, slider);
+    FURROW_FIELD(Ref<UiImage>, fillerImage);
+    FURROW_FIELD(Ref<Text>, progressText);
+    FURROW_FIELD(int, sceneIndex) = 0;  // build index of the scene to load
+    FURROW_FIELD(std::string, loadingPercentPostfix) = "%";
+    FURROW_FIELD(std::string, tipPrefix) = "Tip: ";
+    FURROW_FIELD(Ref<Text>, tipsText);
+    FURROW_FIELD(std::string, prefsName) = "TipShown";  // the rotation counter's preference key
+    FURROW_FIELD(std::vector<std::string>, tips);
+    FURROW_FIELD(int, switchIndex) = 0;    // index of the next text to show
+    FURROW_FIELD(Ref<Text>, loadingText);  // the status line
+    FURROW_FIELD(std::vector<std::string>, loadingString){"Fetching Files", "Fetching Environment",
+                                                          "Fetching Models", "Fetching Level",
+                                                          "Fetching Vehicles"};
+    FURROW_FIELD(StaticLoadingProgression,
+                 staticLoadingProgression) = StaticLoadingProgression::Speed;
+    // Speed: units per second; Duration: seconds
+    FURROW_FIELD(float, simpleLoadingDuration) = 5.0f;
+    FURROW_FIELD(float, loadingSpeed) = 0.0f;     // the normal speed, copied at start
+    FURROW_FIELD(float, counterTime) = 0.0f;      // drives the slider and the image, 0..1
+    FURROW_FIELD(float, counterProgress) = 0.0f;  // shown as the percentage, 0..1
+    FURROW_FIELD(float, counterStartProgress) = 0.0f;
+    FURROW_FIELD(float, counterEndProgress) = 1.0f;
 
     // The next status line; called once a second by the repeating timed call.
     void ShowLoadingText();

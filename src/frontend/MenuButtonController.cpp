@@ -203,14 +203,7 @@ void RegisterMenuButtonTypes() {
                               {"Back_From_level", ButtonType::Back_From_level},
                               {"Vertical_Loading", ButtonType::Vertical_Loading}});
     using B = MenuButtonController;
-    RegisterType<B>("MenuButtonController")
-        .Field("buttonType", &B::buttonType)
-        .Field("menuManager", &B::menuManager)
-        .Field("canvasManager", &B::canvasManager)
-        .Field("button", &B::button)
-        .Field("animator", &B::animator)
-        .Field("_currentState", &B::_currentState)
-        .Op("OnButtonClicked", &B::OnButtonClicked);
+    RegisterType<B>("MenuButtonController").Op("OnButtonClicked", &B::OnButtonClicked);
 }
 
 }  // namespace furrow

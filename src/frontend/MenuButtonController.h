@@ -5,6 +5,7 @@
 
 #include "frontend/MenuScreens.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -37,12 +38,13 @@ enum class ButtonType : std::int32_t {
 // recording analytics or, for Level_Select, showing an interstitial first; Quit_Game_Yes quits.
 class MenuButtonController : public Component {
 public:
-    ButtonType buttonType = ButtonType::Play_Game;
-    Ref<MenuManager> menuManager;          // looked up when the component starts
-    Ref<MenuScreenManager> canvasManager;  // looked up when the component starts
-    Ref<Button> button;                    // the button on the same object
-    Ref<Animator> animator;                // the menu manager's transition animator, copied
-    std::string _currentState;             // the animator state this button requested last
+    FURROW_FIELDS(MenuButtonController);
+    FURROW_FIELD(ButtonType, buttonType) = ButtonType::Play_Game;
+    FURROW_FIELD(Ref<MenuManager>, menuManager);          // looked up when the component starts
+    FURROW_FIELD(Ref<MenuScreenManager>, canvasManager);  // looked up when the component starts
+    FURROW_FIELD(Ref<Button>, button);                    // the button on the same object
+    FURROW_FIELD(Ref<Animator>, animator);     // the menu manager's transition animator, copied
+    FURROW_FIELD(std::string, _currentState);  // the animator state this button requested last
 
     void OnButtonClicked();
 

@@ -77,16 +77,6 @@ void MenuManager::FallSound() {
 void RegisterMenuManagerTypes() {
     using M = MenuManager;
     RegisterType<M>("MenuManager")
-        .Field("coinsText", &M::coinsText)
-        .Field("garage", &M::garage)
-        .Field("setupScriptable", &M::setupScriptable)
-        .Field("adsLoadingScreen", &M::adsLoadingScreen)
-        .Field("transitionAnimator", &M::transitionAnimator)
-        .Field("openAnimation", &M::openAnimation)
-        .Field("closeAnimation", &M::closeAnimation)
-        .Field("addCoins", &M::addCoins)
-        .Field("addCoinsAmount", &M::addCoinsAmount)
-        .Field("clearData", &M::clearData)
         .Op("UpdateTotalCoins", &M::UpdateTotalCoins)
         .Op("OpenURL", &M::OpenURL)
         .Op("FallSound", &M::FallSound);

@@ -6,6 +6,7 @@
 #include "core/Singleton.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -18,16 +19,20 @@ class Text;
 // coin total and analytics event.
 class MenuManager : public Singleton<MenuManager> {
 public:
-    Ref<Text> coinsText;
-    Ref<Object> garage;  // the garage with its vehicles; switched on at creation
-    Asset<SetupSO> setupScriptable;
-    Ref<Object> adsLoadingScreen;      // covers the menu while an interstitial is prepared
-    Ref<Animator> transitionAnimator;  // the screen-transition overlay; empty: no animation
-    std::string openAnimation;         // the state that uncovers the menu
-    std::string closeAnimation;        // the state that covers it
-    bool addCoins = false;             // development: replace the coin total at creation
-    int addCoinsAmount = 9999;
-    bool clearData = false;  // development: erase every stored preference at creation
+    FURROW_FIELDS(MenuManager);
+    FURROW_FIELD(Ref<Text>, coinsText);
+    FURROW_FIELD(Ref<Object>, garage);  // the garage with its vehicles; switched on at creation
+    FURROW_FIELD(Asset<SetupSO>, setupScriptable);
+    // Covers the menu while an interstitial is prepared
+    FURROW_FIELD(Ref<Object>, adsLoadingScreen);
+    // The screen-transition overlay; empty: no animation
+    FURROW_FIELD(Ref<Animator>, transitionAnimator);
+    FURROW_FIELD(std::string, openAnimation);   // the state that uncovers the menu
+    FURROW_FIELD(std::string, closeAnimation);  // the state that covers it
+    FURROW_FIELD(bool, addCoins) = false;       // development: replace the coin total at creation
+    FURROW_FIELD(int, addCoinsAmount) = 9999;
+    // Development: erase every stored preference at creation
+    FURROW_FIELD(bool, clearData) = false;
 
     // Shows the stored coin total.
     void UpdateTotalCoins();

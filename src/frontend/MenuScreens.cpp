@@ -52,19 +52,11 @@ void RegisterMenuScreenTypes() {
                               {"Loading", ScreenType::Loading},
                               {"QuitGame", ScreenType::QuitGame},
                               {"VerticalLoading", ScreenType::VerticalLoading}});
-    RegisterType<MenuScreenController>("MenuScreenController")
-        .Field("screenType", &MenuScreenController::screenType);
+    RegisterType<MenuScreenController>("MenuScreenController");
     using M = MenuScreenManager;
-    RegisterType<M>("MenuScreenManager")
-        .Field("canvasControllerList", &M::canvasControllerList)
-        .Field("lastActiveCanvas", &M::lastActiveCanvas)
-        .Op("SwitchCanvas", &M::SwitchCanvasTo);
+    RegisterType<M>("MenuScreenManager").Op("SwitchCanvas", &M::SwitchCanvasTo);
     using S = MenuScreenSwitcher;
-    RegisterType<S>("MenuScreenSwitcher")
-        .Field("desiredScreenType", &S::desiredScreenType)
-        .Field("menuCanvasManager", &S::menuCanvasManager)
-        .Field("_button", &S::_button)
-        .Op("OnButtonClicked", &S::OnButtonClicked);
+    RegisterType<S>("MenuScreenSwitcher").Op("OnButtonClicked", &S::OnButtonClicked);
 }
 
 }  // namespace furrow

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 
 namespace furrow {
@@ -26,16 +27,19 @@ enum class ScreenType : std::int32_t {
 // Tags the root object of one menu canvas with its screen.
 class MenuScreenController : public Component {
 public:
-    ScreenType screenType = ScreenType::MainMenu;
+    FURROW_FIELDS(MenuScreenController);
+    FURROW_FIELD(ScreenType, screenType) = ScreenType::MainMenu;
 };
 
 // Shows one menu canvas at a time by activating its object and deactivating the one shown
 // before, so the components on a canvas run their enable and disable work on every switch.
 class MenuScreenManager : public Singleton<MenuScreenManager> {
 public:
+    FURROW_FIELDS(MenuScreenManager);
     // Every switchable canvas; the first of a type wins when two share it.
-    std::vector<Ref<MenuScreenController>> canvasControllerList;
-    Ref<MenuScreenController> lastActiveCanvas;  // the canvas shown last; empty until then
+    FURROW_FIELD(std::vector<Ref<MenuScreenController>>, canvasControllerList);
+    // The canvas shown last; empty until then
+    FURROW_FIELD(Ref<MenuScreenController>, lastActiveCanvas);
 
     // Hides the canvas shown last and shows the first canvas of the type. A type that no canvas
     // carries logs a warning and shows nothing.
@@ -53,9 +57,10 @@ private:
 // A plain button that switches to a fixed screen at once: no sound, animation or ads.
 class MenuScreenSwitcher : public Component {
 public:
-    ScreenType desiredScreenType = ScreenType::MainMenu;
-    Ref<MenuScreenManager> menuCanvasManager;  // looked up when the component starts
-    Ref<Button> _button;                       // the button on the same object, looked up then
+    FURROW_FIELDS(MenuScreenSwitcher);
+    FURROW_FIELD(ScreenType, desiredScreenType) = ScreenType::MainMenu;
+    FURROW_FIELD(Ref<MenuScreenManager>, menuCanvasManager);  // looked up when the component starts
+    FURROW_FIELD(Ref<Button>, _button);  // the button on the same object, looked up then
 
     void OnButtonClicked();
 

@@ -57,28 +57,10 @@ void SceneLoad::OnFirstRun() {
 
 void RegisterSceneLoaderTypes() {
     using D = DemoLoading;
-    RegisterType<D>("DemoLoading")
-        .Field("loadNextScene", &D::loadNextScene)
-        .Field("slider", &D::slider)
-        .Field("fillerImage", &D::fillerImage)
-        .Field("progressText", &D::progressText)
-        .Field("loadingPercentPostfix", &D::loadingPercentPostfix)
-        .Field("staticLoadingProgression", &D::staticLoadingProgression)
-        .Field("simpleLoadingDuration", &D::simpleLoadingDuration)
-        .Field("loadingSpeed", &D::loadingSpeed)
-        .Field("counterTime", &D::counterTime)
-        .Field("counterProgress", &D::counterProgress)
-        .Field("counterStartProgress", &D::counterStartProgress)
-        .Field("counterEndProgress", &D::counterEndProgress);
+    RegisterType<D>("DemoLoading");
     using V = VerticalSceneLoader;
-    RegisterType<V>("VerticalSceneLoader")
-        .Field("vertical", &V::vertical)
-        .Field("loadingTime", &V::loadingTime)
-        .Field("sceneIndex", &V::sceneIndex);
-    RegisterType<SceneLoader>("SceneLoader")
-        .Field("sceneIndex", &SceneLoader::sceneIndex)
-        .Field("unloadAssets", &SceneLoader::unloadAssets)
-        .Op("OnLoad", &SceneLoader::OnLoad);
+    RegisterType<V>("VerticalSceneLoader");
+    RegisterType<SceneLoader>("SceneLoader").Op("OnLoad", &SceneLoader::OnLoad);
     RegisterType<SceneLoad>("SceneLoad");
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/Loading.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 
 namespace furrow {
@@ -11,18 +12,21 @@ namespace furrow {
 // the scene after the active one in the build order.
 class DemoLoading : public Component {
 public:
-    bool loadNextScene = false;
-    Ref<Slider> slider;
-    Ref<UiImage> fillerImage;
-    Ref<Text> progressText;
-    std::string loadingPercentPostfix = "%";
-    StaticLoadingProgression staticLoadingProgression = StaticLoadingProgression::Speed;
-    float simpleLoadingDuration = 5.0f;  // Speed: units per second; Duration: seconds
-    float loadingSpeed = 0.0f;           // copied at start
-    float counterTime = 0.0f;
-    float counterProgress = 0.0f;
-    float counterStartProgress = 0.0f;
-    float counterEndProgress = 1.0f;
+    FURROW_FIELDS(DemoLoading);
+    FURROW_FIELD(bool, loadNextScene) = false;
+    FURROW_FIELD(Ref<Slider>, slider);
+    FURROW_FIELD(Ref<UiImage>, fillerImage);
+    FURROW_FIELD(Ref<Text>, progressText);
+    FURROW_FIELD(std::string, loadingPercentPostfix) = "%";
+    FURROW_FIELD(StaticLoadingProgression,
+                 staticLoadingProgression) = StaticLoadingProgression::Speed;
+    // Speed: units per second; Duration: seconds
+    FURROW_FIELD(float, simpleLoadingDuration) = 5.0f;
+    FURROW_FIELD(float, loadingSpeed) = 0.0f;  // copied at start
+    FURROW_FIELD(float, counterTime) = 0.0f;
+    FURROW_FIELD(float, counterProgress) = 0.0f;
+    FURROW_FIELD(float, counterStartProgress) = 0.0f;
+    FURROW_FIELD(float, counterEndProgress) = 1.0f;
 
 protected:
     void OnFirstRun() override;
@@ -34,9 +38,10 @@ private:
 // Turns the screen, waits and loads a scene.
 class VerticalSceneLoader : public Component {
 public:
-    bool vertical = true;      // portrait; clear: landscape-left
-    float loadingTime = 5.0f;  // seconds, scaled time
-    int sceneIndex = 0;        // build index
+    FURROW_FIELDS(VerticalSceneLoader);
+    FURROW_FIELD(bool, vertical) = true;      // portrait; clear: landscape-left
+    FURROW_FIELD(float, loadingTime) = 5.0f;  // seconds, scaled time
+    FURROW_FIELD(int, sceneIndex) = 0;        // build index
 
 protected:
     void OnFirstRun() override;
@@ -49,8 +54,10 @@ private:
 // weight.
 class SceneLoader : public Component {
 public:
-    int sceneIndex = 0;         // build index
-    bool unloadAssets = false;  // release the assets nothing uses any more after the event
+    FURROW_FIELDS(SceneLoader);
+    FURROW_FIELD(int, sceneIndex) = 0;  // build index
+    // Release the assets nothing uses any more after the event
+    FURROW_FIELD(bool, unloadAssets) = false;
 
     void OnLoad(AnimationEvent event);
 };

@@ -11,6 +11,7 @@
 #include "platform/animation/Tween.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Texture.h"
 
@@ -45,78 +46,83 @@ enum class GameplayScreens : std::int32_t {
 // the level with its coins, unlocks, ads and analytics.
 class GameManager : public Singleton<GameManager> {
 public:
-    GameplayScreens state = GameplayScreens::None;
-    Ref<Object> inGameScreen;
-    Ref<Object> pauseScreen;
-    Ref<Object> failScreen;
-    Ref<Object> winScreen;
-    Ref<Object> adsLoadingScreen;
-    Ref<Object> loadingScreen;  // carries the level scene's loading screen
-    Ref<Object> cutSceneScreen;
-    Ref<Object> characterCanvas;  // on-foot controls
-    Ref<Object> vehicleCanvas;    // driving controls
-    Ref<Object> dialogueCanvas;   // holds the objective box
-    Ref<TimerController> timeController;
-    bool useTimer = false;       // copied from the level at set-up
-    Ref<Object> timerContainer;  // optional
-    bool timeRunning = false;    // the timer counts down only while set
-    Asset<SetupSO> setupScriptable;
-    Ref<Object> environmentObj;
-    Ref<Object> characterObj;             // the farmer
-    Ref<Object> farmingLevelsParentObj;   // child i is farming level i
-    Ref<Object> tugOfWarLevelsParentObj;  // child i is tug-of-war level i
-    Ref<Object> vehiclesParentObj;        // the vehicle models
-    Ref<Object> selectedEnvironment;
-    Ref<Object> selectedLevel;
-    int levelWinReward = 1000;  // coins paid for every win; the mode's list sets each level's
-    int reward = 0;             // coins of the current win
-    int totalReward = 0;        // coin total after the current win
-    std::vector<Asset<LevelSelectSO>> levelSelectScriptables;  // by mode index
-    int levelNumber = 0;
-    int selectedMode = 0;      // 0 farming, 1 tug of war
-    int vehicleNumber = 0;     // garage vehicle index
-    int levelCoins = 0;        // extra coins of this level scene, paid with every win
-    float sfxVolume = 0.0f;    // 0..1, read at creation
-    float musicVolume = 0.0f;  // 0..1, read at creation
-    Ref<LevelInfo> levelInfo;
-    Asset<LevelSelectSO> currentLevelSelectSO;
-    bool showAds = false;               // a win or a fail has claimed the end of the level
-    bool addCoins = false;              // the win's coins are paid
-    bool winPanelStateEnabled = false;  // the win delay has started
-    bool showWinPanel = false;          // the win screen has been shown
-    Ref<Slider> farmingProgress;        // field progress, 0..1
-    Ref<VehicleCamera> vehicleCamera;
-    Ref<Camera> vehicleMainCamera;
-    Ref<Object> selectedVehicle;
-    Ref<VehicleController> selectedVehicleController;
-    Ref<FarmInteractionBase> farmInteraction;
-    float selectedVehicleIdleVolume = 0.0f;  // the vehicle's own engine volumes, 0..1
-    float selectedVehicleMinVolume = 0.0f;
-    float selectedVehicleMaxVolume = 0.0f;
-    Ref<AudioListener> vehicleAudioListener;
+    FURROW_FIELDS(GameManager);
+    FURROW_FIELD(GameplayScreens, state) = GameplayScreens::None;
+    FURROW_FIELD(Ref<Object>, inGameScreen);
+    FURROW_FIELD(Ref<Object>, pauseScreen);
+    FURROW_FIELD(Ref<Object>, failScreen);
+    FURROW_FIELD(Ref<Object>, winScreen);
+    FURROW_FIELD(Ref<Object>, adsLoadingScreen);
+    FURROW_FIELD(Ref<Object>, loadingScreen);  // carries the level scene's loading screen
+    FURROW_FIELD(Ref<Object>, cutSceneScreen);
+    FURROW_FIELD(Ref<Object>, characterCanvas);  // on-foot controls
+    FURROW_FIELD(Ref<Object>, vehicleCanvas);    // driving controls
+    FURROW_FIELD(Ref<Object>, dialogueCanvas);   // holds the objective box
+    FURROW_FIELD(Ref<TimerController>, timeController);
+    FURROW_FIELD(bool, useTimer) = false;       // copied from the level at set-up
+    FURROW_FIELD(Ref<Object>, timerContainer);  // optional
+    FURROW_FIELD(bool, timeRunning) = false;    // the timer counts down only while set
+    FURROW_FIELD(Asset<SetupSO>, setupScriptable);
+    FURROW_FIELD(Ref<Object>, environmentObj);
+    FURROW_FIELD(Ref<Object>, characterObj);             // the farmer
+    FURROW_FIELD(Ref<Object>, farmingLevelsParentObj);   // child i is farming level i
+    FURROW_FIELD(Ref<Object>, tugOfWarLevelsParentObj);  // child i is tug-of-war level i
+    FURROW_FIELD(Ref<Object>, vehiclesParentObj);        // the vehicle models
+    FURROW_FIELD(Ref<Object>, selectedEnvironment);
+    FURROW_FIELD(Ref<Object>, selectedLevel);
+    // Coins paid for every win; the mode's list sets each level's
+    FURROW_FIELD(int, levelWinReward) = 1000;
+    FURROW_FIELD(int, reward) = 0;       // coins of the current win
+    FURROW_FIELD(int, totalReward) = 0;  // coin total after the current win
+    FURROW_FIELD(std::vector<Asset<LevelSelectSO>>, levelSelectScriptables);  // by mode index
+    FURROW_FIELD(int, levelNumber) = 0;
+    FURROW_FIELD(int, selectedMode) = 0;    // 0 farming, 1 tug of war
+    FURROW_FIELD(int, vehicleNumber) = 0;   // garage vehicle index
+    FURROW_FIELD(int, levelCoins) = 0;      // extra coins of this level scene, paid with every win
+    FURROW_FIELD(float, sfxVolume) = 0.0f;  // 0..1, read at creation
+    FURROW_FIELD(float, musicVolume) = 0.0f;  // 0..1, read at creation
+    FURROW_FIELD(Ref<LevelInfo>, levelInfo);
+    FURROW_FIELD(Asset<LevelSelectSO>, currentLevelSelectSO);
+    FURROW_FIELD(bool, showAds) = false;   // a win or a fail has claimed the end of the level
+    FURROW_FIELD(bool, addCoins) = false;  // the win's coins are paid
+    FURROW_FIELD(bool, winPanelStateEnabled) = false;  // the win delay has started
+    FURROW_FIELD(bool, showWinPanel) = false;          // the win screen has been shown
+    FURROW_FIELD(Ref<Slider>, farmingProgress);        // field progress, 0..1
+    FURROW_FIELD(Ref<VehicleCamera>, vehicleCamera);
+    FURROW_FIELD(Ref<Camera>, vehicleMainCamera);
+    FURROW_FIELD(Ref<Object>, selectedVehicle);
+    FURROW_FIELD(Ref<VehicleController>, selectedVehicleController);
+    FURROW_FIELD(Ref<FarmInteractionBase>, farmInteraction);
+    // The vehicle's own engine volumes, 0..1
+    FURROW_FIELD(float, selectedVehicleIdleVolume) = 0.0f;
+    FURROW_FIELD(float, selectedVehicleMinVolume) = 0.0f;
+    FURROW_FIELD(float, selectedVehicleMaxVolume) = 0.0f;
+    FURROW_FIELD(Ref<AudioListener>, vehicleAudioListener);
     VehicleSceneRegistry* sceneManager = nullptr;  // the world's, outlives the scene
-    bool hasEntered = false;                       // the player sits in the vehicle
-    std::vector<Asset<TextureMaterialSO>> textureMaterialScriptables;  // six paint sets
-    Ref<Camera> characterCamera;
-    Ref<AudioListener> characterAudioListener;
-    Ref<Object> controls;  // driving widgets, shown once the engine runs
-    Ref<Object> enginestartButton;
-    Ref<Object> engineStopButton;
-    Ref<CanvasGroup> blackScreenEffectCG;
-    bool isFaded = false;
-    Ref<UiImage> vintageImage;  // full-screen colour splash
-    Asset<Texture> blueSplash;
-    Asset<Texture> greenSplash;
-    Asset<Texture> redSplash;
-    Ref<Object> objectiveContainer;
-    Ref<Text> objectiveText;
-    float counterDuration = 0.5f;  // seconds of each reward count-up, unscaled
-    Ref<Text> totalWinRewardText;
-    Ref<Text> winTimeText;
-    Ref<Text> coinText;
-    Ref<Text> failReasonText;  // optional: the fail screen's line saying why the level was lost
-    bool inResume = false;
-    bool inCutScene = false;
+    FURROW_FIELD(bool, hasEntered) = false;        // the player sits in the vehicle
+    // Six paint sets
+    FURROW_FIELD(std::vector<Asset<TextureMaterialSO>>, textureMaterialScriptables);
+    FURROW_FIELD(Ref<Camera>, characterCamera);
+    FURROW_FIELD(Ref<AudioListener>, characterAudioListener);
+    FURROW_FIELD(Ref<Object>, controls);  // driving widgets, shown once the engine runs
+    FURROW_FIELD(Ref<Object>, enginestartButton);
+    FURROW_FIELD(Ref<Object>, engineStopButton);
+    FURROW_FIELD(Ref<CanvasGroup>, blackScreenEffectCG);
+    FURROW_FIELD(bool, isFaded) = false;
+    FURROW_FIELD(Ref<UiImage>, vintageImage);  // full-screen colour splash
+    FURROW_FIELD(Asset<Texture>, blueSplash);
+    FURROW_FIELD(Asset<Texture>, greenSplash);
+    FURROW_FIELD(Asset<Texture>, redSplash);
+    FURROW_FIELD(Ref<Object>, objectiveContainer);
+    FURROW_FIELD(Ref<Text>, objectiveText);
+    FURROW_FIELD(float, counterDuration) = 0.5f;  // seconds of each reward count-up, unscaled
+    FURROW_FIELD(Ref<Text>, totalWinRewardText);
+    FURROW_FIELD(Ref<Text>, winTimeText);
+    FURROW_FIELD(Ref<Text>, coinText);
+    // Optional: the fail screen's line saying why the level was lost
+    FURROW_FIELD(Ref<Text>, failReasonText);
+    FURROW_FIELD(bool, inResume) = false;
+    FURROW_FIELD(bool, inCutScene) = false;
 
     // ---- states and screens
     void UpdateGameplayState();

@@ -66,25 +66,8 @@ Sequence LevelInfo::DisableCutScene(Ref<Object> csObj, float duration) {
 }
 
 void RegisterLevelInfoTypes() {
-    RegisterType<CutSceneSetup>("CutSceneSetup")
-        .Field("cutsceneObj", &CutSceneSetup::cutsceneObj)
-        .Field("duration", &CutSceneSetup::duration);
-    RegisterType<LevelInfo>("LevelInfo")
-        .Field("vehicleSpawnPosition", &LevelInfo::vehicleSpawnPosition)
-        .Field("characterSpawnPosition", &LevelInfo::characterSpawnPosition)
-        .Field("useTimer", &LevelInfo::useTimer)
-        .Field("countdownSeconds", &LevelInfo::countdownSeconds)
-        .Field("winDelay", &LevelInfo::winDelay)
-        .Field("enterParticles", &LevelInfo::enterParticles)
-        .Field("farmingArea", &LevelInfo::farmingArea)
-        .Field("toolActivator", &LevelInfo::toolActivator)
-        .Field("preToolLR", &LevelInfo::preToolLR)
-        .Field("postToolLR", &LevelInfo::postToolLR)
-        .Field("dialogueSO", &LevelInfo::dialogueSO)
-        .Field("cutsceneContainer", &LevelInfo::cutsceneContainer)
-        .Field("levelCutScenes", &LevelInfo::levelCutScenes)
-        .Field("cutSceneCount", &LevelInfo::cutSceneCount)
-        .Field("gameManager", &LevelInfo::gameManager);
+    RegisterType<CutSceneSetup>("CutSceneSetup");
+    RegisterType<LevelInfo>("LevelInfo");
 }
 
 }  // namespace furrow

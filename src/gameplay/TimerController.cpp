@@ -55,13 +55,6 @@ void TimerController::TimeRunningState(bool _state) {
 
 void RegisterTimerControllerTypes() {
     RegisterType<TimerController>("TimerController")
-        .Field("clockObj", &TimerController::clockObj)
-        .Field("timerText", &TimerController::timerText)
-        .Field("useSeconds", &TimerController::useSeconds)
-        .Field("time", &TimerController::time)
-        .Field("minutes", &TimerController::minutes)
-        .Field("seconds", &TimerController::seconds)
-        .Field("gameManager", &TimerController::gameManager)
         .Op("TimeRunningState", &TimerController::TimeRunningState);
 }
 

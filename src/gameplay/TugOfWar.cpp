@@ -208,33 +208,7 @@ void TugOfWar::DrawRope() {
 }
 
 void RegisterTugOfWarTypes() {
-    RegisterType<TugOfWar>("TugOfWar")
-        .Field("opponent", &TugOfWar::opponent)
-        .Field("rope", &TugOfWar::rope)
-        .Field("ropeLine", &TugOfWar::ropeLine)
-        .Field("hitchName", &TugOfWar::hitchName)
-        .Field("pull", &TugOfWar::pull)
-        .Field("startDelay", &TugOfWar::startDelay)
-        .Field("rampTime", &TugOfWar::rampTime)
-        .Field("steerGain", &TugOfWar::steerGain)
-        .Field("surge", &TugOfWar::surge)
-        .Field("surgePeriod", &TugOfWar::surgePeriod)
-        .Field("groundDrag", &TugOfWar::groundDrag)
-        .Field("lowRange", &TugOfWar::lowRange)
-        .Field("cameraPivotBehind", &TugOfWar::cameraPivotBehind)
-        .Field("cameraDistance", &TugOfWar::cameraDistance)
-        .Field("cameraHeight", &TugOfWar::cameraHeight)
-        .Field("cameraAngle", &TugOfWar::cameraAngle)
-        .Field("yourLine", &TugOfWar::yourLine)
-        .Field("theirLine", &TugOfWar::theirLine)
-        .Field("meter", &TugOfWar::meter)
-        .Field("status", &TugOfWar::status)
-        .Field("statusPanel", &TugOfWar::statusPanel)
-        .Field("you", &TugOfWar::you)
-        .Field("youHeight", &TugOfWar::youHeight)
-        .Field("goText", &TugOfWar::goText)
-        .Field("spinText", &TugOfWar::spinText)
-        .Op("Stop", &TugOfWar::Stop);
+    RegisterType<TugOfWar>("TugOfWar").Op("Stop", &TugOfWar::Stop);
 }
 
 }  // namespace furrow

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 
 namespace furrow {
@@ -26,45 +27,49 @@ class VehicleController;
 // in one status line, and a marker over the player's tractor.
 class TugOfWar : public Component {
 public:
+    FURROW_FIELDS(TugOfWar);
     TugOfWar();
 
-    Ref<VehicleController> opponent;  // the level's opponent (not a player vehicle)
-    Ref<RopeJoint> rope;              // on the opponent; its other end is tied at the start
-    Ref<LineRenderer> ropeLine;       // optional: the rope as it is seen
-    std::string hitchName = "Hitch";  // child of the player's vehicle the rope is tied to
-    float pull = 0.8f;                // the opponent's throttle at full effort, 0..1
-    float startDelay = 3.0f;          // seconds from the player's engine start to the first pull
-    float rampTime = 4.0f;            // seconds from the first pull to full effort
-    float steerGain = 0.05f;          // opponent's steer per degree off its heading
+    FURROW_FIELD(Ref<VehicleController>, opponent);  // the level's opponent (not a player vehicle)
+    FURROW_FIELD(Ref<RopeJoint>, rope);  // on the opponent; its other end is tied at the start
+    FURROW_FIELD(Ref<LineRenderer>, ropeLine);  // optional: the rope as it is seen
+    // Child of the player's vehicle the rope is tied to
+    FURROW_FIELD(std::string, hitchName) = "Hitch";
+    FURROW_FIELD(float, pull) = 0.8f;  // the opponent's throttle at full effort, 0..1
+    // Seconds from the player's engine start to the first pull
+    FURROW_FIELD(float, startDelay) = 3.0f;
+    FURROW_FIELD(float, rampTime) = 4.0f;    // seconds from the first pull to full effort
+    FURROW_FIELD(float, steerGain) = 0.05f;  // opponent's steer per degree off its heading
     // The rival heaves now and then: its throttle swings by this share of `pull` either way
     // over surgePeriod seconds, so the rope goes back and forth.
-    float surge = 0.1f;
-    float surgePeriod = 5.0f;  // seconds
+    FURROW_FIELD(float, surge) = 0.1f;
+    FURROW_FIELD(float, surgePeriod) = 5.0f;  // seconds
     // Share of their speed per second both tractors lose while the match is on: the tyres
     // dig in, so the stronger side wins by steady pulling rather than a sudden run.
-    float groundDrag = 0.6f;
+    FURROW_FIELD(float, groundDrag) = 0.6f;
     // Both tractors pull in their low range: their gearing this many times lower. 1 leaves
     // them as they are.
-    float lowRange = 1.0f;
+    FURROW_FIELD(float, lowRange) = 1.0f;
     // The match seen from the player's end: the vehicle camera follows a point this far behind
     // the player's tractor (towards the rival), from this far, this high and this far round
     // from straight behind (180: from ahead of the player, looking back at the rope). A
     // distance of 0 leaves the camera as the level set-up made it.
-    float cameraPivotBehind = 5.0f;  // metres
-    float cameraDistance = 16.0f;    // metres
-    float cameraHeight = 7.0f;       // metres
-    float cameraAngle = 150.0f;      // degrees
+    FURROW_FIELD(float, cameraPivotBehind) = 5.0f;  // metres
+    FURROW_FIELD(float, cameraDistance) = 16.0f;    // metres
+    FURROW_FIELD(float, cameraHeight) = 7.0f;       // metres
+    FURROW_FIELD(float, cameraAngle) = 150.0f;      // degrees
 
     // ---- what the player reads (each optional)
-    Ref<Object> yourLine;     // dragging the rival's back over it wins
-    Ref<Object> theirLine;    // being dragged over it with the own back loses
-    Ref<Slider> meter;        // 0 lost .. 0.5 even .. 1 won, from the lines and the rope's ends
-    Ref<Text> status;         // the countdown, then the go, then wheelspin warnings
-    Ref<Object> statusPanel;  // shown while the status has a line
-    Ref<RectTransform> you;   // kept over the player's tractor on the screen
-    float youHeight = 4.5f;   // metres above the tractor the marker points from
-    std::string goText = "PULL!";
-    std::string spinText = "Wheelspin! Ease off";
+    FURROW_FIELD(Ref<Object>, yourLine);   // dragging the rival's back over it wins
+    FURROW_FIELD(Ref<Object>, theirLine);  // being dragged over it with the own back loses
+    // 0 lost .. 0.5 even .. 1 won, from the lines and the rope's ends
+    FURROW_FIELD(Ref<Slider>, meter);
+    FURROW_FIELD(Ref<Text>, status);         // the countdown, then the go, then wheelspin warnings
+    FURROW_FIELD(Ref<Object>, statusPanel);  // shown while the status has a line
+    FURROW_FIELD(Ref<RectTransform>, you);   // kept over the player's tractor on the screen
+    FURROW_FIELD(float, youHeight) = 4.5f;   // metres above the tractor the marker points from
+    FURROW_FIELD(std::string, goText) = "PULL!";
+    FURROW_FIELD(std::string, spinText) = "Wheelspin! Ease off";
 
     // The match is decided: the opponent lets go of the throttle and holds its handbrake.
     void Stop();

@@ -80,22 +80,7 @@ Sequence CarSpecsUI::VehicleStatsTextLerp(Asset<VehicleSpecsSO> specs) {
 
 void RegisterCarSpecsUITypes() {
     using C = CarSpecsUI;
-    RegisterType<C>("CarSpecsUI")
-        .Field("useSpecsFiller", &C::useSpecsFiller)
-        .Field("useFillerLerp", &C::useFillerLerp)
-        .Field("speedFillerImage", &C::speedFillerImage)
-        .Field("accelerationFillerImage", &C::accelerationFillerImage)
-        .Field("brakingFillerImage", &C::brakingFillerImage)
-        .Field("handlingFillerImage", &C::handlingFillerImage)
-        .Field("useSpecsText", &C::useSpecsText)
-        .Field("useTextLerp", &C::useTextLerp)
-        .Field("speedText", &C::speedText)
-        .Field("accelerationText", &C::accelerationText)
-        .Field("brakingText", &C::brakingText)
-        .Field("handlingText", &C::handlingText)
-        .Field("useDollarSignInPrice", &C::useDollarSignInPrice)
-        .Field("priceText", &C::priceText)
-        .Field("lerpDuration", &C::lerpDuration);
+    RegisterType<C>("CarSpecsUI");
 }
 
 }  // namespace furrow

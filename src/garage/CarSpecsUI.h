@@ -2,6 +2,7 @@
 
 #include "core/GameData.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -14,21 +15,22 @@ class UiImage;
 // price label that the garage writes.
 class CarSpecsUI : public Component {
 public:
-    bool useSpecsFiller = false;  // set the bars at once
-    bool useFillerLerp = false;   // animate the bars
-    Ref<UiImage> speedFillerImage;
-    Ref<UiImage> accelerationFillerImage;
-    Ref<UiImage> brakingFillerImage;
-    Ref<UiImage> handlingFillerImage;
-    bool useSpecsText = false;  // set the numbers at once
-    bool useTextLerp = false;   // count the numbers up
-    Ref<Text> speedText;
-    Ref<Text> accelerationText;
-    Ref<Text> brakingText;
-    Ref<Text> handlingText;
-    bool useDollarSignInPrice = false;  // prices read "$5000"
-    Ref<Text> priceText;
-    float lerpDuration = 3.0f;  // seconds of both animations, scaled time
+    FURROW_FIELDS(CarSpecsUI);
+    FURROW_FIELD(bool, useSpecsFiller) = false;  // set the bars at once
+    FURROW_FIELD(bool, useFillerLerp) = false;   // animate the bars
+    FURROW_FIELD(Ref<UiImage>, speedFillerImage);
+    FURROW_FIELD(Ref<UiImage>, accelerationFillerImage);
+    FURROW_FIELD(Ref<UiImage>, brakingFillerImage);
+    FURROW_FIELD(Ref<UiImage>, handlingFillerImage);
+    FURROW_FIELD(bool, useSpecsText) = false;  // set the numbers at once
+    FURROW_FIELD(bool, useTextLerp) = false;   // count the numbers up
+    FURROW_FIELD(Ref<Text>, speedText);
+    FURROW_FIELD(Ref<Text>, accelerationText);
+    FURROW_FIELD(Ref<Text>, brakingText);
+    FURROW_FIELD(Ref<Text>, handlingText);
+    FURROW_FIELD(bool, useDollarSignInPrice) = false;  // prices read "$5000"
+    FURROW_FIELD(Ref<Text>, priceText);
+    FURROW_FIELD(float, lerpDuration) = 3.0f;  // seconds of both animations, scaled time
 
     // Shows the vehicle's values; animations started before keep running beside the new ones.
     void UpdateVehicleSpecs(const Asset<VehicleSpecsSO>& specs);

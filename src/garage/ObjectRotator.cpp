@@ -58,15 +58,9 @@ void DragAndRotate::OnFrame() {
 
 void RegisterObjectRotatorTypes() {
     using R = ObjectRotator;
-    RegisterType<R>("ObjectRotator")
-        .Field("useAutoRotate", &R::useAutoRotate)
-        .Field("x", &R::x)
-        .Field("cameraRotateSpeed", &R::cameraRotateSpeed)
-        .Field("autoCameraRotateSpeed", &R::autoCameraRotateSpeed)
-        .Field("vehicleRoot", &R::vehicleRoot)
-        .Field("interval", &R::interval);
-    RegisterType<ObjectUIDrag>("ObjectUIDrag").Field("objectRotator", &ObjectUIDrag::objectRotator);
-    RegisterType<DragAndRotate>("DragAndRotate").Field("isActive", &DragAndRotate::isActive);
+    RegisterType<R>("ObjectRotator");
+    RegisterType<ObjectUIDrag>("ObjectUIDrag");
+    RegisterType<DragAndRotate>("DragAndRotate");
 }
 
 }  // namespace furrow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Pointer.h"
 
@@ -10,14 +11,16 @@ namespace furrow {
 // speed follows the frame rate.
 class ObjectRotator : public Component {
 public:
+    FURROW_FIELDS(ObjectRotator);
     ObjectRotator() : Component(TickFrame) {}
 
-    bool useAutoRotate = false;
-    float x = 0.0f;                       // degrees turned per step now
-    float cameraRotateSpeed = 5.0f;       // degrees per pixel of drag
-    float autoCameraRotateSpeed = 0.01f;  // share of cameraRotateSpeed per automatic step
-    Ref<Object> vehicleRoot;              // the pivot; empty: the own object
-    int interval = 1;                     // frames between automatic steps, >= 1
+    FURROW_FIELD(bool, useAutoRotate) = false;
+    FURROW_FIELD(float, x) = 0.0f;                  // degrees turned per step now
+    FURROW_FIELD(float, cameraRotateSpeed) = 5.0f;  // degrees per pixel of drag
+    // Share of cameraRotateSpeed per automatic step
+    FURROW_FIELD(float, autoCameraRotateSpeed) = 0.01f;
+    FURROW_FIELD(Ref<Object>, vehicleRoot);  // the pivot; empty: the own object
+    FURROW_FIELD(int, interval) = 1;         // frames between automatic steps, >= 1
 
     // A drag with its movement since the last event, in pixels.
     void OnTurnDrag(const PointerEvent& drag);
@@ -33,7 +36,8 @@ private:
 // The drag area of an ObjectRotator: passes every drag on it along.
 class ObjectUIDrag : public Component, public IDragHandler {
 public:
-    Ref<ObjectRotator> objectRotator;
+    FURROW_FIELDS(ObjectUIDrag);
+    FURROW_FIELD(Ref<ObjectRotator>, objectRotator);
 
     void OnDrag(const PointerEvent& event) override;
 };
@@ -43,9 +47,10 @@ public:
 // (DetectTouchInput).
 class DragAndRotate : public Component {
 public:
+    FURROW_FIELDS(DragAndRotate);
     DragAndRotate() : Component(TickFrame) {}
 
-    bool isActive = false;
+    FURROW_FIELD(bool, isActive) = false;
 
 protected:
     void OnFrame() override;

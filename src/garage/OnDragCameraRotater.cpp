@@ -105,34 +105,8 @@ void UIDrag::OnBackButton() {
 
 void RegisterShowroomCameraTypes() {
     using R = OnDragCameraRotater;
-    RegisterType<R>("OnDragCameraRotater")
-        .Field("cameraRotating", &R::cameraRotating)
-        .Field("_dragSensitivity", &R::_dragSensitivity)
-        .Field("_rotationY", &R::_rotationY)
-        .Field("_rotationX", &R::_rotationX)
-        .Field("reset_Rotation", &R::reset_Rotation)
-        .Field("_target", &R::_target)
-        .Field("_distanceFromTarget", &R::_distanceFromTarget)
-        .Field("_currentRotation", &R::_currentRotation)
-        .Field("_smoothVelocity", &R::_smoothVelocity)
-        .Field("_smoothTime", &R::_smoothTime)
-        .Field("_rotationXMinMax", &R::_rotationXMinMax)
-        .Field("rotationSpeed", &R::rotationSpeed)
-        .Field("useAutoCameraRotation", &R::useAutoCameraRotation)
-        .Field("isPositive", &R::isPositive);
-    RegisterType<UIDrag>("UIDrag")
-        .Field("cameraRotator", &UIDrag::cameraRotator)
-        .Field("header", &UIDrag::header)
-        .Field("uiAnimator", &UIDrag::uiAnimator)
-        .Field("uiFadeOut", &UIDrag::uiFadeOut)
-        .Field("uiFadeIn", &UIDrag::uiFadeIn)
-        .Field("cameraTransform", &UIDrag::cameraTransform)
-        .Field("cameraAnimator", &UIDrag::cameraAnimator)
-        .Field("defaultCamPosition", &UIDrag::defaultCamPosition)
-        .Field("defaultCamRotation", &UIDrag::defaultCamRotation)
-        .Field("defaultDistance", &UIDrag::defaultDistance)
-        .Field("isPressing", &UIDrag::isPressing)
-        .Op("OnBackButton", &UIDrag::OnBackButton);
+    RegisterType<R>("OnDragCameraRotater");
+    RegisterType<UIDrag>("UIDrag").Op("OnBackButton", &UIDrag::OnBackButton);
 }
 
 }  // namespace furrow

@@ -67,13 +67,7 @@ void CameraOrbitDrag::OnDrag(const PointerEvent& event) {
 
 void RegisterPinchAndZoomTypes() {
     using P = PinchAndZoom;
-    RegisterType<P>("PinchAndZoom")
-        .Field("MouseZoomSpeed", &P::MouseZoomSpeed)
-        .Field("TouchZoomSpeed", &P::TouchZoomSpeed)
-        .Field("ZoomMinBound", &P::ZoomMinBound)
-        .Field("ZoomMaxBound", &P::ZoomMaxBound)
-        .Field("isPressing", &P::isPressing)
-        .Field("orbitCamera", &P::orbitCamera);
+    RegisterType<P>("PinchAndZoom");
     RegisterType<CameraOrbitDrag>("CameraOrbitDrag");
 }
 

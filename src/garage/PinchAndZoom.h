@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garage/OnDragCameraRotater.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Pointer.h"
 
@@ -13,14 +14,16 @@ class VehicleCamera;
 // how far the garage's showroom camera stands from the tractor.
 class PinchAndZoom : public Component, public IDragHandler {
 public:
+    FURROW_FIELDS(PinchAndZoom);
     PinchAndZoom() : Component(TickFrame) {}
 
-    float MouseZoomSpeed = 15.0f;  // metres per unit of the wheel axis (0.1 a notch)
-    float TouchZoomSpeed = 0.1f;   // metres per pixel of pinch
-    float ZoomMinBound = 0.1f;     // metres
-    float ZoomMaxBound = 179.9f;   // metres
-    bool isPressing = false;
-    Ref<OnDragCameraRotater> orbitCamera;  // set: the showroom camera, zoomed instead
+    FURROW_FIELD(float, MouseZoomSpeed) = 15.0f;  // metres per unit of the wheel axis (0.1 a notch)
+    FURROW_FIELD(float, TouchZoomSpeed) = 0.1f;   // metres per pixel of pinch
+    FURROW_FIELD(float, ZoomMinBound) = 0.1f;     // metres
+    FURROW_FIELD(float, ZoomMaxBound) = 179.9f;   // metres
+    FURROW_FIELD(bool, isPressing) = false;
+    // Set: the showroom camera, zoomed instead
+    FURROW_FIELD(Ref<OnDragCameraRotater>, orbitCamera);
 
     void OnBeginDrag(const PointerEvent& event) override;
     void OnDrag(const PointerEvent& event) override;

@@ -325,36 +325,9 @@ Sequence VehicleSelection::UpdateCoins(int before, int after) {
 }
 
 void RegisterVehicleSelectionTypes() {
-    RegisterType<VehicleDetails>("VehicleDetails")
-        .Field("vehicleObj", &VehicleDetails::vehicleObj)
-        .Field("vehicleSpecs", &VehicleDetails::vehicleSpecs)
-        .Field("vehicleName", &VehicleDetails::vehicleName)
-        .Field("statusText", &VehicleDetails::statusText);
+    RegisterType<VehicleDetails>("VehicleDetails");
     using V = VehicleSelection;
     RegisterType<V>("VehicleSelection")
-        .Field("selectButton", &V::selectButton)
-        .Field("buyButton", &V::buyButton)
-        .Field("coinsText", &V::coinsText)
-        .Field("vehicles", &V::vehicles)
-        .Field("carSpecsUI", &V::carSpecsUI)
-        .Field("lockAllVehiclesInStart", &V::lockAllVehiclesInStart)
-        .Field("vehicleIndex", &V::vehicleIndex)
-        .Field("vehicleLockedImageObj", &V::vehicleLockedImageObj)
-        .Field("priceContainer", &V::priceContainer)
-        .Field("useBuyCoinTextLerp", &V::useBuyCoinTextLerp)
-        .Field("priceText", &V::priceText)
-        .Field("buyErrorObj", &V::buyErrorObj)
-        .Field("showCoinsRequired", &V::showCoinsRequired)
-        .Field("buyErrorText", &V::buyErrorText)
-        .Field("showBuyErrorFor", &V::showBuyErrorFor)
-        .Field("priceLerpDuration", &V::priceLerpDuration)
-        .Field("setupScriptable", &V::setupScriptable)
-        .Field("vehicleNameText", &V::vehicleNameText)
-        .Field("buyConfirmObj", &V::buyConfirmObj)
-        .Field("buyConfirmText", &V::buyConfirmText)
-        .Field("purchaseCelebrationObj", &V::purchaseCelebrationObj)
-        .Field("celebrationText", &V::celebrationText)
-        .Field("celebrationTime", &V::celebrationTime)
         .Op("OnIncrementButton", &V::OnIncrementButton)
         .Op("OnDecrementButton", &V::OnDecrementButton)
         .Op("OnBuyButton", &V::OnBuyButton)

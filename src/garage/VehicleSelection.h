@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "core/GameEvents.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -16,11 +17,13 @@ class Text;
 
 // One garage vehicle: its showroom model, its specs and its name.
 struct VehicleDetails {
+    FURROW_FIELDS(VehicleDetails);
     static constexpr bool kIsRecord = true;
-    Ref<Object> vehicleObj;
-    Asset<VehicleSpecsSO> vehicleSpecs;
-    std::string vehicleName;  // shown over the model and named when asked to buy it
-    Ref<Text> statusText;     // optional label elsewhere (the fleet's card): "Owned" or the price
+    FURROW_FIELD(Ref<Object>, vehicleObj);
+    FURROW_FIELD(Asset<VehicleSpecsSO>, vehicleSpecs);
+    FURROW_FIELD(std::string, vehicleName);  // shown over the model and named when asked to buy it
+    // Optional label elsewhere (the fleet's card): "Owned" or the price
+    FURROW_FIELD(Ref<Text>, statusText);
 };
 
 // The garage screen: shows one vehicle at a time, steps through the list both ways with
@@ -29,32 +32,35 @@ struct VehicleDetails {
 // in one transaction.
 class VehicleSelection : public Component {
 public:
-    Ref<Button> selectButton;  // shown only for an owned vehicle
-    Ref<Button> buyButton;     // shown only for a vehicle not owned; may carry a shine
-    Ref<Text> coinsText;
-    std::vector<VehicleDetails> vehicles;  // the index is the vehicle number everywhere
-    Ref<CarSpecsUI> carSpecsUI;            // required
-    bool lockAllVehiclesInStart = false;   // false: vehicle 0 is owned from the start
-    int vehicleIndex = 0;                  // the shown vehicle
-    Ref<Object> vehicleLockedImageObj;     // optional lock over a vehicle not owned
-    Ref<Object> priceContainer;            // optional box around the price
-    bool useBuyCoinTextLerp = false;       // a purchase counts the coins down
-    Ref<Text> priceText;                   // the specs display's price label, taken at start
-    Ref<Object> buyErrorObj;               // optional pop-up for a refused purchase
-    bool showCoinsRequired = false;        // the pop-up names the missing amount
-    Ref<Text> buyErrorText;
-    float showBuyErrorFor = 2.5f;    // seconds the pop-up stays, scaled time
-    float priceLerpDuration = 3.0f;  // seconds of the price count-up and coin count-down
-    Asset<SetupSO> setupScriptable;  // the menu manager's, taken at start
-    Ref<Text> vehicleNameText;       // optional: the shown vehicle's name
+    FURROW_FIELDS(VehicleSelection);
+    FURROW_FIELD(Ref<Button>, selectButton);  // shown only for an owned vehicle
+    FURROW_FIELD(Ref<Button>, buyButton);  // shown only for a vehicle not owned; may carry a shine
+    FURROW_FIELD(Ref<Text>, coinsText);
+    // The index is the vehicle number everywhere
+    FURROW_FIELD(std::vector<VehicleDetails>, vehicles);
+    FURROW_FIELD(Ref<CarSpecsUI>, carSpecsUI);           // required
+    FURROW_FIELD(bool, lockAllVehiclesInStart) = false;  // false: vehicle 0 is owned from the start
+    FURROW_FIELD(int, vehicleIndex) = 0;                 // the shown vehicle
+    FURROW_FIELD(Ref<Object>, vehicleLockedImageObj);    // optional lock over a vehicle not owned
+    FURROW_FIELD(Ref<Object>, priceContainer);           // optional box around the price
+    FURROW_FIELD(bool, useBuyCoinTextLerp) = false;      // a purchase counts the coins down
+    FURROW_FIELD(Ref<Text>, priceText);      // the specs display's price label, taken at start
+    FURROW_FIELD(Ref<Object>, buyErrorObj);  // optional pop-up for a refused purchase
+    FURROW_FIELD(bool, showCoinsRequired) = false;  // the pop-up names the missing amount
+    FURROW_FIELD(Ref<Text>, buyErrorText);
+    FURROW_FIELD(float, showBuyErrorFor) = 2.5f;  // seconds the pop-up stays, scaled time
+    // Seconds of the price count-up and coin count-down
+    FURROW_FIELD(float, priceLerpDuration) = 3.0f;
+    FURROW_FIELD(Asset<SetupSO>, setupScriptable);  // the menu manager's, taken at start
+    FURROW_FIELD(Ref<Text>, vehicleNameText);       // optional: the shown vehicle's name
     // Optional: a question before a purchase the player can afford ("Buy ... for ... coins?"),
     // answered by ConfirmBuy or CancelBuy. Without it AskToBuy buys at once.
-    Ref<Object> buyConfirmObj;
-    Ref<Text> buyConfirmText;
+    FURROW_FIELD(Ref<Object>, buyConfirmObj);
+    FURROW_FIELD(Ref<Text>, buyConfirmText);
     // Optional: shown after a purchase for celebrationTime seconds (scaled) or until closed.
-    Ref<Object> purchaseCelebrationObj;
-    Ref<Text> celebrationText;
-    float celebrationTime = 3.0f;
+    FURROW_FIELD(Ref<Object>, purchaseCelebrationObj);
+    FURROW_FIELD(Ref<Text>, celebrationText);
+    FURROW_FIELD(float, celebrationTime) = 3.0f;
 
     // Raised after every purchase, once the coin total is lowered and stored.
     static inline StaticEvent& OnCoinsCharged = GameEvents::OnCoinsCharged;

@@ -7,6 +7,7 @@
 
 #include "core/Gizmos.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Material.h"
 
@@ -20,22 +21,25 @@ class LineRenderer;
 // reaching the last point can switch the line off. The colour can pulse white to grey.
 class LineRendererPathDrawer : public Component, public IDrawsGizmos {
 public:
+    FURROW_FIELDS(LineRendererPathDrawer);
     LineRendererPathDrawer();
 
-    Ref<Object> player;                    // followed; empty: chosen when the line becomes active
-    bool useVehicleTransform = false;      // choose the vehicle (else the farmer) when empty
-    bool blinkPath = false;                // pulse the colour
-    bool disableOnEnd = false;             // switch the line's object off at the last point
-    Ref<LineRenderer> lineRenderer;        // required: the polyline drawn
-    float PathHeightOffset = 0.0f;         // metres above each point (world up)
-    float distance = 2.0f;                 // metres: reach distance
-    glm::vec4 rayColor{1.0f};              // colour of the path in the debug overlay
-    std::vector<Ref<Object>> points_objs;  // the path points in order, as stored with the scene
-    std::vector<Ref<Object>> points;       // scratch of the overlay view
-    float pingPongDuration = 1.0f;         // seconds of one half of the pulse
-    Material material;                     // the line's own look, taken on activation
-    float lerp = 0.0f;                     // current blend of the pulse, 0..1
-    int updateRate = 3;                    // the line updates on every updateRate-th frame
+    FURROW_FIELD(Ref<Object>, player);  // followed; empty: chosen when the line becomes active
+    // Choose the vehicle (else the farmer) when empty
+    FURROW_FIELD(bool, useVehicleTransform) = false;
+    FURROW_FIELD(bool, blinkPath) = false;     // pulse the colour
+    FURROW_FIELD(bool, disableOnEnd) = false;  // switch the line's object off at the last point
+    FURROW_FIELD(Ref<LineRenderer>, lineRenderer);  // required: the polyline drawn
+    FURROW_FIELD(float, PathHeightOffset) = 0.0f;   // metres above each point (world up)
+    FURROW_FIELD(float, distance) = 2.0f;           // metres: reach distance
+    FURROW_FIELD(glm::vec4, rayColor){1.0f};        // colour of the path in the debug overlay
+    // The path points in order, as stored with the scene
+    FURROW_FIELD(std::vector<Ref<Object>>, points_objs);
+    FURROW_FIELD(std::vector<Ref<Object>>, points);  // scratch of the overlay view
+    FURROW_FIELD(float, pingPongDuration) = 1.0f;    // seconds of one half of the pulse
+    FURROW_FIELD(Material, material);                // the line's own look, taken on activation
+    FURROW_FIELD(float, lerp) = 0.0f;                // current blend of the pulse, 0..1
+    FURROW_FIELD(int, updateRate) = 3;  // the line updates on every updateRate-th frame
 
     // Makes the list the path and sizes the line for it.
     void SetUpLine(std::vector<Ref<Object>> list);

@@ -37,18 +37,6 @@ void CustomEvents::OnTriggerLeave(Collider* other) {
 
 void RegisterCustomEventsType() {
     RegisterType<CustomEvents>("CustomEvents")
-        .Field("DisableOrNot", &CustomEvents::DisableOrNot)
-        .Field("TimeToDisable", &CustomEvents::TimeToDisable)
-        .Field("DelayEventTime", &CustomEvents::DelayEventTime)
-        .Field("TriggerTagToDetect", &CustomEvents::TriggerTagToDetect)
-        .Field("CreatedEvent", &CustomEvents::CreatedEvent)
-        .Field("FirstRunEvent", &CustomEvents::FirstRunEvent)
-        .Field("ActivatedEvent", &CustomEvents::ActivatedEvent)
-        .Field("DeactivatedEvent", &CustomEvents::DeactivatedEvent)
-        .Field("DestroyedEvent", &CustomEvents::DestroyedEvent)
-        .Field("TriggerEnteredEvent", &CustomEvents::TriggerEnteredEvent)
-        .Field("EventAfterTime", &CustomEvents::EventAfterTime)
-        .Field("TriggerExitedEvent", &CustomEvents::TriggerExitedEvent)
         .Op("RaiseCreatedEvent", &CustomEvents::RaiseCreatedEvent)
         .Op("RaiseActivatedEvent", &CustomEvents::RaiseActivatedEvent);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/World.h"
 
@@ -12,18 +13,21 @@ namespace furrow {
 // its own object off after a delay.
 class CustomEvents : public Component {
 public:
-    bool DisableOrNot = false;    // deactivate the own object TimeToDisable s after the first run
-    float TimeToDisable = 5.0f;   // seconds, scaled time
-    float DelayEventTime = 5.0f;  // seconds from the first run to EventAfterTime, scaled time
-    std::string TriggerTagToDetect = "Player";
-    CallbackList CreatedEvent;
-    CallbackList FirstRunEvent;
-    CallbackList ActivatedEvent;
-    CallbackList DeactivatedEvent;
-    CallbackList DestroyedEvent;
-    CallbackList TriggerEnteredEvent;
-    CallbackList EventAfterTime;
-    CallbackList TriggerExitedEvent;
+    FURROW_FIELDS(CustomEvents);
+    // Deactivate the own object TimeToDisable s after the first run
+    FURROW_FIELD(bool, DisableOrNot) = false;
+    FURROW_FIELD(float, TimeToDisable) = 5.0f;  // seconds, scaled time
+    // Seconds from the first run to EventAfterTime, scaled time
+    FURROW_FIELD(float, DelayEventTime) = 5.0f;
+    FURROW_FIELD(std::string, TriggerTagToDetect) = "Player";
+    FURROW_FIELD(CallbackList, CreatedEvent);
+    FURROW_FIELD(CallbackList, FirstRunEvent);
+    FURROW_FIELD(CallbackList, ActivatedEvent);
+    FURROW_FIELD(CallbackList, DeactivatedEvent);
+    FURROW_FIELD(CallbackList, DestroyedEvent);
+    FURROW_FIELD(CallbackList, TriggerEnteredEvent);
+    FURROW_FIELD(CallbackList, EventAfterTime);
+    FURROW_FIELD(CallbackList, TriggerExitedEvent);
 
     // Raise the creation and activation lists again, from code or a scene binding.
     void RaiseCreatedEvent() { CreatedEvent.Invoke(); }

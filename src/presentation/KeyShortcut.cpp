@@ -42,10 +42,7 @@ void KeyShortcut::OnFrame() {
 }
 
 void RegisterKeyShortcutTypes() {
-    RegisterType<KeyShortcut>("KeyShortcut")
-        .Field("keys", &KeyShortcut::keys)
-        .Field("buttons", &KeyShortcut::buttons)
-        .Op("Trigger", &KeyShortcut::Trigger);
+    RegisterType<KeyShortcut>("KeyShortcut").Op("Trigger", &KeyShortcut::Trigger);
 }
 
 }  // namespace furrow

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 #include "platform/input/Key.h"
 
@@ -14,10 +15,11 @@ class Button;
 // press reaches one button, so the Escape that opens the pause screen does not also close it.
 class KeyShortcut : public Component {
 public:
+    FURROW_FIELDS(KeyShortcut);
     KeyShortcut() : Component(TickFrame) {}
 
-    std::vector<Key> keys;
-    std::vector<Ref<Button>> buttons;  // in order of precedence
+    FURROW_FIELD(std::vector<Key>, keys);
+    FURROW_FIELD(std::vector<Ref<Button>>, buttons);  // in order of precedence
 
     // Presses the first usable button, if any.
     void Trigger();

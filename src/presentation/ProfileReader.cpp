@@ -182,13 +182,7 @@ void ProfileReader::OnDisabled() {
 
 void RegisterProfileReaderTypes() {
     using P = ProfileReader;
-    RegisterType<P>("ProfileReader")
-        .Field("txt", &P::txt)
-        .Field("updateInterval", &P::updateInterval)
-        .Field("lastInterval", &P::lastInterval)
-        .Field("frames", &P::frames)
-        .Field("framesavtick", &P::framesavtick)
-        .Field("framesav", &P::framesav);
+    RegisterType<P>("ProfileReader");
 }
 
 }  // namespace furrow

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -27,15 +28,16 @@ std::string MemoryByKindText(const MemoryByKind& memory);
 // go to sleep.
 class ProfileReader : public Component {
 public:
+    FURROW_FIELDS(ProfileReader);
     ProfileReader() : Component(TickFrame) {}
 
-    std::string SB;               // the overlay text, rebuilt in place once per refresh
-    Ref<Text> txt;                // where it shows; made on the first refresh when not set
-    float updateInterval = 1.0f;  // seconds of real time between refreshes
-    float lastInterval = 0.0f;    // real time of the last refresh
-    float frames = 0.0f;          // frames since the last refresh
-    float framesavtick = 0.0f;    // refreshes so far
-    float framesav = 0.0f;        // sum of their frame rates
+    std::string SB;                // the overlay text, rebuilt in place once per refresh
+    FURROW_FIELD(Ref<Text>, txt);  // where it shows; made on the first refresh when not set
+    FURROW_FIELD(float, updateInterval) = 1.0f;  // seconds of real time between refreshes
+    FURROW_FIELD(float, lastInterval) = 0.0f;    // real time of the last refresh
+    FURROW_FIELD(float, frames) = 0.0f;          // frames since the last refresh
+    FURROW_FIELD(float, framesavtick) = 0.0f;    // refreshes so far
+    FURROW_FIELD(float, framesav) = 0.0f;        // sum of their frame rates
 
     // The world's reader: the first one enabled; later ones remove themselves.
     static ProfileReader* Instance(World& world);

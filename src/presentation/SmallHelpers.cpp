@@ -71,12 +71,8 @@ void DetectTouchInput::OnFrame() {
 }
 
 void RegisterSmallHelperTypes() {
-    RegisterType<LookAtCamera>("LookAtCamera")
-        .Field("lookAtCamera", &LookAtCamera::lookAtCamera)
-        .Field("lookOnlyOnAwake", &LookAtCamera::lookOnlyOnAwake)
-        .Op("LookCam", &LookAtCamera::LookCam);
+    RegisterType<LookAtCamera>("LookAtCamera").Op("LookCam", &LookAtCamera::LookCam);
     RegisterType<CameraBlendUtility>("CameraBlendUtility")
-        .Field("cameraBrain", &CameraBlendUtility::cameraBrain)
         .Op("ChangeBlendTime", &CameraBlendUtility::ChangeBlendTime);
     RegisterType<DetectTouchInput>("DetectTouchInput");
 }

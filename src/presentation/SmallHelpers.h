@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -11,10 +12,11 @@ class CameraBlendRig;
 // frame, or once at its first run.
 class LookAtCamera : public Component {
 public:
+    FURROW_FIELDS(LookAtCamera);
     LookAtCamera() : Component(TickFrame) {}
 
-    Ref<Camera> lookAtCamera;
-    bool lookOnlyOnAwake = false;
+    FURROW_FIELD(Ref<Camera>, lookAtCamera);
+    FURROW_FIELD(bool, lookOnlyOnAwake) = false;
 
     void LookCam();
 
@@ -26,7 +28,8 @@ protected:
 // Sets how long the camera rig takes to blend between virtual cameras; scenes bind it.
 class CameraBlendUtility : public Component {
 public:
-    Ref<CameraBlendRig> cameraBrain;  // empty: the one on the own object
+    FURROW_FIELDS(CameraBlendUtility);
+    FURROW_FIELD(Ref<CameraBlendRig>, cameraBrain);  // empty: the one on the own object
 
     void ChangeBlendTime(float seconds);
 

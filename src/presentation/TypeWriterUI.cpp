@@ -168,13 +168,7 @@ Sequence TypeWriterUI::TypeWriterText(bool fresh) {
 }
 
 void RegisterTypeWriterUITypes() {
-    RegisterType<TypeWriterUI>("TypeWriterUI")
-        .Field("_text", &TypeWriterUI::_text)
-        .Field("writer", &TypeWriterUI::writer)
-        .Field("delayBeforeStart", &TypeWriterUI::delayBeforeStart)
-        .Field("timeBtwChars", &TypeWriterUI::timeBtwChars)
-        .Field("leadingChar", &TypeWriterUI::leadingChar)
-        .Field("leadingCharBeforeDelay", &TypeWriterUI::leadingCharBeforeDelay);
+    RegisterType<TypeWriterUI>("TypeWriterUI");
 }
 
 }  // namespace furrow

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -16,12 +17,13 @@ class Text;
 // untouched goes on where it stopped rather than typing its own fragment, or itself again.
 class TypeWriterUI : public Component {
 public:
-    Ref<Text> _text;                      // the element on the own object, taken on activation
-    std::string writer;                   // the full text to type, taken from the element
-    float delayBeforeStart = 0.0f;        // seconds, scaled time
-    float timeBtwChars = 0.1f;            // seconds, scaled time
-    std::string leadingChar;              // cursor shown after the typed part; may be empty
-    bool leadingCharBeforeDelay = false;  // show the cursor alone during the delay
+    FURROW_FIELDS(TypeWriterUI);
+    FURROW_FIELD(Ref<Text>, _text);     // the element on the own object, taken on activation
+    FURROW_FIELD(std::string, writer);  // the full text to type, taken from the element
+    FURROW_FIELD(float, delayBeforeStart) = 0.0f;  // seconds, scaled time
+    FURROW_FIELD(float, timeBtwChars) = 0.1f;      // seconds, scaled time
+    FURROW_FIELD(std::string, leadingChar);  // cursor shown after the typed part; may be empty
+    FURROW_FIELD(bool, leadingCharBeforeDelay) = false;  // show the cursor alone during the delay
 
 protected:
     void OnEnabled() override;

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Events.h"
+#include "platform/engine/Fields.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 #include "platform/vehicle/VehicleSettings.h"
 
@@ -23,42 +24,44 @@ struct VehicleInputs;
 // also drives: pushed up it opens the throttle, pulled down it brakes.
 class MobileControlButtons : public VehicleBehaviour {
 public:
+    FURROW_FIELDS(MobileControlButtons);
     MobileControlButtons();
 
-    Ref<TouchButton> gasButton;
-    Ref<TouchButton> gradualGasButton;  // instead of gasButton with useGradualThrottle
-    Ref<TouchButton> brakeButton;       // moves with the scheme
-    Ref<TouchButton> leftButton;
-    Ref<TouchButton> rightButton;
-    Ref<TouchButton> handbrakeButton;
-    Ref<TouchButton> NOSButton;               // boost of the arrow, tilt and joystick layouts
-    Ref<TouchButton> NOSButtonSteeringWheel;  // boost of the steering-wheel layout
-    bool useGradualThrottle = false;
-    bool lastUseGradualThrottle = false;
-    Ref<SteeringWheel> steeringWheel;
-    Ref<Joystick> joystick;
-    float throttleInput = 0.0f;
-    float brakeInput = 0.0f;
-    float leftInput = 0.0f;
-    float rightInput = 0.0f;
-    float steeringWheelInput = 0.0f;
-    float handbrakeInput = 0.0f;
-    float boostInput = 1.0f;
-    float gyroInput = 0.0f;  // smoothed tilt steering
-    float joystickInput = 0.0f;
-    bool canUseNos = false;             // the active player vehicle can boost
-    glm::vec3 orgBrakeButtonPos{0.0f};  // the brake's screen position at creation
-    int totalMobileControls = 4;        // scheme numbers in the cycle
-    bool useTouchScreen = true;         // schemes the cycle may choose
-    bool useSteeringWheel = true;
-    bool useGyro = true;
-    bool useJoyStick = true;
-    int mobileControlIndex = 0;  // where the cycle stands
+    FURROW_FIELD(Ref<TouchButton>, gasButton);
+    // Instead of gasButton with useGradualThrottle
+    FURROW_FIELD(Ref<TouchButton>, gradualGasButton);
+    FURROW_FIELD(Ref<TouchButton>, brakeButton);  // moves with the scheme
+    FURROW_FIELD(Ref<TouchButton>, leftButton);
+    FURROW_FIELD(Ref<TouchButton>, rightButton);
+    FURROW_FIELD(Ref<TouchButton>, handbrakeButton);
+    FURROW_FIELD(Ref<TouchButton>, NOSButton);  // boost of the arrow, tilt and joystick layouts
+    FURROW_FIELD(Ref<TouchButton>, NOSButtonSteeringWheel);  // boost of the steering-wheel layout
+    FURROW_FIELD(bool, useGradualThrottle) = false;
+    FURROW_FIELD(bool, lastUseGradualThrottle) = false;
+    FURROW_FIELD(Ref<SteeringWheel>, steeringWheel);
+    FURROW_FIELD(Ref<Joystick>, joystick);
+    FURROW_FIELD(float, throttleInput) = 0.0f;
+    FURROW_FIELD(float, brakeInput) = 0.0f;
+    FURROW_FIELD(float, leftInput) = 0.0f;
+    FURROW_FIELD(float, rightInput) = 0.0f;
+    FURROW_FIELD(float, steeringWheelInput) = 0.0f;
+    FURROW_FIELD(float, handbrakeInput) = 0.0f;
+    FURROW_FIELD(float, boostInput) = 1.0f;
+    FURROW_FIELD(float, gyroInput) = 0.0f;  // smoothed tilt steering
+    FURROW_FIELD(float, joystickInput) = 0.0f;
+    FURROW_FIELD(bool, canUseNos) = false;             // the active player vehicle can boost
+    FURROW_FIELD(glm::vec3, orgBrakeButtonPos){0.0f};  // the brake's screen position at creation
+    FURROW_FIELD(int, totalMobileControls) = 4;        // scheme numbers in the cycle
+    FURROW_FIELD(bool, useTouchScreen) = true;         // schemes the cycle may choose
+    FURROW_FIELD(bool, useSteeringWheel) = true;
+    FURROW_FIELD(bool, useGyro) = true;
+    FURROW_FIELD(bool, useJoyStick) = true;
+    FURROW_FIELD(int, mobileControlIndex) = 0;  // where the cycle stands
     // Optional: where a mouse is the only pointer (one finger's worth) and another scheme is
     // on, a note offering the joystick, the one scheme that drives and steers at once, until
     // the player answers it (AcceptJoystickOffer or DismissJoystickOffer, remembered in the
     // store). The stored scheme changes only on the player's answer.
-    Ref<Object> joystickOffer;
+    FURROW_FIELD(Ref<Object>, joystickOffer);
 
     int MobileControlIndex() const { return mobileControlIndex; }
 

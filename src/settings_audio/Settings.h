@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -14,25 +15,55 @@ class Slider;
 // choice button has a selected (s_) and an unselected (us_) look, exactly one of them shown.
 class Settings : public Component {
 public:
-    Ref<Slider> musicSlider;  // optional; its value is the music volume, 0..1
-    Ref<Slider> sfxSlider;    // optional; the effects volume, 0..1
-    Ref<Object> s_SFX_ON, us_SFX_ON, s_SFX_OFF, us_SFX_OFF;
-    Ref<Object> s_Music_ON, us_Music_ON, s_Music_OFF, us_Music_OFF;
-    Ref<Object> s_Arrow, us_Arrow, s_Steering, us_Steering, s_Tilt, us_Tilt;
-    bool useAutoSetAA = false;                   // first run: anti-aliasing from the memory
-    bool useAutoDetectGraphicsSettings = false;  // first run: quality and distance from it
-    Ref<Object> s_Smooth, us_Smooth, s_Balance, us_Balance, s_HD, us_HD;
-    Ref<Slider> cameraFarSlider;  // the camera far distance
-    int deviceMem = 0;            // the device's memory in MB, read when the panel starts
-    Ref<Object> volumePanel, controlPanel, graphicsPanel;
+    FURROW_FIELDS(Settings);
+    FURROW_FIELD(Ref<Slider>, musicSlider);  // optional; its value is the music volume, 0..1
+    FURROW_FIELD(Ref<Slider>, sfxSlider);    // optional; the effects volume, 0..1
+    FURROW_FIELD(Ref<Object>, s_SFX_ON);
+    FURROW_FIELD(Ref<Object>, us_SFX_ON);
+    FURROW_FIELD(Ref<Object>, s_SFX_OFF);
+    FURROW_FIELD(Ref<Object>, us_SFX_OFF);
+    FURROW_FIELD(Ref<Object>, s_Music_ON);
+    FURROW_FIELD(Ref<Object>, us_Music_ON);
+    FURROW_FIELD(Ref<Object>, s_Music_OFF);
+    FURROW_FIELD(Ref<Object>, us_Music_OFF);
+    FURROW_FIELD(Ref<Object>, s_Arrow);
+    FURROW_FIELD(Ref<Object>, us_Arrow);
+    FURROW_FIELD(Ref<Object>, s_Steering);
+    FURROW_FIELD(Ref<Object>, us_Steering);
+    FURROW_FIELD(Ref<Object>, s_Tilt);
+    FURROW_FIELD(Ref<Object>, us_Tilt);
+    FURROW_FIELD(bool, useAutoSetAA) = false;  // first run: anti-aliasing from the memory
+    // First run: quality and distance from it
+    FURROW_FIELD(bool, useAutoDetectGraphicsSettings) = false;
+    FURROW_FIELD(Ref<Object>, s_Smooth);
+    FURROW_FIELD(Ref<Object>, us_Smooth);
+    FURROW_FIELD(Ref<Object>, s_Balance);
+    FURROW_FIELD(Ref<Object>, us_Balance);
+    FURROW_FIELD(Ref<Object>, s_HD);
+    FURROW_FIELD(Ref<Object>, us_HD);
+    FURROW_FIELD(Ref<Slider>, cameraFarSlider);  // the camera far distance
+    FURROW_FIELD(int, deviceMem) = 0;  // the device's memory in MB, read when the panel starts
+    FURROW_FIELD(Ref<Object>, volumePanel);
+    FURROW_FIELD(Ref<Object>, controlPanel);
+    FURROW_FIELD(Ref<Object>, graphicsPanel);
+    FURROW_FIELD(Ref<Object>, s_Volume);
+    FURROW_FIELD(Ref<Object>, us_Volume);
+    FURROW_FIELD(Ref<Object>, s_Control);
+    FURROW_FIELD(Ref<Object>, us_Control);
+    FURROW_FIELD(Ref<Object>, s_Graphic);
+    FURROW_FIELD(Ref<Object>, us_Graphic);
     // Marking the cells left once most of a field is done (on unless switched off).
-    Ref<Object> s_Highlight_ON, us_Highlight_ON, s_Highlight_OFF, us_Highlight_OFF;
-    Ref<Object> s_Volume, us_Volume, s_Control, us_Control, s_Graphic, us_Graphic;
+    FURROW_FIELD(Ref<Object>, s_Highlight_ON);
+    FURROW_FIELD(Ref<Object>, us_Highlight_ON);
+    FURROW_FIELD(Ref<Object>, s_Highlight_OFF);
+    FURROW_FIELD(Ref<Object>, us_Highlight_OFF);
     // Optional: the joystick as a fourth scheme, offered where a mouse is the only pointer
     // (one finger's worth: only the joystick drives and steers at once). joystickChoice is
     // shown there, or while the joystick is the scheme; a scene without these looks leaves a
     // stored joystick alone.
-    Ref<Object> s_Joystick, us_Joystick, joystickChoice;
+    FURROW_FIELD(Ref<Object>, s_Joystick);
+    FURROW_FIELD(Ref<Object>, us_Joystick);
+    FURROW_FIELD(Ref<Object>, joystickChoice);
 
     void OnMusicSlider();
     void OnSFXSlider();

@@ -16,7 +16,7 @@ void SoundCue::Play() {
 }
 
 void RegisterSoundCueTypes() {
-    RegisterType<SoundCue>("SoundCue").Field("sound", &SoundCue::sound).Op("Play", &SoundCue::Play);
+    RegisterType<SoundCue>("SoundCue").Op("Play", &SoundCue::Play);
 }
 
 }  // namespace furrow

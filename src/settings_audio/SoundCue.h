@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -11,7 +12,8 @@ namespace furrow {
 // runs the service's operation named in `sound` (PlayHornSound, PlayNextBGSong...).
 class SoundCue : public Component {
 public:
-    std::string sound;
+    FURROW_FIELDS(SoundCue);
+    FURROW_FIELD(std::string, sound);
 
     void Play();
 };

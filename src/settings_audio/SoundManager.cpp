@@ -232,48 +232,6 @@ void GarageSoundManager::GarageAudioActive(bool status) {
 
 void RegisterSettingsAudioTypes() {
     auto t = RegisterType<SoundManager>("SoundManager");
-    t.Field("bgAudioSource", &SoundManager::bgAudioSource)
-        .Field("sfxAudioSource", &SoundManager::sfxAudioSource)
-        .Field("bgAudioClips", &SoundManager::bgAudioClips)
-        .Field("hornAudioClips", &SoundManager::hornAudioClips)
-        .Field("winAudioClips", &SoundManager::winAudioClips)
-        .Field("failedAudioClips", &SoundManager::failedAudioClips)
-        .Field("wooshAudioClips", &SoundManager::wooshAudioClips)
-        .Field("radioTuningAudioClips", &SoundManager::radioTuningAudioClips);
-    const std::pair<const char*, Clip SoundManager::*> clips[] = {
-        {"menuAudioClip", &SoundManager::menuAudioClip},
-        {"gamePlayAudioClip", &SoundManager::gamePlayAudioClip},
-        {"onButtonAudioClip", &SoundManager::onButtonAudioClip},
-        {"parkingAudioClip", &SoundManager::parkingAudioClip},
-        {"levelWinAudioClip", &SoundManager::levelWinAudioClip},
-        {"coinPickupAudioClip", &SoundManager::coinPickupAudioClip},
-        {"scrollRectAudioClip", &SoundManager::scrollRectAudioClip},
-        {"purchaseAudioClip", &SoundManager::purchaseAudioClip},
-        {"purchaseFaliedClip", &SoundManager::purchaseFaliedClip},
-        {"engineStartClip", &SoundManager::engineStartClip},
-        {"glassBreakingClip", &SoundManager::glassBreakingClip},
-        {"thunderClapAudioClip", &SoundManager::thunderClapAudioClip},
-        {"checkpointAudioClip", &SoundManager::checkpointAudioClip},
-        {"starSoundAudioClip", &SoundManager::starSoundAudioClip},
-        {"engineAudioClip", &SoundManager::engineAudioClip},
-        {"transitionAudioClip", &SoundManager::transitionAudioClip},
-        {"impactAudioClip", &SoundManager::impactAudioClip},
-        {"flashAudioClip", &SoundManager::flashAudioClip},
-        {"gearSwitchAudioClip", &SoundManager::gearSwitchAudioClip},
-        {"headlightAudioClip", &SoundManager::headlightAudioClip},
-        {"reverseBeepAudioClip", &SoundManager::reverseBeepAudioClip},
-        {"indicatorBeepAudioClip", &SoundManager::indicatorBeepAudioClip},
-        {"popAudioClip", &SoundManager::popAudioClip},
-        {"typingAudioClip", &SoundManager::typingAudioClip},
-        {"groundImpact", &SoundManager::groundImpact},
-        {"clapAudioClip", &SoundManager::clapAudioClip},
-        {"winAudioClip", &SoundManager::winAudioClip},
-        {"fallAudioClip", &SoundManager::fallAudioClip},
-    };
-    for (const auto& [name, member] : clips) t.Field(name, member);
-    t.Field("lastBGAudio", &SoundManager::lastBGAudio)
-        .Field("lastSFXAudio", &SoundManager::lastSFXAudio)
-        .Field("loopIndex", &SoundManager::loopIndex);
     // Scene bindings: buttons, sliders and animation events call these by name.
 #define FURROW_REGISTER_SOUND(op, clip, play) t.Op(#op, &SoundManager::op);
     FURROW_SINGLE_CLIP_SOUNDS(FURROW_REGISTER_SOUND)
@@ -291,7 +249,6 @@ void RegisterSettingsAudioTypes() {
 
     RegisterType<SetAudioVolume>("SetAudioVolume");
     RegisterType<GarageSoundManager>("GarageSoundManager")
-        .Field("audioSrcs", &GarageSoundManager::audioSrcs)
         .Op("GarageAudioActive", &GarageSoundManager::GarageAudioActive);
     RegisterSoundCueTypes();
 }

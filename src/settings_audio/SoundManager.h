@@ -6,6 +6,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -24,24 +25,47 @@ public:
     // World::Current.
     static SoundManager* Instance();
 
-    Ref<AudioSource> bgAudioSource;   // menu music, gameplay music, radio songs
-    Ref<AudioSource> sfxAudioSource;  // every other sound
-    ClipArray bgAudioClips;           // radio songs
-    ClipArray hornAudioClips;
-    ClipArray winAudioClips;
-    ClipArray failedAudioClips;
-    ClipArray wooshAudioClips;
-    ClipArray radioTuningAudioClips;  // played between radio songs
-    Clip menuAudioClip, gamePlayAudioClip;
-    Clip onButtonAudioClip, parkingAudioClip, levelWinAudioClip, coinPickupAudioClip,
-        scrollRectAudioClip, purchaseAudioClip, purchaseFaliedClip, engineStartClip,
-        glassBreakingClip, thunderClapAudioClip, checkpointAudioClip, starSoundAudioClip,
-        engineAudioClip, transitionAudioClip, impactAudioClip, flashAudioClip, gearSwitchAudioClip,
-        headlightAudioClip, reverseBeepAudioClip, indicatorBeepAudioClip, popAudioClip,
-        typingAudioClip, groundImpact, clapAudioClip, winAudioClip, fallAudioClip;
-    int lastBGAudio = -1;   // last random pick on the music source
-    int lastSFXAudio = -1;  // last random pick on the effects source, shared by its arrays
-    int loopIndex = 0;      // current radio song
+    FURROW_FIELDS(SoundManager);
+    FURROW_FIELD(Ref<AudioSource>, bgAudioSource);   // menu music, gameplay music, radio songs
+    FURROW_FIELD(Ref<AudioSource>, sfxAudioSource);  // every other sound
+    FURROW_FIELD(ClipArray, bgAudioClips);           // radio songs
+    FURROW_FIELD(ClipArray, hornAudioClips);
+    FURROW_FIELD(ClipArray, winAudioClips);
+    FURROW_FIELD(ClipArray, failedAudioClips);
+    FURROW_FIELD(ClipArray, wooshAudioClips);
+    FURROW_FIELD(ClipArray, radioTuningAudioClips);  // played between radio songs
+    FURROW_FIELD(Clip, menuAudioClip);
+    FURROW_FIELD(Clip, gamePlayAudioClip);
+    FURROW_FIELD(Clip, onButtonAudioClip);
+    FURROW_FIELD(Clip, parkingAudioClip);
+    FURROW_FIELD(Clip, levelWinAudioClip);
+    FURROW_FIELD(Clip, coinPickupAudioClip);
+    FURROW_FIELD(Clip, scrollRectAudioClip);
+    FURROW_FIELD(Clip, purchaseAudioClip);
+    FURROW_FIELD(Clip, purchaseFaliedClip);
+    FURROW_FIELD(Clip, engineStartClip);
+    FURROW_FIELD(Clip, glassBreakingClip);
+    FURROW_FIELD(Clip, thunderClapAudioClip);
+    FURROW_FIELD(Clip, checkpointAudioClip);
+    FURROW_FIELD(Clip, starSoundAudioClip);
+    FURROW_FIELD(Clip, engineAudioClip);
+    FURROW_FIELD(Clip, transitionAudioClip);
+    FURROW_FIELD(Clip, impactAudioClip);
+    FURROW_FIELD(Clip, flashAudioClip);
+    FURROW_FIELD(Clip, gearSwitchAudioClip);
+    FURROW_FIELD(Clip, headlightAudioClip);
+    FURROW_FIELD(Clip, reverseBeepAudioClip);
+    FURROW_FIELD(Clip, indicatorBeepAudioClip);
+    FURROW_FIELD(Clip, popAudioClip);
+    FURROW_FIELD(Clip, typingAudioClip);
+    FURROW_FIELD(Clip, groundImpact);
+    FURROW_FIELD(Clip, clapAudioClip);
+    FURROW_FIELD(Clip, winAudioClip);
+    FURROW_FIELD(Clip, fallAudioClip);
+    FURROW_FIELD(int, lastBGAudio) = -1;  // last random pick on the music source
+    // Last random pick on the effects source, shared by its arrays
+    FURROW_FIELD(int, lastSFXAudio) = -1;
+    FURROW_FIELD(int, loopIndex) = 0;  // current radio song
 
     void PlayMenuBG();
     void PlayGameplayBG();
@@ -117,7 +141,8 @@ protected:
 // Switches between the garage's own sounds and the music.
 class GarageSoundManager : public Component {
 public:
-    std::vector<Ref<AudioSource>> audioSrcs;  // the garage's own sounds
+    FURROW_FIELDS(GarageSoundManager);
+    FURROW_FIELD(std::vector<Ref<AudioSource>>, audioSrcs);  // the garage's own sounds
 
     // true: the garage sources play at the music's volume and the music stops; false: back.
     void GarageAudioActive(bool status);

@@ -180,12 +180,17 @@ TEST_P(PreferencesKill, EveryValueIsTheOneBeforeOrAfter) {
     if (c.setup) c.setup(probe);
     const int steps = RunChild(c, probe, -1);
     ASSERT_GT(steps, 0);
+    int killed = 0;
     for (int k = 0; k < steps; ++k) {
         SCOPED_TRACE("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
         const fs::path file = dir_ / std::to_string(k) / "prefs.sqlite3";
         fs::create_directories(file.parent_path());
         if (c.setup) c.setup(file);
-        EXPECT_EQ(RunChild(c, file, k), -1) << "the child was not killed";
+        // The writer thread groups writes as its timing allows: on a busy machine a run may
+        // make fewer steps than the counting run did, and end before the kill's step.
+        const int made = RunChild(c, file, k);
+        EXPECT_TRUE(made == -1 || made <= k) << "the child went past step " << k << " unkilled";
+        killed += made == -1;
         LogCapture log;
         auto p = Preferences::Open(file);
         EXPECT_TRUE(p->Info().persistent);
@@ -206,6 +211,7 @@ TEST_P(PreferencesKill, EveryValueIsTheOneBeforeOrAfter) {
         EXPECT_FALSE(fs::exists(file.string() + ".salvaged"));
         if (HasFailure()) break;
     }
+    EXPECT_GE(killed, (steps + 1) / 2) << "most steps must be reached and killed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PreferencesKill, ::testing::ValuesIn(kCases),

@@ -42,10 +42,13 @@ const char* kUsage =
     "usage: furrow-check [ASSETS_DIR]\n"
     "       furrow-check --refresh-paths FILE... [--assets DIR]\n"
     "       furrow-check --recreate-grids FILE... [--assets DIR]\n"
+    "       furrow-check --list-types\n"
     "  --refresh-paths   sets the points_objs and path_objs of each guidance line and waypoint\n"
     "                    path of FILE to its object's active descendants, giving them ids\n"
     "  --recreate-grids  replaces the children of each GridGeneratorEditor's object with the\n"
     "                    cells its Recreate builds\n"
+    "  --list-types      prints every registered type: its fields in order with their file type\n"
+    "                    and a fresh instance's value, and its operations\n"
     "  FILE is a scene or prefab file inside the assets folder (default: the game's).\n";
 
 // What the game's loader says of a scene or prefab file of the assets folder: its errors.
@@ -157,6 +160,38 @@ int EditFiles(bool grids, const std::vector<std::string>& files, const std::stri
     return failures == 0 ? 0 : 1;
 }
 
+// Every registered type as scene files see it: names, order, types, defaults and operations.
+int ListTypes() {
+    using namespace furrow;
+    for (const TypeInfo* type : TypeRegistry::Global().All()) {
+        std::cout << (type->isComponent ? "component " : "record ") << type->name << "\n";
+        std::unique_ptr<Component> component;
+        std::shared_ptr<void> record;
+        const void* fresh = nullptr;
+        if (type->makeComponent) {
+            component = type->makeComponent();
+            fresh = component.get();
+        } else if (type->makeRecord) {
+            record = type->makeRecord();
+            fresh = record.get();
+        }
+        for (const FieldInfo& f : type->fields)
+            std::cout << "  field " << f.name << " : " << f.typeName << " = "
+                      << (fresh && f.show ? f.show(fresh) : "(abstract)") << "\n";
+        for (const OpInfo& op : type->ops) {
+            std::cout << "  op " << op.name << "(";
+            if (op.args.empty()) {
+                std::cout << (op.arg == ArgKind::None ? "" : ArgKindName(op.arg));
+            } else {
+                for (std::size_t i = 0; i < op.args.size(); ++i)
+                    std::cout << (i ? ", " : "") << ArgKindName(op.args[i]);
+            }
+            std::cout << ")\n";
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +217,11 @@ int main(int argc, char** argv) {
         Log::SetEchoToStderr(false);
         RegisterAllTypes();
         return EditFiles(args[0] == "--recreate-grids", files, assetsDir);
+    }
+    if (args.size() == 1 && args[0] == "--list-types") {
+        Log::SetEchoToStderr(false);
+        RegisterAllTypes();
+        return ListTypes();
     }
     if (argc > 2 || (argc == 2 && std::string(argv[1]).starts_with("-"))) {
         std::cerr << kUsage;

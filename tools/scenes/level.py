@@ -22,18 +22,21 @@ def yaw_vec(yaw, x, z):
 
 
 class Level:
-    """One farming level as a designer describes it."""
+    """One farming level as a designer describes it; every argument by name."""
 
-    def __init__(self, index, name, tool, cells, origin, yaw, dialogue, reward, timer=None,
-                 cutscene=None, delivery=None, step=None, torque=(200, 1600), camera=(12, 6.5)):
-        self.index = index
+    def __init__(self, *, index, name, reward, tool, cells, origin, yaw, start, vehicle="",
+                 attached="", field="", delivery_line="", timer=None, cutscene=None,
+                 delivery=None, step=None, torque=(200, 1600), camera=(12, 6.5)):
+        self.index = index        # its place in FARMING: the level's number in the game
         self.reward = reward      # coins a win pays
         self.name = name
         self.tool = tool          # plough, seeder, baler, harvester, trailer
         self.cells = cells        # cell prefab kind, or None for a delivery
         self.origin = origin      # (x, z) of the tractor's spawn
         self.yaw = yaw            # degrees the level faces (a multiple of 90)
-        self.dialogue = dialogue  # start, vehicle enter, attached, field enter, delivery
+        # The objective box's lines: at the start, on climbing in, with the implement attached,
+        # on entering the field, at the delivery point ("" shows nothing).
+        self.dialogue = (start, vehicle, attached, field, delivery_line)
         self.timer = timer        # seconds of the countdown, or None
         self.cutscene = cutscene  # (name, seconds) flown at the first line in the cab
         self.delivery = delivery  # (x, z) of the delivery point
@@ -46,45 +49,54 @@ class Level:
         return (self.origin[0] + dx, self.origin[1] + dz)
 
 
+def check_indices(levels, table):
+    """A level's index is its place in its list: saves and the menu's cards count on it."""
+    for place, lv in enumerate(levels):
+        if lv.index != place:
+            raise SystemExit("%s: level %r has index %d but is number %d in the list"
+                             % (table, lv.name, lv.index, place))
+
+
 FARMING = [
-    Level(0, "Plough the Field", "plough", "plough", (0, -14), 180, (
-        "Walk over to your tractor and climb in.",
-        "Tap START to fire up the engine.",
-        "The plough is on! Drive over to the field.",
-        "Drive up and down until the whole field is ploughed.",
-        ""), 800, cutscene=("Farm Fly-over", 5.0)),
-    Level(1, "Sow the Seed", "seeder", "sow", (40, -2), 90, (
-        "The field is ploughed and ready. Hop in your tractor.",
-        "Start the engine and fetch the seeder.",
-        "Seeder hitched. Drive over to the field.",
-        "Sow every row. Seed sacks drop behind you as you go.",
-        ""), 1000),
-    Level(2, "Make Hay Bales", "baler", "bale", (-40, -2), 270, (
-        "The hay is cut and dry. Climb into your tractor!",
-        "Start up and pick up the baler.",
-        "Baler ready. Drive over to the meadow.",
-        "Drive over the hay rows. Every third row makes a bale.",
-        ""), 1200, step=0.0045),
-    Level(3, "Harvest the Wheat", "harvester", "harvest", (-6, 42), 0, (
-        "The wheat is golden. Get in your tractor!",
-        "Start the engine and hitch the harvester.",
-        "Harvester on. Drive over to the wheat.",
-        "Cut all the wheat and watch the trailer fill up!",
-        ""), 1500, torque=(240, 1600), camera=(14, 7.5)),
-    Level(4, "Deliver the Load", "trailer", None, (34, -34), 270, (
-        "The barn is waiting for a load of bales. Get in!",
-        "Start the engine and hitch the trailer.",
-        "Trailer hitched. Follow the line to the barn door.",
-        "",
-        "Drive the trailer into the barn doorway."), 1800, delivery=(-16, 12),
-        cutscene=("To the Barn", 5.0), torque=(240, 1600), camera=(14, 7.5)),
-    Level(5, "Beat the Rain", "plough", "plough", (48, -50), 180, (
-        "Rain is coming! Plough the field before the clock runs out.",
-        "Quick, start the engine!",
-        "Plough on. Hurry to the field!",
-        "Plough it all before the clock hits zero!",
-        ""), 2500, timer=300),
+    Level(index=0, name="Plough the Field", reward=800, tool="plough", cells="plough",
+          origin=(0, -14), yaw=180, cutscene=("Farm Fly-over", 5.0),
+          start="Walk over to your tractor and climb in.",
+          vehicle="Tap START to fire up the engine.",
+          attached="The plough is on! Drive over to the field.",
+          field="Drive up and down until the whole field is ploughed."),
+    Level(index=1, name="Sow the Seed", reward=1000, tool="seeder", cells="sow",
+          origin=(40, -2), yaw=90,
+          start="The field is ploughed and ready. Hop in your tractor.",
+          vehicle="Start the engine and fetch the seeder.",
+          attached="Seeder hitched. Drive over to the field.",
+          field="Sow every row. Seed sacks drop behind you as you go."),
+    Level(index=2, name="Make Hay Bales", reward=1200, tool="baler", cells="bale",
+          origin=(-40, -2), yaw=270, step=0.0045,
+          start="The hay is cut and dry. Climb into your tractor!",
+          vehicle="Start up and pick up the baler.",
+          attached="Baler ready. Drive over to the meadow.",
+          field="Drive over the hay rows. Every third row makes a bale."),
+    Level(index=3, name="Harvest the Wheat", reward=1500, tool="harvester", cells="harvest",
+          origin=(-6, 42), yaw=0, torque=(240, 1600), camera=(14, 7.5),
+          start="The wheat is golden. Get in your tractor!",
+          vehicle="Start the engine and hitch the harvester.",
+          attached="Harvester on. Drive over to the wheat.",
+          field="Cut all the wheat and watch the trailer fill up!"),
+    Level(index=4, name="Deliver the Load", reward=1800, tool="trailer", cells=None,
+          origin=(34, -34), yaw=270, delivery=(-16, 12), cutscene=("To the Barn", 5.0),
+          torque=(240, 1600), camera=(14, 7.5),
+          start="The barn is waiting for a load of bales. Get in!",
+          vehicle="Start the engine and hitch the trailer.",
+          attached="Trailer hitched. Follow the line to the barn door.",
+          delivery_line="Drive the trailer into the barn doorway."),
+    Level(index=5, name="Beat the Rain", reward=2500, tool="plough", cells="plough",
+          origin=(48, -50), yaw=180, timer=300,
+          start="Rain is coming! Plough the field before the clock runs out.",
+          vehicle="Quick, start the engine!",
+          attached="Plough on. Hurry to the field!",
+          field="Plough it all before the clock hits zero!"),
 ]
+check_indices(FARMING, "FARMING")
 
 TOOL_ART = {"plough": m.plough, "seeder": m.seeder, "baler": m.baler,
             "harvester": m.harvester, "trailer": m.trailer_parts}
@@ -100,18 +112,20 @@ LINE = 4.0   # metres from the centre to each line
 
 
 class Tug:
-    def __init__(self, index, name, centre, mass, torque, pull, reward, grip=None, timer=None,
-                 dialogue=None):
-        self.index = index
+    """One tug-of-war level; every argument by name."""
+
+    def __init__(self, *, index, name, reward, centre, mass, torque, pull, start, grip=None,
+                 timer=None):
+        self.index = index    # its place in TUG: the level's number in the game
         self.reward = reward  # coins a win pays
         self.name = name
-        self.centre = centre
-        self.mass = mass
-        self.torque = torque
-        self.pull = pull
-        self.grip = grip
-        self.timer = timer
-        self.dialogue = dialogue
+        self.centre = centre  # (x, z) of the arena
+        self.mass = mass      # kg of the rival's tractor
+        self.torque = torque  # the rival's engine torque
+        self.pull = pull      # the rival's throttle, 0..1
+        self.grip = grip      # share of a tyre's grip on the arena, or None: dry
+        self.timer = timer    # seconds of the countdown, or None
+        self.dialogue = (start, "", "", "", "")  # only the start line is shown
 
 
 # Both tractors pull in their low range (the match gears them this many times lower), so a
@@ -119,16 +133,16 @@ class Tug:
 LOW_RANGE = 4.0
 
 TUG = [
-    Tug(0, "Friendly Pull", (-90, -90), 2300, 115, 0.88, 1000, dialogue=(
-        "Tug of war! Start the engine and pull with full throttle.",
-        "", "", "", "")),
-    Tug(1, "Muddy Meadow", (-90, -135), 2600, 45, 0.88, 1500, grip=0.45, dialogue=(
-        "Wet ground! If your wheels spin, ease off the gas a little.",
-        "", "", "", "")),
-    Tug(2, "The Champion", (-135, -112), 2900, 125, 0.93, 2500, timer=90, dialogue=(
-        "The champion! Drag them over your line before the time runs out.",
-        "", "", "", "")),
+    Tug(index=0, name="Friendly Pull", reward=1000, centre=(-90, -90), mass=2300, torque=115,
+        pull=0.88, start="Tug of war! Start the engine and pull with full throttle."),
+    Tug(index=1, name="Muddy Meadow", reward=1500, centre=(-90, -135), mass=2600, torque=45,
+        pull=0.88, grip=0.45,
+        start="Wet ground! If your wheels spin, ease off the gas a little."),
+    Tug(index=2, name="The Champion", reward=2500, centre=(-135, -112), mass=2900, torque=125,
+        pull=0.93, timer=90,
+        start="The champion! Drag them over your line before the time runs out."),
 ]
+check_indices(TUG, "TUG")
 
 
 # The level cards of the menu's lists (menu.py lays them out): their width, the gap between

@@ -33,30 +33,12 @@ void RegisterAnimationTypes() {
 
     using PlayByName = void (Animator::*)(const std::string&);
     RegisterType<Animator>("Animator")
-        .Field("controller", &Animator::controller)
-        .Field("speed", &Animator::speed)
-        .Field("updateMode", &Animator::updateMode)
         .Op("Play", static_cast<PlayByName>(&Animator::Play))
         .Op("Rebind", &Animator::Rebind);
     RegisterType<ClipAnimation>("ClipAnimation")
-        .Field("clip", &ClipAnimation::clip)
-        .Field("speed", &ClipAnimation::speed)
-        .Field("updateMode", &ClipAnimation::updateMode)
         .Op("Play", &ClipAnimation::Play)
         .Op("Stop", &ClipAnimation::Stop);
     RegisterType<TweenAnimation>("TweenAnimation")
-        .Field("type", &TweenAnimation::type)
-        .Field("amount", &TweenAnimation::amount)
-        .Field("duration", &TweenAnimation::duration)
-        .Field("delay", &TweenAnimation::delay)
-        .Field("loops", &TweenAnimation::loops)
-        .Field("loopType", &TweenAnimation::loopType)
-        .Field("ease", &TweenAnimation::ease)
-        .Field("vibrato", &TweenAnimation::vibrato)
-        .Field("elasticity", &TweenAnimation::elasticity)
-        .Field("unscaledTime", &TweenAnimation::unscaledTime)
-        .Field("playOnEnable", &TweenAnimation::playOnEnable)
-        .Field("onComplete", &TweenAnimation::onComplete)
         .Op("Play", &TweenAnimation::Play)
         .Op("Restart", &TweenAnimation::Restart)
         .Op("Stop", &TweenAnimation::Stop);

@@ -9,6 +9,7 @@
 #include "platform/animation/AnimationClip.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -56,9 +57,10 @@ std::shared_ptr<AnimatorController> ReadAnimatorController(const Json& j, const 
 // with weights that sum to 1. Without an AnimationSystem in the world nothing moves.
 class Animator final : public Component {
 public:
-    Asset<AnimatorController> controller;
-    float speed = 1.0f;  // playback rate of every layer, 0 or more
-    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+    FURROW_FIELDS(Animator);
+    FURROW_FIELD(Asset<AnimatorController>, controller);
+    FURROW_FIELD(float, speed) = 1.0f;  // playback rate of every layer, 0 or more
+    FURROW_FIELD(AnimatorUpdateMode, updateMode) = AnimatorUpdateMode::Normal;
 
     // Plays the state from its start, at once. A state that is already current (and not in a
     // cross-fade) keeps playing. layer -1: the first layer that has the state. An unknown state

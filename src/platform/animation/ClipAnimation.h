@@ -5,6 +5,7 @@
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -15,9 +16,10 @@ class AnimationSystem;
 // leaves the pose where it is.
 class ClipAnimation final : public Component {
 public:
-    Asset<AnimationClip> clip;  // a *.clip.json path or an inline clip
-    float speed = 1.0f;         // playback rate, 0 or more
-    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+    FURROW_FIELDS(ClipAnimation);
+    FURROW_FIELD(Asset<AnimationClip>, clip);  // a *.clip.json path or an inline clip
+    FURROW_FIELD(float, speed) = 1.0f;         // playback rate, 0 or more
+    FURROW_FIELD(AnimatorUpdateMode, updateMode) = AnimatorUpdateMode::Normal;
 
     // Starts the clip again from its start.
     void Play();

@@ -7,6 +7,7 @@
 
 #include "platform/animation/Tween.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 
 namespace furrow {
@@ -25,18 +26,20 @@ enum class TweenAnimationType : std::uint8_t {
 // the transform back there.
 class TweenAnimation final : public Component {
 public:
-    TweenAnimationType type = TweenAnimationType::PunchScale;
-    glm::vec3 amount{0.2f};  // see the type: punch, offset, degrees or target scale
-    float duration = 0.5f;   // seconds per loop
-    float delay = 0.0f;      // seconds before it starts moving
-    int loops = 1;           // -1 forever
-    LoopType loopType = LoopType::Restart;
-    Ease ease = Ease::OutQuad;  // moves, turns and scales; punches follow their own swing
-    int vibrato = 10;           // punches: swings before settling, 1 or more
-    float elasticity = 1.0f;    // punches: 0..1, how far swings go back past the start
-    bool unscaledTime = false;  // real time, also while the time scale is 0
-    bool playOnEnable = false;
-    CallbackList onComplete;  // after the last loop
+    FURROW_FIELDS(TweenAnimation);
+    FURROW_FIELD(TweenAnimationType, type) = TweenAnimationType::PunchScale;
+    FURROW_FIELD(glm::vec3, amount){0.2f};  // see the type: punch, offset, degrees or target scale
+    FURROW_FIELD(float, duration) = 0.5f;   // seconds per loop
+    FURROW_FIELD(float, delay) = 0.0f;      // seconds before it starts moving
+    FURROW_FIELD(int, loops) = 1;           // -1 forever
+    FURROW_FIELD(LoopType, loopType) = LoopType::Restart;
+    // Moves, turns and scales; punches follow their own swing
+    FURROW_FIELD(Ease, ease) = Ease::OutQuad;
+    FURROW_FIELD(int, vibrato) = 10;         // punches: swings before settling, 1 or more
+    FURROW_FIELD(float, elasticity) = 1.0f;  // punches: 0..1, how far swings go back past the start
+    FURROW_FIELD(bool, unscaledTime) = false;  // real time, also while the time scale is 0
+    FURROW_FIELD(bool, playOnEnable) = false;
+    FURROW_FIELD(CallbackList, onComplete);  // after the last loop
 
     // Starts it unless it is playing.
     void Play();

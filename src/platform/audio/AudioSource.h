@@ -6,6 +6,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -17,15 +18,18 @@ class AudioSystem;
 // everything it plays. Without an AudioSystem in the world a source plays nothing.
 class AudioSource final : public Component {
 public:
-    Asset<AudioClip> clip;       // the main clip; a new one plays from the next Play on
-    float volume = 1.0f;         // 0..1
-    float pitch = 1.0f;          // playback rate, 0.01..4; also how fast the clip's time runs
-    bool loop = false;           // the main clip starts again at its end
-    bool mute = false;           // silent, but time runs on
-    bool playOnEnable = true;    // plays the clip each time the source becomes enabled
-    float spatialBlend = 0.0f;   // 0 plain (heard at the listener) .. 1 placed at the object
-    float minDistance = 1.0f;    // metres: full volume up to here (spatial sounds)
-    float maxDistance = 500.0f;  // metres: no quieter beyond here (spatial sounds)
+    FURROW_FIELDS(AudioSource);
+    FURROW_FIELD(Asset<AudioClip>, clip);  // the main clip; a new one plays from the next Play on
+    FURROW_FIELD(float, volume) = 1.0f;    // 0..1
+    // Playback rate, 0.01..4; also how fast the clip's time runs
+    FURROW_FIELD(float, pitch) = 1.0f;
+    FURROW_FIELD(bool, loop) = false;         // the main clip starts again at its end
+    FURROW_FIELD(bool, mute) = false;         // silent, but time runs on
+    FURROW_FIELD(bool, playOnEnable) = true;  // plays the clip each time the source becomes enabled
+    // 0 plain (heard at the listener) .. 1 placed at the object
+    FURROW_FIELD(float, spatialBlend) = 0.0f;
+    FURROW_FIELD(float, minDistance) = 1.0f;    // metres: full volume up to here (spatial sounds)
+    FURROW_FIELD(float, maxDistance) = 500.0f;  // metres: no quieter beyond here (spatial sounds)
 
     // Plays the main clip from its start, replacing what the main clip was playing; nothing
     // without a clip. One-shots go on.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 
 namespace furrow {
@@ -12,15 +13,17 @@ void RegisterCharacterTypes();
 // It eases after the farmer in late update.
 class CharacterCamera final : public Component {
 public:
+    FURROW_FIELDS(CharacterCamera);
     CharacterCamera();
 
-    Ref<Object> target;             // the farmer
-    float distance = 7.0f;          // metres behind the farmer, along the heading
-    float height = 4.5f;            // metres above the farmer
-    float lookHeight = 1.0f;        // metres above the farmer the camera looks at
-    float heading = 0.0f;           // degrees about +Y the camera looks towards
-    bool headingFromTarget = true;  // take the farmer's heading when the camera first runs
-    float followSpeed = 6.0f;       // per second: how fast it catches up; 0 sticks
+    FURROW_FIELD(Ref<Object>, target);       // the farmer
+    FURROW_FIELD(float, distance) = 7.0f;    // metres behind the farmer, along the heading
+    FURROW_FIELD(float, height) = 4.5f;      // metres above the farmer
+    FURROW_FIELD(float, lookHeight) = 1.0f;  // metres above the farmer the camera looks at
+    FURROW_FIELD(float, heading) = 0.0f;     // degrees about +Y the camera looks towards
+    // Take the farmer's heading when the camera first runs
+    FURROW_FIELD(bool, headingFromTarget) = true;
+    FURROW_FIELD(float, followSpeed) = 6.0f;  // per second: how fast it catches up; 0 sticks
 
 protected:
     void OnFirstRun() override;

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 
 namespace furrow {
@@ -26,19 +27,21 @@ void RegisterCharacterTypes();
 // SetMoveInput, at most 1 long. Triggers recognise the farmer by this component.
 class CharacterMovement final : public Component {
 public:
+    FURROW_FIELDS(CharacterMovement);
     CharacterMovement();
 
-    float walkSpeed = 2.5f;    // m/s at full input
-    float turnSpeed = 540.0f;  // degrees per second towards the direction of travel
+    FURROW_FIELD(float, walkSpeed) = 2.5f;    // m/s at full input
+    FURROW_FIELD(float, turnSpeed) = 540.0f;  // degrees per second towards the direction of travel
     // The on-foot camera (its heading gives "forward"); null: the main camera, else world +Z.
-    Ref<Object> cameraTransform;
-    Ref<Joystick> joystick;   // on-screen stick, optional
-    bool useKeyboard = true;  // read the Horizontal and Vertical axes
-    Ref<Animator> animator;   // null: the first animator on the object or below, if any
-    std::string idleState = "Idle";
-    std::string walkState = "Walk";
-    float animationFade = 0.15f;  // seconds of cross-fade between idle and walk
-    float deadZone = 0.1f;        // input length below which the farmer stands, 0..1
+    FURROW_FIELD(Ref<Object>, cameraTransform);
+    FURROW_FIELD(Ref<Joystick>, joystick);   // on-screen stick, optional
+    FURROW_FIELD(bool, useKeyboard) = true;  // read the Horizontal and Vertical axes
+    // Null: the first animator on the object or below, if any
+    FURROW_FIELD(Ref<Animator>, animator);
+    FURROW_FIELD(std::string, idleState) = "Idle";
+    FURROW_FIELD(std::string, walkState) = "Walk";
+    FURROW_FIELD(float, animationFade) = 0.15f;  // seconds of cross-fade between idle and walk
+    FURROW_FIELD(float, deadZone) = 0.1f;        // input length below which the farmer stands, 0..1
 
     // A scripted move input (x right, y forward, -1..1), kept until changed; (0, 0) clears it.
     void SetMoveInput(glm::vec2 input);

@@ -1,6 +1,7 @@
 #include "platform/engine/Reflection.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/engine/Log.h"
@@ -470,6 +471,21 @@ void ReadRecord(std::type_index type, void* self, const Json& j, const LoadConte
     const TypeInfo* info = TypeRegistry::Global().Find(type);
     if (!info) return ctx.Error("record type is not registered");
     info->ReadFields(self, j, ctx);
+}
+
+std::string ShowRecord(std::type_index type, const void* self) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info) return "?";
+    std::string s = "{";
+    for (const FieldInfo& f : info->fields)
+        s += (s.size() > 1 ? ", " : "") + f.name + ": " + (f.show ? f.show(self) : "?");
+    return s + "}";
+}
+
+std::string ShowNumber(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", v);
+    return buffer;
 }
 
 void CopyRecord(std::type_index type, void* dst, const void* src, const CopyContext& cc) {

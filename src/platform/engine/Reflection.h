@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Object.h"
@@ -90,6 +91,8 @@ struct FieldInfo {
     std::string typeName;  // what a file must give, for messages
     std::function<void(void* self, const Json&, const LoadContext&)> read;
     std::function<void(void* dst, const void* src, const CopyContext&)> copy;
+    // The value as one line of text, for furrow-check's listing of the registry.
+    std::function<std::string(const void* self)> show;
 };
 
 struct OpInfo {
@@ -328,6 +331,45 @@ struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_default_construct
     }
 };
 
+// ---- a value as text, for listings (what a fresh instance holds, not a file format)
+
+std::string ShowRecord(std::type_index type, const void* self);
+std::string ShowNumber(double v);
+
+template <class T>
+std::string ShowValue(const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return v ? "true" : "false";
+    } else if constexpr (std::is_enum_v<T>) {
+        return EnumName(v);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return ShowNumber(static_cast<double>(v));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return Json(v).dump();
+    } else if constexpr (std::is_same_v<T, glm::quat>) {
+        return "quat(" + ShowNumber(v.w) + " " + ShowNumber(v.x) + " " + ShowNumber(v.y) + " " +
+               ShowNumber(v.z) + ")";
+    } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                         std::is_same_v<T, glm::vec4>) {
+        std::string s = "(";
+        for (int i = 0; i < T::length(); ++i) s += (i ? " " : "") + ShowNumber(v[i]);
+        return s + ")";
+    } else if constexpr (requires {
+                             v.size();
+                             v.begin();
+                         }) {
+        std::string s = "[";
+        for (const auto& e : v) s += (s.size() > 1 ? ", " : "") + ShowValue(e);
+        return s + "]";
+    } else if constexpr (requires { v.Get(); }) {
+        return v.Get() ? "set" : "null";
+    } else if constexpr (requires { T::kIsRecord; }) {
+        return ShowRecord(std::type_index(typeid(T)), &v);
+    } else {
+        return "?";
+    }
+}
+
 // ---- registration
 
 template <class C>
@@ -347,6 +389,9 @@ public:
         f.copy = [member](void* dst, const void* src, const CopyContext& cc) {
             Codec<M>::Copy(Self(dst)->*member, Self(const_cast<void*>(src))->*member, cc);
         };
+        f.show = [member](const void* self) {
+            return ShowValue(Self(const_cast<void*>(self))->*member);
+        };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -360,7 +405,8 @@ public:
             MissingBase(info_.name);
             return *this;
         }
-        for (const FieldInfo& f : base->fields) info_.fields.push_back(f);
+        // The base's fields come first, before those the class declares itself.
+        info_.fields.insert(info_.fields.begin(), base->fields.begin(), base->fields.end());
         for (const OpInfo& o : base->ops) info_.ops.push_back(o);
         return *this;
     }
@@ -438,7 +484,8 @@ private:
     TypeInfo& info_;
 };
 
-// Registers a component type under its name: RegisterType<FarmableCell>("FarmableCell").Field(...)
+// Registers a component or record type under its name, with the fields it declares
+// (FURROW_FIELD, see Fields.h): RegisterType<FarmableCell>("FarmableCell").Op(...)
 template <class C>
 TypeBuilder<C> RegisterType(std::string name) {
     TypeInfo info;
@@ -451,7 +498,11 @@ TypeBuilder<C> RegisterType(std::string name) {
     } else {
         info.makeRecord = [] { return std::shared_ptr<void>(std::make_shared<C>()); };
     }
-    return TypeBuilder<C>(TypeRegistry::Global().Add(std::move(info)));
+    TypeBuilder<C> builder(TypeRegistry::Global().Add(std::move(info)));
+    // Every field the class declares with FURROW_FIELD, in declaration order.
+    auto field = [&builder](auto name, auto member) { builder.Field(name, member); };
+    FieldList<C>::Each(field);
+    return builder;
 }
 
 }  // namespace furrow

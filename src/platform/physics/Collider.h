@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -34,6 +35,7 @@ struct ShapeDims;
 // hear them too, components of inactive objects do not.
 class Collider : public Component {
 public:
+    FURROW_FIELDS(Collider);
     ~Collider() override;
 
     // Solid colliders block bodies and rays; triggers only report overlaps.
@@ -60,8 +62,8 @@ private:
     friend class physics::Simulation;
     friend void RegisterPhysicsTypes();
 
-    bool isTrigger_ = false;
-    glm::vec3 center_{0.0f};
+    FURROW_FIELD_AS(bool, isTrigger_, "isTrigger") = false;
+    FURROW_FIELD_AS(glm::vec3, center_, "center"){0.0f};
 
     physics::Simulation* sim_ = nullptr;  // set while in a physics world
     std::uint32_t slot_ = 0;
@@ -70,6 +72,7 @@ private:
 // An oriented box.
 class BoxCollider final : public Collider {
 public:
+    FURROW_FIELDS(BoxCollider);
     // Edge lengths in the object's local space (metres, before scale); default 1 x 1 x 1.
     // Negative parts count as their size; each edge is at least 1 mm.
     const glm::vec3& Size() const { return size_; }
@@ -80,11 +83,12 @@ protected:
 
 private:
     friend void RegisterPhysicsTypes();
-    glm::vec3 size_{1.0f};
+    FURROW_FIELD_AS(glm::vec3, size_, "size"){1.0f};
 };
 
 class SphereCollider final : public Collider {
 public:
+    FURROW_FIELDS(SphereCollider);
     // Metres before scale (the largest scale axis applies); default 0.5, at least 1 mm.
     float Radius() const { return radius_; }
     void SetRadius(float radius);
@@ -94,7 +98,7 @@ protected:
 
 private:
     friend void RegisterPhysicsTypes();
-    float radius_ = 0.5f;
+    FURROW_FIELD_AS(float, radius_, "radius") = 0.5f;
 };
 
 enum class CapsuleDirection : std::uint8_t { X = 0, Y = 1, Z = 2 };
@@ -102,6 +106,7 @@ enum class CapsuleDirection : std::uint8_t { X = 0, Y = 1, Z = 2 };
 // A cylinder with half-sphere ends along one local axis.
 class CapsuleCollider final : public Collider {
 public:
+    FURROW_FIELDS(CapsuleCollider);
     // Metres before scale; default 0.5, at least 1 mm.
     float Radius() const { return radius_; }
     void SetRadius(float radius);
@@ -116,9 +121,9 @@ protected:
 
 private:
     friend void RegisterPhysicsTypes();
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
-    CapsuleDirection direction_ = CapsuleDirection::Y;
+    FURROW_FIELD_AS(float, radius_, "radius") = 0.5f;
+    FURROW_FIELD_AS(float, height_, "height") = 2.0f;
+    FURROW_FIELD_AS(CapsuleDirection, direction_, "direction") = CapsuleDirection::Y;
 };
 
 }  // namespace furrow

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -58,6 +59,7 @@ enum class ForceMode : std::uint8_t {
 // Nothing here steps at time scale 0: sleep, velocities and constraints stay as they are.
 class RigidBody final : public Component {
 public:
+    FURROW_FIELDS(RigidBody);
     RigidBody();
     ~RigidBody() override;
 
@@ -107,13 +109,13 @@ private:
     friend void RegisterPhysicsTypes();
     void Changed();
 
-    float mass_ = 1.0f;
-    bool isKinematic_ = false;
-    bool useGravity_ = true;
-    RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
-    float linearDamping_ = 0.0f;
-    float angularDamping_ = 0.05f;
-    glm::vec3 centerOfMass_{0.0f};
+    FURROW_FIELD_AS(float, mass_, "mass") = 1.0f;
+    FURROW_FIELD_AS(bool, isKinematic_, "isKinematic") = false;
+    FURROW_FIELD_AS(bool, useGravity_, "useGravity") = true;
+    FURROW_FIELD_AS(RigidbodyConstraints, constraints_, "constraints") = RigidbodyConstraints::None;
+    FURROW_FIELD_AS(float, linearDamping_, "linearDamping") = 0.0f;
+    FURROW_FIELD_AS(float, angularDamping_, "angularDamping") = 0.05f;
+    FURROW_FIELD_AS(glm::vec3, centerOfMass_, "centerOfMass"){0.0f};
 
     std::unique_ptr<physics::BodyState> state_;  // the Bullet body, kept across enable/disable
     physics::Simulation* sim_ = nullptr;         // set while in a physics world

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 
 namespace furrow {
@@ -22,17 +23,19 @@ class RopeAction;
 // trailer.
 class RopeJoint final : public Component {
 public:
+    FURROW_FIELDS(RopeJoint);
     RopeJoint();
     ~RopeJoint() override;
 
-    Ref<RigidBody> connectedBody;  // the other end; null: tied to the world at connectedAnchor
-    glm::vec3 anchor{0.0f};        // metres in this object's local space (scale applies)
+    // The other end; null: tied to the world at connectedAnchor
+    FURROW_FIELD(Ref<RigidBody>, connectedBody);
+    FURROW_FIELD(glm::vec3, anchor){0.0f};  // metres in this object's local space (scale applies)
     // Metres in the connected body's object's local space, or world space without one.
-    glm::vec3 connectedAnchor{0.0f};
-    float length = 5.0f;      // metres of rope between the ends, above 0
-    float spring = 50000.0f;  // N per metre of stretch, 0 or more
-    float damping = 5000.0f;  // N per m/s of stretching, 0 or more
-    float maxStretch = 1.0f;  // metres; beyond it the rope pulls ten times as hard
+    FURROW_FIELD(glm::vec3, connectedAnchor){0.0f};
+    FURROW_FIELD(float, length) = 5.0f;      // metres of rope between the ends, above 0
+    FURROW_FIELD(float, spring) = 50000.0f;  // N per metre of stretch, 0 or more
+    FURROW_FIELD(float, damping) = 5000.0f;  // N per m/s of stretching, 0 or more
+    FURROW_FIELD(float, maxStretch) = 1.0f;  // metres; beyond it the rope pulls ten times as hard
 
     // The two ends in world space, now.
     glm::vec3 AnchorPosition() const;

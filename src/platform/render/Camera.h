@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ray.h"
 #include "platform/render/GraphicsComponent.h"
 #include "platform/render/RenderDevice.h"
@@ -15,17 +16,19 @@ class World;
 // that a later camera covering the whole screen and clearing it to its colour would hide.
 class Camera : public GraphicsComponent {
 public:
+    FURROW_FIELDS(Camera);
     Camera() : GraphicsComponent(Kind::Camera) {}
 
-    float fieldOfView = 60.0f;  // degrees, vertical, 1..179
-    float nearClip = 0.3f;      // metres, above 0
-    float farClip = 1000.0f;    // metres, beyond nearClip
-    glm::vec4 clearColor{0.49f, 0.68f, 0.86f, 1.0f};
-    ClearMode clearMode = ClearMode::Color;
-    float depth = 0.0f;                          // render order among cameras, lower first
-    glm::vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};  // normalised x, y (from bottom left), w, h
-    bool orthographic = false;
-    float orthographicSize = 5.0f;  // metres, half the view height when orthographic
+    FURROW_FIELD(float, fieldOfView) = 60.0f;  // degrees, vertical, 1..179
+    FURROW_FIELD(float, nearClip) = 0.3f;      // metres, above 0
+    FURROW_FIELD(float, farClip) = 1000.0f;    // metres, beyond nearClip
+    FURROW_FIELD(glm::vec4, clearColor){0.49f, 0.68f, 0.86f, 1.0f};
+    FURROW_FIELD(ClearMode, clearMode) = ClearMode::Color;
+    FURROW_FIELD(float, depth) = 0.0f;  // render order among cameras, lower first
+    // Normalised x, y (from bottom left), w, h
+    FURROW_FIELD(glm::vec4, viewport){0.0f, 0.0f, 1.0f, 1.0f};
+    FURROW_FIELD(bool, orthographic) = false;
+    FURROW_FIELD(float, orthographicSize) = 5.0f;  // metres, half the view height when orthographic
 
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix(float aspect) const;

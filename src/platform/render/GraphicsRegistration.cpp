@@ -26,55 +26,12 @@ void RegisterRenderTypes() {
                              {"DepthOnly", ClearMode::DepthOnly},
                              {"Nothing", ClearMode::Nothing}});
     RegisterEnum<Light::Type>({{"Directional", Light::Type::Directional}});
-    RegisterType<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClip", &Camera::nearClip)
-        .Field("farClip", &Camera::farClip)
-        .Field("clearColor", &Camera::clearColor)
-        .Field("clearMode", &Camera::clearMode)
-        .Field("depth", &Camera::depth)
-        .Field("viewport", &Camera::viewport)
-        .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize);
-    RegisterType<MeshRenderer>("MeshRenderer")
-        .Field("mesh", &MeshRenderer::mesh_)
-        .Field("material", &MeshRenderer::material_)
-        .Field("overrideColor", &MeshRenderer::overrideColor_)
-        .Field("color", &MeshRenderer::color_)
-        .Field("castShadows", &MeshRenderer::castShadows_)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows_);
-    RegisterType<Light>("Light")
-        .Field("type", &Light::type)
-        .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("shadows", &Light::shadows);
-    RegisterType<RenderSettings>("RenderSettings")
-        .Field("ambientColor", &RenderSettings::ambientColor)
-        .Field("fog", &RenderSettings::fog)
-        .Field("fogColor", &RenderSettings::fogColor)
-        .Field("fogStart", &RenderSettings::fogStart)
-        .Field("fogEnd", &RenderSettings::fogEnd);
-    RegisterType<LineRenderer>("LineRenderer")
-        .Field("positions", &LineRenderer::positions)
-        .Field("width", &LineRenderer::width)
-        .Field("color", &LineRenderer::color)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("loop", &LineRenderer::loop);
+    RegisterType<Camera>("Camera");
+    RegisterType<MeshRenderer>("MeshRenderer");
+    RegisterType<Light>("Light");
+    RegisterType<RenderSettings>("RenderSettings");
+    RegisterType<LineRenderer>("LineRenderer");
     RegisterType<ParticleSystem>("ParticleSystem")
-        .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("looping", &ParticleSystem::looping)
-        .Field("duration", &ParticleSystem::duration)
-        .Field("rate", &ParticleSystem::rate)
-        .Field("lifetime", &ParticleSystem::lifetime)
-        .Field("speed", &ParticleSystem::speed)
-        .Field("size", &ParticleSystem::size)
-        .Field("endSize", &ParticleSystem::endSize)
-        .Field("color", &ParticleSystem::color)
-        .Field("endColor", &ParticleSystem::endColor)
-        .Field("spread", &ParticleSystem::spread)
-        .Field("gravity", &ParticleSystem::gravity)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("seed", &ParticleSystem::seed)
         .Op("Play", &ParticleSystem::Play)
         .Op("Stop", &ParticleSystem::Stop)
         .Op("Clear", &ParticleSystem::Clear)

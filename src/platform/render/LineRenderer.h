@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/render/GraphicsComponent.h"
 
 namespace furrow {
@@ -11,13 +12,15 @@ namespace furrow {
 // A polyline drawn as a flat ribbon that faces the camera (guidance lines, fences, ropes).
 class LineRenderer : public GraphicsComponent {
 public:
+    FURROW_FIELDS(LineRenderer);
     LineRenderer() : GraphicsComponent(Kind::LineRenderer) {}
 
-    std::vector<glm::vec3> positions;  // metres; world space, or the object's local space
-    float width = 0.1f;                // metres
-    glm::vec4 color{1.0f};
-    bool useWorldSpace = true;
-    bool loop = false;  // joins the last point back to the first
+    // Metres; world space, or the object's local space
+    FURROW_FIELD(std::vector<glm::vec3>, positions);
+    FURROW_FIELD(float, width) = 0.1f;  // metres
+    FURROW_FIELD(glm::vec4, color){1.0f};
+    FURROW_FIELD(bool, useWorldSpace) = true;
+    FURROW_FIELD(bool, loop) = false;  // joins the last point back to the first
 
     int PositionCount() const { return static_cast<int>(positions.size()); }
     void SetPositionCount(int count);  // new points start at the origin; negative: logged

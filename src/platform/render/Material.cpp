@@ -5,11 +5,7 @@
 namespace furrow {
 
 void RegisterMaterialTypes() {
-    RegisterType<Material>("Material")
-        .Field("color", &Material::color)
-        .Field("mainTexture", &Material::mainTexture)
-        .Field("unlit", &Material::unlit)
-        .Field("tiling", &Material::tiling);
+    RegisterType<Material>("Material");
 }
 
 }  // namespace furrow

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/Fields.h"
 #include "platform/render/GraphicsComponent.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -20,6 +21,7 @@ namespace furrow {
 // shared material's own fields may change at any time.
 class MeshRenderer : public GraphicsComponent {
 public:
+    FURROW_FIELDS(MeshRenderer);
     MeshRenderer() : GraphicsComponent(Kind::MeshRenderer) {}
 
     // ---- the look; scene files set the fields "mesh", "material", "overrideColor", "color",
@@ -54,12 +56,13 @@ private:
     friend void RegisterRenderTypes();
     void Restyled();
 
-    PrimitiveMesh mesh_ = PrimitiveMesh::Box;
-    Asset<Material> material_;    // shared by default
-    bool overrideColor_ = false;  // use color_ instead of the material's colour
-    glm::vec4 color_{1.0f};
-    bool castShadows_ = true;
-    bool receiveShadows_ = true;
+    FURROW_FIELD_AS(PrimitiveMesh, mesh_, "mesh") = PrimitiveMesh::Box;
+    FURROW_FIELD_AS(Asset<Material>, material_, "material");  // shared by default
+    // Use color_ instead of the material's colour
+    FURROW_FIELD_AS(bool, overrideColor_, "overrideColor") = false;
+    FURROW_FIELD_AS(glm::vec4, color_, "color"){1.0f};
+    FURROW_FIELD_AS(bool, castShadows_, "castShadows") = true;
+    FURROW_FIELD_AS(bool, receiveShadows_, "receiveShadows") = true;
     bool ownMaterial_ = false;
 
     // The renderer's own bookkeeping.

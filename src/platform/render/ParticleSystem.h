@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/render/GraphicsComponent.h"
 
 namespace furrow {
@@ -15,6 +16,7 @@ namespace furrow {
 // frame in scaled time, windowed or headless.
 class ParticleSystem : public GraphicsComponent {
 public:
+    FURROW_FIELDS(ParticleSystem);
     ParticleSystem() : GraphicsComponent(Kind::ParticleSystem, TickFrame) {}
 
     struct Particle {
@@ -24,20 +26,20 @@ public:
         float lifetime = 1.0f;  // seconds
     };
 
-    bool playOnAwake = true;                     // starts emitting each time it is enabled
-    bool looping = true;                         // emits until stopped; otherwise for `duration`
-    float duration = 5.0f;                       // seconds of emission when not looping
-    float rate = 10.0f;                          // particles per second, 0..10000
-    float lifetime = 2.0f;                       // seconds each particle lives, above 0
-    float speed = 1.0f;                          // metres per second at birth
-    float size = 0.3f;                           // metres across
-    float endSize = -1.0f;                       // metres across at death; below 0: same as size
-    glm::vec4 color{1.0f};                       // at birth
-    glm::vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};  // at death (fading out by default)
-    float spread = 20.0f;                        // degrees around +Y, 0..180
-    float gravity = 0.0f;     // metres per second squared, downward (negative rises)
-    int maxParticles = 1000;  // alive at once, 1..100000
-    int seed = 1;             // the same seed gives the same particles
+    FURROW_FIELD(bool, playOnAwake) = true;  // starts emitting each time it is enabled
+    FURROW_FIELD(bool, looping) = true;      // emits until stopped; otherwise for `duration`
+    FURROW_FIELD(float, duration) = 5.0f;    // seconds of emission when not looping
+    FURROW_FIELD(float, rate) = 10.0f;       // particles per second, 0..10000
+    FURROW_FIELD(float, lifetime) = 2.0f;    // seconds each particle lives, above 0
+    FURROW_FIELD(float, speed) = 1.0f;       // metres per second at birth
+    FURROW_FIELD(float, size) = 0.3f;        // metres across
+    FURROW_FIELD(float, endSize) = -1.0f;    // metres across at death; below 0: same as size
+    FURROW_FIELD(glm::vec4, color){1.0f};    // at birth
+    FURROW_FIELD(glm::vec4, endColor){1.0f, 1.0f, 1.0f, 0.0f};  // at death (fading out by default)
+    FURROW_FIELD(float, spread) = 20.0f;                        // degrees around +Y, 0..180
+    FURROW_FIELD(float, gravity) = 0.0f;     // metres per second squared, downward (negative rises)
+    FURROW_FIELD(int, maxParticles) = 1000;  // alive at once, 1..100000
+    FURROW_FIELD(int, seed) = 1;             // the same seed gives the same particles
 
     void Play();
     void Stop();  // stops emitting; particles already out live on

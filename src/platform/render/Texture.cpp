@@ -195,18 +195,7 @@ void RegisterTextureTypes() {
         {{"Bilinear", Texture::Filter::Bilinear}, {"Point", Texture::Filter::Point}});
     RegisterEnum<Texture::Wrap>(
         {{"Repeat", Texture::Wrap::Repeat}, {"Clamp", Texture::Wrap::Clamp}});
-    RegisterType<Texture>("Texture")
-        .Field("kind", &Texture::kind)
-        .Field("image", &Texture::image)
-        .Field("width", &Texture::width)
-        .Field("height", &Texture::height)
-        .Field("colorA", &Texture::colorA)
-        .Field("colorB", &Texture::colorB)
-        .Field("scale", &Texture::scale)
-        .Field("share", &Texture::share)
-        .Field("seed", &Texture::seed)
-        .Field("filter", &Texture::filter)
-        .Field("wrap", &Texture::wrap);
+    RegisterType<Texture>("Texture");
 }
 
 }  // namespace furrow

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,22 +17,26 @@ class Assets;
 // definition (*.texture.json). The renderer uploads it on first use and again whenever
 // `version` changes.
 struct Texture {
+    FURROW_FIELDS(Texture);
     static constexpr bool kIsRecord = true;
     enum class Kind { Image, Solid, Stripes, Checker, Noise, Gradient };
     enum class Filter { Bilinear, Point };
     enum class Wrap { Repeat, Clamp };
 
-    Kind kind = Kind::Solid;
-    std::string image;       // assets-relative PNG, for Kind::Image
-    int width = 64;          // pixels, procedural kinds, 1..4096
-    int height = 64;         // pixels, procedural kinds, 1..4096
-    glm::vec4 colorA{1.0f};  // first colour (solid colour, stripe, square, low noise, bottom)
-    glm::vec4 colorB{0.0f, 0.0f, 0.0f, 1.0f};  // second colour (high noise, top of a gradient)
-    float scale = 8.0f;  // stripes or squares across the texture; noise cells across it
-    float share = 0.5f;  // stripes: the part of each pair of them in colorA, 0..1
-    int seed = 1;        // noise seed
-    Filter filter = Filter::Bilinear;
-    Wrap wrap = Wrap::Repeat;
+    FURROW_FIELD(Kind, kind) = Kind::Solid;
+    FURROW_FIELD(std::string, image);  // assets-relative PNG, for Kind::Image
+    FURROW_FIELD(int, width) = 64;     // pixels, procedural kinds, 1..4096
+    FURROW_FIELD(int, height) = 64;    // pixels, procedural kinds, 1..4096
+    // First colour (solid colour, stripe, square, low noise, bottom)
+    FURROW_FIELD(glm::vec4, colorA){1.0f};
+    // Second colour (high noise, top of a gradient)
+    FURROW_FIELD(glm::vec4, colorB){0.0f, 0.0f, 0.0f, 1.0f};
+    // Stripes or squares across the texture; noise cells across it
+    FURROW_FIELD(float, scale) = 8.0f;
+    FURROW_FIELD(float, share) = 0.5f;  // stripes: the part of each pair of them in colorA, 0..1
+    FURROW_FIELD(int, seed) = 1;        // noise seed
+    FURROW_FIELD(Filter, filter) = Filter::Bilinear;
+    FURROW_FIELD(Wrap, wrap) = Wrap::Repeat;
 
     // Bumped whenever the pixels change at run time, so the renderer re-uploads.
     int version = 0;

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/ui/UiPainter.h"
 
 namespace furrow {
@@ -12,16 +13,19 @@ namespace furrow {
 // hides the shine; enabling it starts again.
 class ButtonShine : public Component, public IUiDrawHandler {
 public:
+    FURROW_FIELDS(ButtonShine);
     ButtonShine() : Component(TickFrame) {}
 
-    float duration = 1.0f;        // seconds one sweep takes, > 0
-    float delay = 2.0f;           // seconds between the end of a sweep and the next, >= 0
-    bool loop = true;             // sweep again after the delay; otherwise stop after one
-    bool playOnEnable = true;     // start sweeping each time it is enabled
-    bool ignoreTimeScale = true;  // keep shining on screens that stop time (win, pause)
-    glm::vec4 color{1.0f, 1.0f, 1.0f, 0.6f};  // RGBA 0..1 of the band's brightest line
-    float width = 0.25f;                      // share of the button the band covers, 0..1
-    float angle = 20.0f;                      // degrees the band leans from upright
+    FURROW_FIELD(float, duration) = 1.0f;  // seconds one sweep takes, > 0
+    FURROW_FIELD(float, delay) = 2.0f;     // seconds between the end of a sweep and the next, >= 0
+    FURROW_FIELD(bool, loop) = true;       // sweep again after the delay; otherwise stop after one
+    FURROW_FIELD(bool, playOnEnable) = true;  // start sweeping each time it is enabled
+    // Keep shining on screens that stop time (win, pause)
+    FURROW_FIELD(bool, ignoreTimeScale) = true;
+    // RGBA 0..1 of the band's brightest line
+    FURROW_FIELD(glm::vec4, color){1.0f, 1.0f, 1.0f, 0.6f};
+    FURROW_FIELD(float, width) = 0.25f;  // share of the button the band covers, 0..1
+    FURROW_FIELD(float, angle) = 20.0f;  // degrees the band leans from upright
 
     // Scene-callable: start a sweep from the left edge now; stop and hide the shine.
     void Play();

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -13,7 +14,8 @@ namespace furrow {
 // carries the rig; its pose is this object's world position and rotation.
 class VirtualCamera : public Component {
 public:
-    int priority = 10;  // higher wins; a tie goes to the one enabled last
+    FURROW_FIELDS(VirtualCamera);
+    FURROW_FIELD(int, priority) = 10;  // higher wins; a tie goes to the one enabled last
 
 protected:
     void OnEnabled() override;
@@ -30,7 +32,8 @@ private:
 // leaves the camera alone.
 class CameraBlendRig : public Component {
 public:
-    float defaultBlend = 2.0f;  // seconds a switch takes, >= 0; 0 cuts
+    FURROW_FIELDS(CameraBlendRig);
+    FURROW_FIELD(float, defaultBlend) = 2.0f;  // seconds a switch takes, >= 0; 0 cuts
 
     // Scene-callable: the blend time of the switches that start from now on.
     void SetDefaultBlend(float seconds);

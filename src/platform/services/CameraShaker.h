@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -17,10 +18,11 @@ namespace furrow {
 // frame starts, so the controller never sees it and it never builds up.
 class CameraShaker : public Component {
 public:
+    FURROW_FIELDS(CameraShaker);
     // Metres of movement per unit of magnitude, along the camera's own x, y, z axes.
-    glm::vec3 defaultPositionInfluence{0.15f, 0.15f, 0.15f};
+    FURROW_FIELD(glm::vec3, defaultPositionInfluence){0.15f, 0.15f, 0.15f};
     // Degrees of turn per unit of magnitude, about the camera's own x, y, z axes.
-    glm::vec3 defaultRotationInfluence{1.0f, 1.0f, 1.0f};
+    FURROW_FIELD(glm::vec3, defaultRotationInfluence){1.0f, 1.0f, 1.0f};
 
     // magnitude: strength (scales both influences); roughness: how fast the noise moves
     // (about that many swings a second); fade times in seconds of scaled time, 0 = at once.

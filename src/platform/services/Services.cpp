@@ -18,23 +18,11 @@ constexpr float kHouseInterstitialSeconds = 2.0f;  // long enough to be seen, sh
 }
 
 void RegisterServiceTypes() {
-    RegisterType<CameraShaker>("CameraShaker")
-        .Field("defaultPositionInfluence", &CameraShaker::defaultPositionInfluence)
-        .Field("defaultRotationInfluence", &CameraShaker::defaultRotationInfluence)
-        .Op("StopShaking", &CameraShaker::StopShaking);
-    RegisterType<VirtualCamera>("VirtualCamera").Field("priority", &VirtualCamera::priority);
+    RegisterType<CameraShaker>("CameraShaker").Op("StopShaking", &CameraShaker::StopShaking);
+    RegisterType<VirtualCamera>("VirtualCamera");
     RegisterType<CameraBlendRig>("CameraBlendRig")
-        .Field("defaultBlend", &CameraBlendRig::defaultBlend)
         .Op("SetDefaultBlend", &CameraBlendRig::SetDefaultBlend);
     RegisterType<ButtonShine>("ButtonShine")
-        .Field("duration", &ButtonShine::duration)
-        .Field("delay", &ButtonShine::delay)
-        .Field("loop", &ButtonShine::loop)
-        .Field("playOnEnable", &ButtonShine::playOnEnable)
-        .Field("ignoreTimeScale", &ButtonShine::ignoreTimeScale)
-        .Field("color", &ButtonShine::color)
-        .Field("width", &ButtonShine::width)
-        .Field("angle", &ButtonShine::angle)
         .Op("Play", &ButtonShine::Play)
         .Op("Stop", &ButtonShine::Stop);
 }

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Pointer.h"
@@ -14,11 +15,12 @@ namespace furrow {
 // usable only while interactable and while every canvas group above it is interactable.
 class Selectable : public Component, public IPointerHandler {
 public:
-    bool interactable = true;
-    Ref<Graphic> targetGraphic;  // null: the graphic on the own object
-    glm::vec4 normalColor{1.0f};
-    glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
-    glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    FURROW_FIELDS(Selectable);
+    FURROW_FIELD(bool, interactable) = true;
+    FURROW_FIELD(Ref<Graphic>, targetGraphic);  // null: the graphic on the own object
+    FURROW_FIELD(glm::vec4, normalColor){1.0f};
+    FURROW_FIELD(glm::vec4, pressedColor){0.78f, 0.78f, 0.78f, 1.0f};
+    FURROW_FIELD(glm::vec4, disabledColor){0.78f, 0.78f, 0.78f, 0.5f};
 
     bool IsInteractable() const;
     // Held down by at least one pointer.
@@ -49,7 +51,8 @@ private:
 // Calls its click list when tapped, if it is interactable.
 class Button : public Selectable {
 public:
-    CallbackList onClick;
+    FURROW_FIELDS(Button);
+    FURROW_FIELD(CallbackList, onClick);
 
     // Clicks it as a tap would (nothing when it is not interactable).
     void Press();

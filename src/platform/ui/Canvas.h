@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -13,13 +14,18 @@ namespace furrow {
 // is drawn as part of the outer one.
 class Canvas : public Component {
 public:
+    FURROW_FIELDS(Canvas);
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
-    int sortOrder = 0;  // higher canvases are drawn over lower ones and take touches first
-    ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
-    glm::vec2 referenceResolution{1920.0f, 1080.0f};  // pixels the layout was made for
-    float matchWidthOrHeight = 1.0f;  // 0 follows the width, 1 the height, between: blend
-    float scaleFactor = 1.0f;         // screen pixels per canvas unit, ConstantPixelSize only
+    // Higher canvases are drawn over lower ones and take touches first
+    FURROW_FIELD(int, sortOrder) = 0;
+    FURROW_FIELD(ScaleMode, scaleMode) = ScaleMode::ScaleWithScreenSize;
+    // Pixels the layout was made for
+    FURROW_FIELD(glm::vec2, referenceResolution){1920.0f, 1080.0f};
+    // 0 follows the width, 1 the height, between: blend
+    FURROW_FIELD(float, matchWidthOrHeight) = 1.0f;
+    // Screen pixels per canvas unit, ConstantPixelSize only
+    FURROW_FIELD(float, scaleFactor) = 1.0f;
 
     // Screen pixels per canvas unit on a screen of this size.
     float ScaleFor(glm::vec2 screenSize) const;
@@ -35,10 +41,11 @@ protected:
 // pass through everything below it.
 class CanvasGroup : public Component {
 public:
-    float alpha = 1.0f;  // 0..1
-    bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;  // groups above this one have no say below it
+    FURROW_FIELDS(CanvasGroup);
+    FURROW_FIELD(float, alpha) = 1.0f;  // 0..1
+    FURROW_FIELD(bool, interactable) = true;
+    FURROW_FIELD(bool, blocksRaycasts) = true;
+    FURROW_FIELD(bool, ignoreParentGroups) = false;  // groups above this one have no say below it
 
     // Alpha, interactable and blocking of an object, from every enabled group at and above it.
     struct Effect {

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/UiPainter.h"
 
@@ -18,8 +19,9 @@ namespace furrow {
 // fully transparent.
 class Graphic : public Component {
 public:
-    glm::vec4 color{1.0f};  // RGBA 0..1
-    bool raycastTarget = true;
+    FURROW_FIELDS(Graphic);
+    FURROW_FIELD(glm::vec4, color){1.0f};  // RGBA 0..1
+    FURROW_FIELD(bool, raycastTarget) = true;
 
     // The tint a button or slider lays over the colour for its state (pressed, disabled).
     glm::vec4 StateTint() const { return stateTint_; }
@@ -36,15 +38,18 @@ private:
 // that fills from one edge, or a clock face that fills around its centre.
 class UiImage : public Graphic {
 public:
+    FURROW_FIELDS(UiImage);
     enum class FillMethod { None, Horizontal, Vertical, Radial360 };
     using FillOrigin = UiPainter::Edge;
 
-    Asset<Texture> sprite;                     // null: plain colour
-    glm::vec4 uvRect{0.0f, 0.0f, 1.0f, 1.0f};  // part of the texture: u, v, width, height
-    float cornerRadius = 0.0f;                 // canvas units; half the size: a circle
-    FillMethod fillMethod = FillMethod::None;  // None: always whole
-    FillOrigin fillOrigin = FillOrigin::Left;  // edge a bar fills from; where a clock starts
-    bool fillClockwise = true;                 // Radial360
+    FURROW_FIELD(Asset<Texture>, sprite);  // null: plain colour
+    // Part of the texture: u, v, width, height
+    FURROW_FIELD(glm::vec4, uvRect){0.0f, 0.0f, 1.0f, 1.0f};
+    FURROW_FIELD(float, cornerRadius) = 0.0f;  // canvas units; half the size: a circle
+    FURROW_FIELD(FillMethod, fillMethod) = FillMethod::None;  // None: always whole
+    // Edge a bar fills from; where a clock starts
+    FURROW_FIELD(FillOrigin, fillOrigin) = FillOrigin::Left;
+    FURROW_FIELD(bool, fillClockwise) = true;  // Radial360
 
     // Share shown, 0..1 (clamped); only with a fill method.
     float FillAmount() const { return std::clamp(fillAmount_, 0.0f, 1.0f); }
@@ -54,20 +59,21 @@ public:
 
 private:
     friend void RegisterUiTypes();
-    float fillAmount_ = 1.0f;
+    FURROW_FIELD_AS(float, fillAmount_, "fillAmount") = 1.0f;
 };
 
 // A text in DejaVu Sans (or Sans Bold), laid out in the element's rect.
 class Text : public Graphic {
 public:
+    FURROW_FIELDS(Text);
     Text() { raycastTarget = false; }
 
-    std::string text;        // UTF-8; '\n' breaks a line
-    float fontSize = 40.0f;  // canvas units (reference pixels)
-    FontStyle fontStyle = FontStyle::Normal;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true;          // break lines at the rect's width
-    float lineSpacing = 1.0f;  // multiple of the font size
+    FURROW_FIELD(std::string, text);        // UTF-8; '\n' breaks a line
+    FURROW_FIELD(float, fontSize) = 40.0f;  // canvas units (reference pixels)
+    FURROW_FIELD(FontStyle, fontStyle) = FontStyle::Normal;
+    FURROW_FIELD(TextAnchor, alignment) = TextAnchor::UpperLeft;
+    FURROW_FIELD(bool, wrap) = true;          // break lines at the rect's width
+    FURROW_FIELD(float, lineSpacing) = 1.0f;  // multiple of the font size
 
     // Scene-callable: replaces the text.
     void SetText(std::string value) { text = std::move(value); }

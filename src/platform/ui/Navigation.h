@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/World.h"
 
 namespace furrow {
@@ -14,9 +15,10 @@ class Selectable;
 // level the arrows drive). Of several scopes shown, the one drawn on top has the focus.
 class NavigationScope : public Component {
 public:
+    FURROW_FIELDS(NavigationScope);
     // Where the focus goes when it comes to this scope: the first of these a finger could tap,
     // else the first control in reading order.
-    std::vector<Ref<Selectable>> firstSelected;
+    FURROW_FIELD(std::vector<Ref<Selectable>>, firstSelected);
 };
 
 }  // namespace furrow

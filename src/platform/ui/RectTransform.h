@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace furrow {
 
@@ -47,11 +48,15 @@ struct UiAffine {
 // canvas's reference resolution (see Canvas).
 class RectTransform : public Component {
 public:
-    glm::vec2 anchorMin{0.5f};         // share of the parent's rect, 0..1, (0, 0) bottom left
-    glm::vec2 anchorMax{0.5f};         // share of the parent's rect, 0..1
-    glm::vec2 anchoredPosition{0.0f};  // canvas units: pivot from the anchors' reference point
-    glm::vec2 sizeDelta{100.0f};       // canvas units: size minus the span of the anchors
-    glm::vec2 pivot{0.5f};             // 0..1 of the own rect: the point placed and turned about
+    FURROW_FIELDS(RectTransform);
+    // Share of the parent's rect, 0..1, (0, 0) bottom left
+    FURROW_FIELD(glm::vec2, anchorMin){0.5f};
+    FURROW_FIELD(glm::vec2, anchorMax){0.5f};  // share of the parent's rect, 0..1
+    // Canvas units: pivot from the anchors' reference point
+    FURROW_FIELD(glm::vec2, anchoredPosition){0.0f};
+    FURROW_FIELD(glm::vec2, sizeDelta){100.0f};  // canvas units: size minus the span of the anchors
+    // 0..1 of the own rect: the point placed and turned about
+    FURROW_FIELD(glm::vec2, pivot){0.5f};
 
     // Corners relative to their anchors (lower left, upper right), canvas units. Setting one
     // keeps the other corner where it is.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/RectTransform.h"
@@ -13,22 +14,25 @@ namespace furrow {
 // Movement runs in real time, so it also works while the game's time stands still.
 class ScrollView : public Component, public IDragHandler, public IScrollHandler {
 public:
+    FURROW_FIELDS(ScrollView);
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     ScrollView() : Component(TickLate) {}
 
-    Ref<RectTransform> content;   // required: what moves
-    Ref<RectTransform> viewport;  // the visible window and clip; null: the own rect
-    bool horizontal = true;
-    bool vertical = false;
-    MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;          // seconds the spring back takes, about
-    bool inertia = true;              // keep gliding after a fling
-    float decelerationRate = 0.135f;  // share of the speed left after one second, 0..1
-    float wheelStep = 120.0f;         // viewport units one notch of the wheel moves the content
+    FURROW_FIELD(Ref<RectTransform>, content);   // required: what moves
+    FURROW_FIELD(Ref<RectTransform>, viewport);  // the visible window and clip; null: the own rect
+    FURROW_FIELD(bool, horizontal) = true;
+    FURROW_FIELD(bool, vertical) = false;
+    FURROW_FIELD(MovementType, movementType) = MovementType::Elastic;
+    FURROW_FIELD(float, elasticity) = 0.1f;  // seconds the spring back takes, about
+    FURROW_FIELD(bool, inertia) = true;      // keep gliding after a fling
+    // Share of the speed left after one second, 0..1
+    FURROW_FIELD(float, decelerationRate) = 0.135f;
+    // Viewport units one notch of the wheel moves the content
+    FURROW_FIELD(float, wheelStep) = 120.0f;
     // Called with the normalized position (horizontal, or vertical for a vertical-only view;
     // a dynamic float argument) whenever the content moved.
-    CallbackList onValueChanged;
+    FURROW_FIELD(CallbackList, onValueChanged);
 
     // Where the viewport is along the content: 0 at the left (bottom) end, 1 at the right (top)
     // end. Setting it moves the content there at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -12,17 +13,25 @@ namespace furrow {
 // anchors along the slider's axis; their other sizes stay as the scene sets them.
 class Slider : public Selectable, public IDragHandler {
 public:
+    FURROW_FIELDS(Slider);
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-    Ref<RectTransform> fillRect;    // null: no fill
-    Ref<RectTransform> handleRect;  // null: no handle
-    Direction direction = Direction::LeftToRight;
-    float minValue = 0.0f;
-    float maxValue = 1.0f;
-    bool wholeNumbers = false;  // values are rounded to whole numbers
-    float keyStep = 0.05f;      // share of the range one arrow key moves it, with the focus
+    FURROW_FIELD(Ref<RectTransform>, fillRect);    // null: no fill
+    FURROW_FIELD(Ref<RectTransform>, handleRect);  // null: no handle
+    FURROW_FIELD(Direction, direction) = Direction::LeftToRight;
+    FURROW_FIELD(float, minValue) = 0.0f;
+    FURROW_FIELD(float, maxValue) = 1.0f;
+    FURROW_FIELD(bool, wholeNumbers) = false;  // values are rounded to whole numbers
+    // Share of the range one arrow key moves it, with the focus
+    FURROW_FIELD(float, keyStep) = 0.05f;
+
+private:
+    // Files give it as "value", before the callback: set through SetValue at run time.
+    FURROW_FIELD_AS(float, value_, "value") = 0.0f;
+
+public:
     // Called with the new value (a dynamic float argument) each time the value changes.
-    CallbackList onValueChanged;
+    FURROW_FIELD(CallbackList, onValueChanged);
 
     float Value() const { return value_; }
     // Clamps (and rounds) the value; calls onValueChanged once when it changed.
@@ -52,7 +61,6 @@ private:
     int Axis() const;
     bool Reversed() const;
 
-    float value_ = 0.0f;
     glm::vec2 grabOffset_{0.0f};  // where the handle was grabbed from its centre, track units
 };
 

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vehicle/VehicleBehaviour.h"
@@ -16,10 +17,12 @@ void RegisterVehicleTypes();
 // radius, and letting go puts it back at the centre. One pointer holds it at a time.
 class Joystick final : public VehicleBehaviour, public IPointerHandler, public IDragHandler {
 public:
+    FURROW_FIELDS(Joystick);
     // Drag for a full deflection, in interface units (screen pixels without a RectTransform);
     // the knob goes no further.
-    float radius = 100.0f;
-    Ref<Object> knob;  // moved to show the deflection: a child, placed by its RectTransform
+    FURROW_FIELD(float, radius) = 100.0f;
+    // Moved to show the deflection: a child, placed by its RectTransform
+    FURROW_FIELD(Ref<Object>, knob);
 
     // -1..1 each, right and up positive; the length is at most 1.
     glm::vec2 Value() const { return offset_ / SafeRadius(); }

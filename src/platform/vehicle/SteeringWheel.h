@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vehicle/VehicleBehaviour.h"
@@ -15,13 +16,14 @@ void RegisterVehicleTypes();
 // show the angle. One pointer holds it at a time.
 class SteeringWheel final : public VehicleBehaviour, public IPointerHandler, public IDragHandler {
 public:
+    FURROW_FIELDS(SteeringWheel);
     SteeringWheel();
 
-    float maximumSteeringAngle = 200.0f;  // degrees the wheel turns to either side
+    FURROW_FIELD(float, maximumSteeringAngle) = 200.0f;  // degrees the wheel turns to either side
     // Wheel turn per interface unit (screen pixel without a RectTransform) of sideways drag.
-    float degreesPerPixel = 0.8f;
-    float returnSpeed = 400.0f;  // degrees per second back to the centre; 0: at once
-    Ref<Object> wheelGraphic;    // turned about its z axis; null: the own object
+    FURROW_FIELD(float, degreesPerPixel) = 0.8f;
+    FURROW_FIELD(float, returnSpeed) = 400.0f;  // degrees per second back to the centre; 0: at once
+    FURROW_FIELD(Ref<Object>, wheelGraphic);    // turned about its z axis; null: the own object
 
     // -1 (full left) .. 1 (full right).
     float Value() const;

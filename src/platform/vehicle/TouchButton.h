@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/Fields.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 
@@ -14,10 +15,11 @@ void RegisterVehicleTypes();
 // Any number of fingers may hold it; it lets go when disabled.
 class TouchButton final : public VehicleBehaviour, public IPointerHandler {
 public:
+    FURROW_FIELDS(TouchButton);
     TouchButton();
 
-    float sensitivity = 0.0f;  // value per second towards 1 while held; 0: at once
-    float gravity = 0.0f;      // value per second back to 0 once released; 0: at once
+    FURROW_FIELD(float, sensitivity) = 0.0f;  // value per second towards 1 while held; 0: at once
+    FURROW_FIELD(float, gravity) = 0.0f;  // value per second back to 0 once released; 0: at once
 
     float Value() const { return value_; }  // 0..1
     bool IsPressed() const { return !pointers_.empty(); }

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 
 namespace furrow {
@@ -18,13 +19,15 @@ void RegisterVehicleTypes();
 // a summary once it has stopped.
 class VehicleAutoDrive final : public VehicleBehaviour {
 public:
+    FURROW_FIELDS(VehicleAutoDrive);
     VehicleAutoDrive();
 
-    float throttle = 1.0f;    // 0..1 while driving
-    float steer = 0.0f;       // -1..1 while driving
-    float startDelay = 0.5f;  // seconds (scaled) before it drives
-    float driveTime = 6.0f;   // seconds of throttle
-    float brakeTime = 2.0f;   // seconds to brake and stand; then it lets go and reports
+    FURROW_FIELD(float, throttle) = 1.0f;    // 0..1 while driving
+    FURROW_FIELD(float, steer) = 0.0f;       // -1..1 while driving
+    FURROW_FIELD(float, startDelay) = 0.5f;  // seconds (scaled) before it drives
+    FURROW_FIELD(float, driveTime) = 6.0f;   // seconds of throttle
+    // Seconds to brake and stand; then it lets go and reports
+    FURROW_FIELD(float, brakeTime) = 2.0f;
 
     // Names of the objects of the triggers entered so far, in order.
     const std::vector<std::string>& Entered() const { return entered_; }

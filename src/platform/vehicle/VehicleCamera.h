@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 
@@ -23,37 +24,41 @@ enum class VehicleCameraMode : std::uint8_t {
 // about +Y; the orbit adds a yaw and a pitch set by drags, and may ease back after a while.
 class VehicleCamera final : public VehicleBehaviour {
 public:
+    FURROW_FIELDS(VehicleCamera);
     VehicleCamera();
 
-    Ref<VehicleController> target;  // null: the active player vehicle
-    VehicleCameraMode cameraMode = VehicleCameraMode::ThirdPerson;
+    FURROW_FIELD(Ref<VehicleController>, target);  // null: the active player vehicle
+    FURROW_FIELD(VehicleCameraMode, cameraMode) = VehicleCameraMode::ThirdPerson;
 
     // ---- third person
-    float tpsDistance = 7.0f;  // metres behind the followed point
-    float tpsHeight = 2.5f;    // metres above it
+    FURROW_FIELD(float, tpsDistance) = 7.0f;  // metres behind the followed point
+    FURROW_FIELD(float, tpsHeight) = 2.5f;    // metres above it
     // Metres it actually follows at: pinch zoom changes it, and it takes tpsDistance's value
     // whenever tpsDistance changes.
-    float tpsFarDistance = 7.0f;
+    FURROW_FIELD(float, tpsFarDistance) = 7.0f;
     // Moves the followed point, metres in the vehicle's heading (x right, y up, z forward).
-    glm::vec3 tpsOffset{0.0f};
-    float tpsLookHeight = 1.0f;  // metres above the followed point the camera looks at
+    FURROW_FIELD(glm::vec3, tpsOffset){0.0f};
+    // Metres above the followed point the camera looks at
+    FURROW_FIELD(float, tpsLookHeight) = 1.0f;
     // Metres ahead of the vehicle (in the camera's heading) the camera looks at: the vehicle
     // sits lower on the screen and the ground it drives onto shows above it.
-    float tpsLookAhead = 0.0f;
+    FURROW_FIELD(float, tpsLookAhead) = 0.0f;
     // The camera's heading is the vehicle's; off, it swings after it (tpsYawDamping).
-    bool tpsLockY = true;
-    float tpsHeadingOffset = 0.0f;  // degrees round from straight behind (a view from aside)
-    float tpsYawDamping = 4.0f;     // per second: how fast an unlocked heading catches up
+    FURROW_FIELD(bool, tpsLockY) = true;
+    // Degrees round from straight behind (a view from aside)
+    FURROW_FIELD(float, tpsHeadingOffset) = 0.0f;
+    // Per second: how fast an unlocked heading catches up
+    FURROW_FIELD(float, tpsYawDamping) = 4.0f;
 
     // ---- orbit
-    bool useOrbitInTPSCameraMode = true;
-    bool useOrbitInTopCameraMode = false;
-    bool useOrbitReset = true;      // ease the orbit back to 0 once the drags stop
-    float orbitResetDelay = 2.0f;   // seconds without a drag before it eases back
-    float orbitResetSpeed = 90.0f;  // degrees per second
-    float orbitSensitivity = 0.3f;  // degrees per pixel of drag
-    float minOrbitPitch = -10.0f;   // degrees
-    float maxOrbitPitch = 60.0f;    // degrees
+    FURROW_FIELD(bool, useOrbitInTPSCameraMode) = true;
+    FURROW_FIELD(bool, useOrbitInTopCameraMode) = false;
+    FURROW_FIELD(bool, useOrbitReset) = true;      // ease the orbit back to 0 once the drags stop
+    FURROW_FIELD(float, orbitResetDelay) = 2.0f;   // seconds without a drag before it eases back
+    FURROW_FIELD(float, orbitResetSpeed) = 90.0f;  // degrees per second
+    FURROW_FIELD(float, orbitSensitivity) = 0.3f;  // degrees per pixel of drag
+    FURROW_FIELD(float, minOrbitPitch) = -10.0f;   // degrees
+    FURROW_FIELD(float, maxOrbitPitch) = 60.0f;    // degrees
 
     // ---- obstacles: in third person the camera comes in front of a static collider (a tree,
     // a building) that stands between it and the vehicle, and goes back out once it is clear.
@@ -63,14 +68,14 @@ public:
     float obstacleReleaseSpeed = 8.0f;  // metres per second back out once the view is clear
 
     // ---- top
-    float topHeight = 25.0f;   // metres above the vehicle
-    float topDistance = 0.0f;  // metres behind it
+    FURROW_FIELD(float, topHeight) = 25.0f;   // metres above the vehicle
+    FURROW_FIELD(float, topDistance) = 0.0f;  // metres behind it
 
     // ---- win
     // Looks back at the vehicle from its front and circles it slowly (in real time, so it
     // turns on while the game stands at time scale 0).
-    bool lookBackAtWin = false;
-    float winOrbitSpeed = 12.0f;  // degrees per second
+    FURROW_FIELD(bool, lookBackAtWin) = false;
+    FURROW_FIELD(float, winOrbitSpeed) = 12.0f;  // degrees per second
 
     // Points the camera at the vehicle: follows it and takes its tpsDistance and tpsHeight.
     void SetTarget(VehicleController* vehicle);

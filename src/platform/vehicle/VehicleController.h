@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Fields.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 #include "platform/vehicle/VehicleInputs.h"
 
@@ -48,85 +49,100 @@ enum class WheelDrive : std::uint8_t { Front, Rear, All };
 // runEngineAtStart are taken once, when the vehicle is created.
 class VehicleController final : public VehicleBehaviour {
 public:
+    FURROW_FIELDS(VehicleController);
     VehicleController();
     ~VehicleController() override;
 
     // ---- control
-    bool canControl = true;        // the driving-input switch: off, the vehicle ignores controls
-    bool isPlayerVehicle = true;   // becomes the active player vehicle when enabled
-    bool runEngineAtStart = true;  // the engine runs from the start (else StartEngine)
+    // The driving-input switch: off, the vehicle ignores controls
+    FURROW_FIELD(bool, canControl) = true;
+    FURROW_FIELD(bool, isPlayerVehicle) = true;  // becomes the active player vehicle when enabled
+    // The engine runs from the start (else StartEngine)
+    FURROW_FIELD(bool, runEngineAtStart) = true;
     // The controls of a vehicle that is not a player vehicle, written by whatever drives it.
-    VehicleInputs driverInputs;
+    FURROW_FIELD(VehicleInputs, driverInputs);
 
     // ---- engine and gears
-    float maxEngineTorque = 250.0f;  // N·m, the peak of the torque curve, 0 or more
+    FURROW_FIELD(float, maxEngineTorque) = 250.0f;  // N·m, the peak of the torque curve, 0 or more
     // rpm at which maxEngineTorque is reached; taken within minEngineRPM..maxEngineRPM.
-    float maxEngineTorqueAtRPM = 1800.0f;
-    float minEngineRPM = 800.0f;   // rpm at idle
-    float maxEngineRPM = 3000.0f;  // rpm where the limiter cuts the torque
-    float engineStartTime = 1.0f;  // seconds from StartEngine to a running engine (not instant)
-    std::vector<float> gearRatios{9.8f, 6.6f, 4.45f, 3.0f};  // forward gears, first to top
-    float reverseGearRatio = 9.8f;
-    float finalDriveRatio = 4.0f;
-    float gearShiftUpRPM = 2700.0f;    // rpm at which the next gear is taken
-    float gearShiftDownRPM = 1300.0f;  // rpm below which the gear before is taken
-    float gearShiftTime = 0.2f;        // seconds without drive while shifting
-    WheelDrive wheelDrive = WheelDrive::All;
-    float maxSpeed = 40.0f;         // km/h forwards; the engine stops pushing there
-    float maxReverseSpeed = 12.0f;  // km/h backwards
+    FURROW_FIELD(float, maxEngineTorqueAtRPM) = 1800.0f;
+    FURROW_FIELD(float, minEngineRPM) = 800.0f;   // rpm at idle
+    FURROW_FIELD(float, maxEngineRPM) = 3000.0f;  // rpm where the limiter cuts the torque
+    // Seconds from StartEngine to a running engine (not instant)
+    FURROW_FIELD(float, engineStartTime) = 1.0f;
+    // Forward gears, first to top
+    FURROW_FIELD(std::vector<float>, gearRatios){9.8f, 6.6f, 4.45f, 3.0f};
+    FURROW_FIELD(float, reverseGearRatio) = 9.8f;
+    FURROW_FIELD(float, finalDriveRatio) = 4.0f;
+    FURROW_FIELD(float, gearShiftUpRPM) = 2700.0f;    // rpm at which the next gear is taken
+    FURROW_FIELD(float, gearShiftDownRPM) = 1300.0f;  // rpm below which the gear before is taken
+    FURROW_FIELD(float, gearShiftTime) = 0.2f;        // seconds without drive while shifting
+    FURROW_FIELD(WheelDrive, wheelDrive) = WheelDrive::All;
+    FURROW_FIELD(float, maxSpeed) = 40.0f;         // km/h forwards; the engine stops pushing there
+    FURROW_FIELD(float, maxReverseSpeed) = 12.0f;  // km/h backwards
 
     // ---- brakes and steering
-    float brakeTorque = 1200.0f;      // N·m at each wheel at full brake
-    float handbrakeTorque = 5000.0f;  // N·m at each rear wheel at full handbrake
-    float handbrakeGrip = 0.5f;       // share of grip the rear wheels keep at full handbrake, 0..1
+    FURROW_FIELD(float, brakeTorque) = 1200.0f;      // N·m at each wheel at full brake
+    FURROW_FIELD(float, handbrakeTorque) = 5000.0f;  // N·m at each rear wheel at full handbrake
+    // Share of grip the rear wheels keep at full handbrake, 0..1
+    FURROW_FIELD(float, handbrakeGrip) = 0.5f;
     // m/s² of slowing with neither throttle nor brake (rolling resistance, engine braking).
-    float coastDeceleration = 1.0f;
-    float steerAngle = 35.0f;           // degrees of the front wheels at full lock, at rest
-    float highSpeedSteerAngle = 12.0f;  // degrees at full lock from highSpeedSteerAngleAtSpeed on
-    float highSpeedSteerAngleAtSpeed = 40.0f;  // km/h
-    float steerSpeed = 120.0f;                 // degrees per second the front wheels turn
+    FURROW_FIELD(float, coastDeceleration) = 1.0f;
+    FURROW_FIELD(float, steerAngle) = 35.0f;  // degrees of the front wheels at full lock, at rest
+    // Degrees at full lock from highSpeedSteerAngleAtSpeed on
+    FURROW_FIELD(float, highSpeedSteerAngle) = 12.0f;
+    FURROW_FIELD(float, highSpeedSteerAngleAtSpeed) = 40.0f;  // km/h
+    FURROW_FIELD(float, steerSpeed) = 120.0f;  // degrees per second the front wheels turn
 
     // ---- boost
-    bool useBoost = false;               // whether this vehicle can boost
-    float boostTorqueMultiplier = 1.6f;  // engine torque while boosting
-    float boostSpeedMultiplier = 1.25f;  // maxSpeed while boosting
+    FURROW_FIELD(bool, useBoost) = false;               // whether this vehicle can boost
+    FURROW_FIELD(float, boostTorqueMultiplier) = 1.6f;  // engine torque while boosting
+    FURROW_FIELD(float, boostSpeedMultiplier) = 1.25f;  // maxSpeed while boosting
 
     // ---- wheels and suspension
-    Ref<Object> frontLeftWheel;  // wheel models, optional: placed and turned each frame
-    Ref<Object> frontRightWheel;
-    Ref<Object> rearLeftWheel;
-    Ref<Object> rearRightWheel;
-    float wheelbase = 2.6f;        // metres between the axles (wheels without a model)
-    float trackWidth = 1.7f;       // metres between left and right wheels (wheels without a model)
-    float wheelHeight = 0.0f;      // metres: height of the wheel centres in the vehicle's frame
-    float wheelRadius = 0.5f;      // metres (the front wheels, and all without rearWheelRadius)
-    float rearWheelRadius = 0.0f;  // metres of the rear wheels; 0: as wheelRadius
-    float suspensionRestLength = 0.3f;   // metres from the mount to the wheel centre at rest
-    float suspensionTravel = 0.2f;       // metres the wheel may move either way from rest
-    float suspensionStiffness = 30.0f;   // spring per metre of compression, per kg of the body
-    float suspensionCompression = 4.4f;  // damping while compressing, per kg
-    float suspensionDamping = 2.3f;      // damping while extending, per kg
-    float frictionSlip = 1.5f;   // tyre grip: the most the ground pushes over the wheel load
-                                 // (times the grip of the GripZone the vehicle stands in)
-    float rollInfluence = 0.1f;  // 0..1: how much cornering forces roll the body
+    // Wheel models, optional: placed and turned each frame
+    FURROW_FIELD(Ref<Object>, frontLeftWheel);
+    FURROW_FIELD(Ref<Object>, frontRightWheel);
+    FURROW_FIELD(Ref<Object>, rearLeftWheel);
+    FURROW_FIELD(Ref<Object>, rearRightWheel);
+    FURROW_FIELD(float, wheelbase) = 2.6f;  // metres between the axles (wheels without a model)
+    // Metres between left and right wheels (wheels without a model)
+    FURROW_FIELD(float, trackWidth) = 1.7f;
+    // Metres: height of the wheel centres in the vehicle's frame
+    FURROW_FIELD(float, wheelHeight) = 0.0f;
+    // Metres (the front wheels, and all without rearWheelRadius)
+    FURROW_FIELD(float, wheelRadius) = 0.5f;
+    FURROW_FIELD(float, rearWheelRadius) = 0.0f;  // metres of the rear wheels; 0: as wheelRadius
+    // Metres from the mount to the wheel centre at rest
+    FURROW_FIELD(float, suspensionRestLength) = 0.3f;
+    FURROW_FIELD(float, suspensionTravel) = 0.2f;  // metres the wheel may move either way from rest
+    // Spring per metre of compression, per kg of the body
+    FURROW_FIELD(float, suspensionStiffness) = 30.0f;
+    FURROW_FIELD(float, suspensionCompression) = 4.4f;  // damping while compressing, per kg
+    FURROW_FIELD(float, suspensionDamping) = 2.3f;      // damping while extending, per kg
+    // Tyre grip: the most the ground pushes over the wheel load
+    FURROW_FIELD(float, frictionSlip) = 1.5f;
+    // (times the grip of the GripZone the vehicle stands in)
+    FURROW_FIELD(float, rollInfluence) = 0.1f;  // 0..1: how much cornering forces roll the body
     // A driven tyre asked for more than its grip spins and digs in: dug in all the way it pulls
     // with this share of its grip, 0..1, until it is asked for less again.
-    float spinGripShare = 0.5f;
-    float spinUpTime = 1.5f;       // seconds of spinning to dig in all the way
-    float spinRecoverTime = 0.3f;  // seconds of asking less to climb all the way out
+    FURROW_FIELD(float, spinGripShare) = 0.5f;
+    FURROW_FIELD(float, spinUpTime) = 1.5f;       // seconds of spinning to dig in all the way
+    FURROW_FIELD(float, spinRecoverTime) = 0.3f;  // seconds of asking less to climb all the way out
 
     // ---- engine sound (the clip loops; without one a synthesized engine plays)
-    Asset<AudioClip> engineSound;
-    Ref<AudioSource> engineSoundSource;  // null: one is made on a child "Engine Sound"
-    float engineIdleVolume = 0.35f;      // 0..1 with the throttle closed
-    float engineMinVolume = 0.5f;        // 0..1 with the throttle open at idle speed
-    float engineMaxVolume = 1.0f;        // 0..1 with the throttle open at maxEngineRPM
-    float engineMinPitch = 0.7f;         // pitch at minEngineRPM
-    float engineMaxPitch = 1.6f;         // pitch at maxEngineRPM
+    FURROW_FIELD(Asset<AudioClip>, engineSound);
+    // Null: one is made on a child "Engine Sound"
+    FURROW_FIELD(Ref<AudioSource>, engineSoundSource);
+    FURROW_FIELD(float, engineIdleVolume) = 0.35f;  // 0..1 with the throttle closed
+    FURROW_FIELD(float, engineMinVolume) = 0.5f;    // 0..1 with the throttle open at idle speed
+    FURROW_FIELD(float, engineMaxVolume) = 1.0f;    // 0..1 with the throttle open at maxEngineRPM
+    FURROW_FIELD(float, engineMinPitch) = 0.7f;     // pitch at minEngineRPM
+    FURROW_FIELD(float, engineMaxPitch) = 1.6f;     // pitch at maxEngineRPM
 
     // ---- what the vehicle camera takes when pointed at this vehicle
-    float tpsDistance = 7.0f;  // metres behind
-    float tpsHeight = 2.5f;    // metres above
+    FURROW_FIELD(float, tpsDistance) = 7.0f;  // metres behind
+    FURROW_FIELD(float, tpsHeight) = 2.5f;    // metres above
 
     // ---- operations
     // Starts the engine: at once, or after engineStartTime seconds (scaled). Nothing when it
@@ -225,7 +241,8 @@ private:
 // volume; a vehicle whose body is in it drives with its frictionSlip times `grip`.
 class GripZone final : public Component {
 public:
-    float grip = 0.6f;  // share of the vehicle's own grip, 0..2
+    FURROW_FIELDS(GripZone);
+    FURROW_FIELD(float, grip) = 0.6f;  // share of the vehicle's own grip, 0..2
 };
 
 }  // namespace furrow

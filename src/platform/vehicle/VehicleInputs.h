@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
+
 namespace furrow {
 
 class World;
@@ -7,13 +9,14 @@ class World;
 // The driving controls as one plain record. Touch widgets, the keyboard, the autoplay bot and
 // tests all write it; the player's vehicle reads it and no device itself.
 struct VehicleInputs {
+    FURROW_FIELDS(VehicleInputs);
     static constexpr bool kIsRecord = true;
 
-    float throttle = 0.0f;   // 0..1
-    float brake = 0.0f;      // 0..1; held while stopped, it drives backwards
-    float steer = 0.0f;      // -1 full left .. 1 full right; the reader clamps
-    float handbrake = 0.0f;  // 0..1
-    float boost = 0.0f;      // 0..1; only vehicles that can boost use it
+    FURROW_FIELD(float, throttle) = 0.0f;   // 0..1
+    FURROW_FIELD(float, brake) = 0.0f;      // 0..1; held while stopped, it drives backwards
+    FURROW_FIELD(float, steer) = 0.0f;      // -1 full left .. 1 full right; the reader clamps
+    FURROW_FIELD(float, handbrake) = 0.0f;  // 0..1
+    FURROW_FIELD(float, boost) = 0.0f;      // 0..1; only vehicles that can boost use it
 
     bool operator==(const VehicleInputs&) const = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
+
 #include <cstdint>
 
 namespace furrow {
@@ -16,13 +18,14 @@ enum class MobileController : std::uint8_t {
 
 // Settings of the vehicle package, one set per world (loaded scenes share them).
 struct VehicleSettings {
+    FURROW_FIELDS(VehicleSettings);
     static constexpr bool kIsRecord = true;
 
     // Whether the on-screen controls drive at all (off: keyboard, bot and scripts only).
-    bool mobileControllerEnabled = true;
-    MobileController mobileController = MobileController::TouchScreen;
+    FURROW_FIELD(bool, mobileControllerEnabled) = true;
+    FURROW_FIELD(MobileController, mobileController) = MobileController::TouchScreen;
     // Steering per g of sideways tilt: 0.3 g of tilt steers 0.75 with the default.
-    float gyroSensitivity = 2.5f;
+    FURROW_FIELD(float, gyroSensitivity) = 2.5f;
 
     static VehicleSettings& Of(World& world);
     // Chooses the on-screen control scheme. A number outside the enum changes nothing and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Ref.h"
 #include "platform/vehicle/VehicleBehaviour.h"
 #include "platform/vehicle/VehicleInputs.h"
@@ -22,16 +23,17 @@ void RegisterVehicleTypes();
 // controls off.
 class VehicleWidgetInput final : public VehicleBehaviour {
 public:
+    FURROW_FIELDS(VehicleWidgetInput);
     VehicleWidgetInput();
 
-    Ref<TouchButton> throttleButton;
-    Ref<TouchButton> brakeButton;
-    Ref<TouchButton> leftButton;
-    Ref<TouchButton> rightButton;
-    Ref<TouchButton> handbrakeButton;
-    Ref<TouchButton> boostButton;
-    Ref<SteeringWheel> steeringWheel;
-    Ref<Joystick> joystick;
+    FURROW_FIELD(Ref<TouchButton>, throttleButton);
+    FURROW_FIELD(Ref<TouchButton>, brakeButton);
+    FURROW_FIELD(Ref<TouchButton>, leftButton);
+    FURROW_FIELD(Ref<TouchButton>, rightButton);
+    FURROW_FIELD(Ref<TouchButton>, handbrakeButton);
+    FURROW_FIELD(Ref<TouchButton>, boostButton);
+    FURROW_FIELD(Ref<SteeringWheel>, steeringWheel);
+    FURROW_FIELD(Ref<Joystick>, joystick);
 
     // What the controls give now, whether or not it is written.
     VehicleInputs Read() const;
