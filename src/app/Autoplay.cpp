@@ -54,8 +54,8 @@ const char* ModeName(int mode) {
     return mode == 1 ? "tug of war" : "farming";
 }
 
-// The field's cells still to be worked, as a player sees them: the crop or grass still
-// standing (plough, seed, wheat) or the hay still lying (bales).
+// The field's cells still to be worked, as a player sees them: the crop or
+// grass still standing (plough, seed, wheat) or the hay still lying (bales).
 bool Unworked(const Object& cell) {
     if (!cell.ActiveInHierarchy()) return false;
     if (const MeshRenderer* crop = cell.GetComponent<MeshRenderer>()) return crop->Enabled();
@@ -88,15 +88,16 @@ struct Autoplay::State {
     bool done = false;
     int exitCode = 0;
     bool goalChecked = false;
-    // Real seconds until the bot looks again: after a tap the screen's cover comes down and
-    // lifts. Seconds, not frames, so a slow phone waits as long as a fast one.
+    // Real seconds until the bot looks again: after a tap the screen's cover
+    // comes down and lifts. Seconds, not frames, so a slow phone waits as long as
+    // a fast one.
     double waitUntil = 0.0;
     std::string menuScreen;     // the menu screen last seen
     int mode = -1, level = -1;  // what is being played
     int failures = 0;
 
-    // The level being played, and what has been seen of it. A restart or the next level starts
-    // afresh: each attempt says what happened in it.
+    // The level being played, and what has been seen of it. A restart or the next
+    // level starts afresh: each attempt says what happened in it.
     enum class Task { None, Walk, ToTool, ToField, Cover, MopUp, Deliver, Through, Tug };
     Task task = Task::None;
     bool inLevel = false;
@@ -114,7 +115,8 @@ struct Autoplay::State {
     double winSeen = -1.0;
     double winAt = 0.0;  // game time the win screen came up
     bool walking = false;
-    // FURROW_AUTOPLAY_TRACE set: where the tractor is and what it does, every two seconds.
+    // FURROW_AUTOPLAY_TRACE set: where the tractor is and what it does, every two
+    // seconds.
     const bool trace = std::getenv("FURROW_AUTOPLAY_TRACE") != nullptr;
     double nextTrace = 0.0;
 
@@ -126,7 +128,8 @@ struct Autoplay::State {
         fingers.LiftAll();
     }
     double Now() const { return world.GetTime().TimeSinceStart(); }
-    // Waits on screens where the game stands still (time scale 0) count real time.
+    // Waits on screens where the game stands still (time scale 0) count real
+    // time.
     double RealNow() const { return world.GetTime().RealtimeSinceStartup(); }
     void Wait(double seconds) { waitUntil = std::max(waitUntil, RealNow() + seconds); }
 
@@ -147,6 +150,11 @@ struct Autoplay::State {
     void WatchField();
     void Walk();
     void DriveLevel(VehicleController& v);
+    void Trace(const VehicleController& v);
+    void Tug(VehicleController& v, Object& rival, bool traceNow);
+    bool ToolAttached(const VehicleController& v);
+    bool BackOffWhenStuck(VehicleController& v);
+    void RunErrand(VehicleController& v, bool attached);
     void PlanCover(const VehicleController& v);
     void PlanMopUp(const VehicleController& v);
     bool FollowLine(VehicleController& v, const char* name);
@@ -198,8 +206,9 @@ void Autoplay::State::Frame() {
         Menu();
 }
 
-// The goal must name a level the game has: the modes and their level counts are the content's,
-// as the menu's level lists or the level scene's session name them.
+// The goal must name a level the game has: the modes and their level counts are
+// the content's, as the menu's level lists or the level scene's session name
+// them.
 void Autoplay::State::CheckGoal() {
     const std::vector<Asset<LevelSelectSO>>* lists = nullptr;
     std::vector<Asset<LevelSelectSO>> fromMenu;
@@ -309,9 +318,9 @@ void Autoplay::State::NewLevel() {
     Say("level started: " + std::string(ModeName(mode)) + " level " + std::to_string(level + 1));
 }
 
-// The field's progress as the bar holds it, said at each quarter when it is reached. The bar is
-// read even in the moment it is put away (the win hides the in-play screen in the frame it
-// fills), never filled in afterwards.
+// The field's progress as the bar holds it, said at each quarter when it is
+// reached. The bar is read even in the moment it is put away (the win hides the
+// in-play screen in the frame it fills), never filled in afterwards.
 void Autoplay::State::WatchField() {
     if (mode != 0) return;
     Object* bar = eyes.Find("Farming Progress");
@@ -442,40 +451,54 @@ bool Autoplay::State::FollowLine(VehicleController& v, const char* name) {
 }
 
 void Autoplay::State::DriveLevel(VehicleController& v) {
-    Object& body = v.GetObject();
     const bool traceNow = trace && Now() >= nextTrace;
-    if (traceNow) {
-        nextTrace = Now() + 2.0;
-        std::fprintf(stderr,
-                     "autoplay trace: at %.1f %.1f heading %.0f speed %.1f steer %.2f task %d "
-                     "point %zu/%zu\n",
-                     body.Position().x, body.Position().z, autoplay::HeadingDegrees(body),
-                     v.Speed(), v.AppliedInputs().steer, static_cast<int>(task), next, path.size());
-    }
-    // Tug of war: full throttle, straight on. Never the brake: it takes the drive away.
+    if (traceNow) Trace(v);
     if (Object* rival = eyes.Shown("Rival Tractor")) {
-        if (!tugHeadingSet) {
-            tugHeading = autoplay::HeadingDegrees(body);
-            tugHeadingSet = true;
-        }
-        if (!saidPulling) Say("pulling");
-        saidPulling = true;
-        if (traceNow)
-            if (auto* rv = rival->GetComponent<VehicleController>())
-                std::fprintf(
-                    stderr,
-                    "autoplay trace: rival speed %.1f throttle %.2f engine %d me %.1f spin %.2f\n",
-                    rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed(),
-                    std::max(v.WheelSpin(2), v.WheelSpin(3)));
-        const float off = autoplay::AngleDelta(tugHeading, autoplay::HeadingDegrees(body));
-        // The match says when the wheels spin: ease off until they grip again.
-        const Object* line = eyes.Shown("Status");
-        const bool spinning = line && eyes.TextOf(*line).rfind("Wheelspin", 0) == 0;
-        driver.Pull(std::clamp(off / 12.0f, -1.0f, 1.0f), !spinning);
+        Tug(v, *rival, traceNow);
         return;
     }
+    const bool attached = ToolAttached(v);
+    if (BackOffWhenStuck(v)) return;
+    RunErrand(v, attached);
+}
 
-    // The implement on the tractor: a player sees it appear.
+void Autoplay::State::Trace(const VehicleController& v) {
+    const Object& body = v.GetObject();
+    nextTrace = Now() + 2.0;
+    std::fprintf(stderr,
+                 "autoplay trace: at %.1f %.1f heading %.0f speed %.1f steer %.2f task %d "
+                 "point %zu/%zu\n",
+                 body.Position().x, body.Position().z, autoplay::HeadingDegrees(body), v.Speed(),
+                 v.AppliedInputs().steer, static_cast<int>(task), next, path.size());
+}
+
+// Tug of war: full throttle, straight on. Never the brake: it takes the drive
+// away.
+void Autoplay::State::Tug(VehicleController& v, Object& rival, bool traceNow) {
+    const Object& body = v.GetObject();
+    if (!tugHeadingSet) {
+        tugHeading = autoplay::HeadingDegrees(body);
+        tugHeadingSet = true;
+    }
+    if (!saidPulling) Say("pulling");
+    saidPulling = true;
+    if (traceNow)
+        if (auto* rv = rival.GetComponent<VehicleController>())
+            std::fprintf(stderr,
+                         "autoplay trace: rival speed %.1f throttle %.2f engine %d "
+                         "me %.1f spin %.2f\n",
+                         rv->Speed(), rv->AppliedInputs().throttle, rv->EngineRunning(), v.Speed(),
+                         std::max(v.WheelSpin(2), v.WheelSpin(3)));
+    const float off = autoplay::AngleDelta(tugHeading, autoplay::HeadingDegrees(body));
+    // The match says when the wheels spin: ease off until they grip again.
+    const Object* line = eyes.Shown("Status");
+    const bool spinning = line && eyes.TextOf(*line).rfind("Wheelspin", 0) == 0;
+    driver.Pull(std::clamp(off / 12.0f, -1.0f, 1.0f), !spinning);
+}
+
+// The implement on the tractor: a player sees it appear.
+bool Autoplay::State::ToolAttached(const VehicleController& v) {
+    const Object& body = v.GetObject();
     bool attached = false;
     for (std::size_t i = 0; i < body.ChildCount(); ++i)
         if (Object* c = body.Child(i);
@@ -483,8 +506,13 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
             attached = true;
     if (attached && !saidTool) Say("tool attached");
     saidTool = saidTool || attached;
+    return attached;
+}
 
-    // Stuck against something (no headway for a while): back off a little, then carry on.
+// Stuck against something (no headway for a while): back off a little, then
+// carry on. True while backing off.
+bool Autoplay::State::BackOffWhenStuck(VehicleController& v) {
+    const Object& body = v.GetObject();
     const glm::vec2 pos = Flat(body.Position());
     if (reverseUntil >= 0.0) {
         driver.Drive(v, 0.0f, -5.0f);
@@ -495,7 +523,7 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
             stuckFrom = pos;
             stuckSince = Now();
         }
-        return;
+        return true;
     }
     const bool moving = task == Task::Cover || task == Task::MopUp || task == Task::ToField ||
                         task == Task::ToTool || task == Task::Deliver || task == Task::Through;
@@ -505,7 +533,12 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
     } else if (Now() - stuckSince > 4.0) {
         reverseUntil = Now() + 1.5;
     }
+    return false;
+}
 
+// To the tool, over the field with it, and what it brings in to the barn.
+void Autoplay::State::RunErrand(VehicleController& v, bool attached) {
+    const Object& body = v.GetObject();
     if (attached && !Cells().empty()) {
         if (task != Task::Cover && task != Task::MopUp) {
             PlanCover(v);
@@ -547,8 +580,8 @@ void Autoplay::State::DriveLevel(VehicleController& v) {
     driver.Stop(v);
 }
 
-// Passes over the whole field, every third row first so the turns at the ends stay wide,
-// then the rows between.
+// Passes over the whole field, every third row first so the turns at the ends
+// stay wide, then the rows between.
 void Autoplay::State::PlanCover(const VehicleController& v) {
     path.clear();
     next = 0;
@@ -578,7 +611,8 @@ void Autoplay::State::PlanCover(const VehicleController& v) {
     for (int s = 0; s < 3; ++s)
         for (int i = s; i < lanes; i += 3) order.push_back(fromLow ? i : lanes - 1 - i);
     auto point = [&](float a, float c) { return alongZ ? glm::vec2(c, a) : glm::vec2(a, c); };
-    const float before = 3.0f, after = 6.0f;  // the implement works behind the tractor
+    const float before = 3.0f,
+                after = 6.0f;  // the implement works behind the tractor
     bool up = forwardUp;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const float c = c0 + step * (static_cast<float>(order[k]) + 0.5f);
@@ -589,7 +623,8 @@ void Autoplay::State::PlanCover(const VehicleController& v) {
         path.push_back({point(up ? a1 - 2.0f : a0 + 2.0f, c), 13.0f});
         path.push_back({point(end, c), 9.0f});
         if (k + 1 < order.size()) {
-            // A turn beyond this end onto the next row, as wide as the rows are apart.
+            // A turn beyond this end onto the next row, as wide as the rows are
+            // apart.
             const float cNext = c0 + step * (static_cast<float>(order[k + 1]) + 0.5f);
             const float mid = (c + cNext) * 0.5f;
             const float radius = std::max(4.0f, std::abs(cNext - c) * 0.5f);
@@ -621,7 +656,8 @@ void Autoplay::State::PlanMopUp(const VehicleController& v) {
         }
     if (!best) return;
     const glm::vec2 target = Flat(best->Position());
-    // Come at it along the nearer field axis, from far enough away to be straight.
+    // Come at it along the nearer field axis, from far enough away to be
+    // straight.
     glm::vec2 dir = target - pos;
     if (std::abs(dir.x) > std::abs(dir.y))
         dir = {dir.x > 0 ? 1.0f : -1.0f, 0.0f};

@@ -583,92 +583,110 @@ void Simulation::PrepareBodies() {
     std::vector<std::uint32_t> refit;
     for (BodyEntry& b : bodies_) {
         if (!b.body) continue;
-        RigidBody& rb = *b.body;
-        BodyState& st = *rb.state_;
-        btRigidBody& body = *st.body;
-        Object& o = rb.GetObject();
-        if (st.movePosition) o.SetPosition(st.targetPosition);
-        if (st.moveRotation) o.SetRotation(st.targetRotation);
-        st.movePosition = st.moveRotation = false;
-
-        const glm::vec3 pos = o.Position();
-        const glm::quat rot = o.Rotation();
-        if (!Finite(pos) || !Finite(rot)) continue;
-        const glm::vec3 framePos = pos + rot * rb.centerOfMass_;
-        if (pos != b.lastPos || rot != b.lastRot) {
-            const btTransform frame = Frame(framePos, rot);
-            body.setWorldTransform(frame);
-            if (rb.isKinematic_) {
-                // The step turns the move into a velocity, so what it pushes gets the motion.
-                if (body.getActivationState() == ISLAND_SLEEPING)
-                    body.forceActivationState(DISABLE_DEACTIVATION);
-            } else {
-                // Moved by code: a teleport, not a motion.
-                body.setInterpolationWorldTransform(frame);
-                world_->updateSingleAabb(&body);
-                if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
-                    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy,
-                                                                                dispatcher_.get());
-            }
-            b.lastPos = pos;
-            b.lastRot = rot;
-        }
-
-        // Colliders follow their objects inside the body (a tool lowered, a part scaled).
-        const glm::quat inv = glm::inverse(rot);
-        for (std::uint32_t slot : b.colliders) {
-            ColliderEntry& e = entries_[slot];
-            Collider& c = *e.collider;
-            const Object& co = c.GetObject();
-            if (&co != &o && !co.IsChildOf(&o)) {
-                refit.push_back(slot);  // moved out from under the body
-                continue;
-            }
-            std::string problem;
-            const ShapeDims dims = c.Dims(co.LossyScale(), problem);
-            const glm::vec3 center = co.TransformPoint(c.center_);
-            const glm::quat r = co.Rotation();
-            const bool finite = Finite(center) && Finite(r) && Finite(dims);
-            if (finite != e.placed || (finite && !SameDims(dims, e.dims))) {
-                refit.push_back(slot);
-                continue;
-            }
-            if (!finite) continue;
-            const glm::vec3 localPos = inv * (center - framePos);
-            const glm::quat localRot = glm::normalize(inv * r);
-            if (SamePose(localPos, localRot, e.localPos, e.localRot)) continue;
-            e.localPos = localPos;
-            e.localRot = localRot;
-            if (e.solidShape) {
-                const int child = ChildIndexOf(*st.compound, e.solidShape.get());
-                if (child >= 0)
-                    st.compound->updateChildTransform(child, Frame(localPos, localRot), false);
-                b.shapeDirty = true;
-            }
-        }
+        glm::vec3 framePos;
+        glm::quat rot;
+        if (!PlaceBody(b, framePos, rot)) continue;
+        FollowColliders(b, framePos, rot, refit);
     }
     for (std::uint32_t slot : refit) {
         Detach(slot);
         Resolve(slot);
     }
-    for (BodyEntry& b : bodies_) {
-        if (!b.body) continue;
-        RigidBody& rb = *b.body;
-        btRigidBody& body = *rb.state_->body;
-        if (b.shapeDirty) {
-            rb.state_->compound->recalculateLocalAabb();
-            ApplySettings(rb);
+    for (BodyEntry& b : bodies_)
+        if (b.body) SettleBody(b);
+}
+
+// Takes the moves asked of the body, and its object's pose, to Bullet; false when that pose
+// is not finite. The body's frame (at its centre of mass) and rotation come out.
+bool Simulation::PlaceBody(BodyEntry& b, glm::vec3& framePos, glm::quat& rot) {
+    RigidBody& rb = *b.body;
+    BodyState& st = *rb.state_;
+    btRigidBody& body = *st.body;
+    Object& o = rb.GetObject();
+    if (st.movePosition) o.SetPosition(st.targetPosition);
+    if (st.moveRotation) o.SetRotation(st.targetRotation);
+    st.movePosition = st.moveRotation = false;
+
+    const glm::vec3 pos = o.Position();
+    rot = o.Rotation();
+    if (!Finite(pos) || !Finite(rot)) return false;
+    framePos = pos + rot * rb.centerOfMass_;
+    if (pos != b.lastPos || rot != b.lastRot) {
+        const btTransform frame = Frame(framePos, rot);
+        body.setWorldTransform(frame);
+        if (rb.isKinematic_) {
+            // The step turns the move into a velocity, so what it pushes gets the motion.
+            if (body.getActivationState() == ISLAND_SLEEPING)
+                body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            // Moved by code: a teleport, not a motion.
+            body.setInterpolationWorldTransform(frame);
             world_->updateSingleAabb(&body);
             if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
                 broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy,
                                                                             dispatcher_.get());
-            b.shapeDirty = false;
         }
-        if (rb.constraints_ != RigidbodyConstraints::None) {
-            // Locked parts stay zero whatever touched the velocity since the last step.
-            body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
-            body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+        b.lastPos = pos;
+        b.lastRot = rot;
+    }
+    return true;
+}
+
+void Simulation::FollowColliders(BodyEntry& b, const glm::vec3& framePos, const glm::quat& rot,
+                                 std::vector<std::uint32_t>& refit) {
+    RigidBody& rb = *b.body;
+    BodyState& st = *rb.state_;
+    Object& o = rb.GetObject();
+    // Colliders follow their objects inside the body (a tool lowered, a part scaled).
+    const glm::quat inv = glm::inverse(rot);
+    for (std::uint32_t slot : b.colliders) {
+        ColliderEntry& e = entries_[slot];
+        Collider& c = *e.collider;
+        const Object& co = c.GetObject();
+        if (&co != &o && !co.IsChildOf(&o)) {
+            refit.push_back(slot);  // moved out from under the body
+            continue;
         }
+        std::string problem;
+        const ShapeDims dims = c.Dims(co.LossyScale(), problem);
+        const glm::vec3 center = co.TransformPoint(c.center_);
+        const glm::quat r = co.Rotation();
+        const bool finite = Finite(center) && Finite(r) && Finite(dims);
+        if (finite != e.placed || (finite && !SameDims(dims, e.dims))) {
+            refit.push_back(slot);
+            continue;
+        }
+        if (!finite) continue;
+        const glm::vec3 localPos = inv * (center - framePos);
+        const glm::quat localRot = glm::normalize(inv * r);
+        if (SamePose(localPos, localRot, e.localPos, e.localRot)) continue;
+        e.localPos = localPos;
+        e.localRot = localRot;
+        if (e.solidShape) {
+            const int child = ChildIndexOf(*st.compound, e.solidShape.get());
+            if (child >= 0)
+                st.compound->updateChildTransform(child, Frame(localPos, localRot), false);
+            b.shapeDirty = true;
+        }
+    }
+}
+
+// A reshaped body's bounds and settings, and its locked axes held still.
+void Simulation::SettleBody(BodyEntry& b) {
+    RigidBody& rb = *b.body;
+    btRigidBody& body = *rb.state_->body;
+    if (b.shapeDirty) {
+        rb.state_->compound->recalculateLocalAabb();
+        ApplySettings(rb);
+        world_->updateSingleAabb(&body);
+        if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
+            broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+        b.shapeDirty = false;
+    }
+    if (rb.constraints_ != RigidbodyConstraints::None) {
+        // Locked parts stay zero whatever touched the velocity since the last step.
+        body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
     }
 }
 

@@ -121,6 +121,10 @@ private:
     void DropPairs(std::uint32_t slot);
     std::uint32_t NearestBody(const Object& o) const;
     void PrepareBodies();
+    bool PlaceBody(BodyEntry& b, glm::vec3& framePos, glm::quat& rot);
+    void FollowColliders(BodyEntry& b, const glm::vec3& framePos, const glm::quat& rot,
+                         std::vector<std::uint32_t>& refit);
+    void SettleBody(BodyEntry& b);
     void WriteBack();
     void FindOverlaps();
     void Dispatch();

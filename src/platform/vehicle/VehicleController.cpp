@@ -312,12 +312,37 @@ void VehicleController::OnFixedStep() {
     Drive(GetTime().DeltaTime());
 }
 
+// What the steps of one fixed step's driving hand on to the next.
+struct VehicleController::DriveStep {
+    float dt = 0.0f;
+    float radius = 0.0f, rearRadius = 0.0f;  // front and rear wheels'
+    float drivenRadius = 0.0f;               // the wheels the engine turns
+    float mass = 0.0f;
+    VehicleInputs in;
+    bool controlled = false;
+    float speedMs = 0.0f, kmh = 0.0f;  // forward
+    bool running = false;
+    float drive = 0.0f, brake = 0.0f;  // in the direction driven
+    float RadiusOf(int wheel) const { return wheel < 2 ? radius : rearRadius; }
+};
+
 void VehicleController::Drive(float dt) {
+    DriveStep s;
+    s.dt = dt;
+    SetUpWheels(s);
+    ReadControls(s);
+    const float coupled = ShiftGears(s);
+    RunEngine(s, coupled);
+    PushWheels(s);
+    Steer(s);
+    // A sleeping chassis would ignore all of this: the controls asking for motion wake it.
+    if (s.controlled && s.running && s.drive > 0.01f) rig_->body->WakeUp();
+}
+
+// Wheels and suspension from the fields (they may change at run time).
+void VehicleController::SetUpWheels(DriveStep& s) {
     RigidBody& rb = *rig_->body;
     btRaycastVehicle& car = rig_->action;
-    const Object& self = GetObject();
-
-    // ---- wheels and suspension from the fields (they may change at run time)
     float radius = wheelRadius;
     if (!(radius >= 0.05f) || !std::isfinite(radius)) {
         ReportOnce(kBadRadius,
@@ -327,30 +352,35 @@ void VehicleController::Drive(float dt) {
     // Rear wheels may be bigger (a classic tractor's); 0 means the same as the front.
     const float rearRadius =
         rearWheelRadius >= 0.05f && std::isfinite(rearWheelRadius) ? rearWheelRadius : radius;
-    auto radiusOf = [&](int wheel) { return wheel < 2 ? radius : rearRadius; };
+    s.radius = radius;
+    s.rearRadius = rearRadius;
     // The speed the engine sees comes from the wheels it turns.
-    const float drivenRadius = wheelDrive == WheelDrive::Front  ? radius
-                               : wheelDrive == WheelDrive::Rear ? rearRadius
-                                                                : 0.5f * (radius + rearRadius);
+    s.drivenRadius = wheelDrive == WheelDrive::Front  ? radius
+                     : wheelDrive == WheelDrive::Rear ? rearRadius
+                                                      : 0.5f * (radius + rearRadius);
     const float rest = std::max(0.01f, suspensionRestLength);
     const glm::vec3 com = rb.CenterOfMass();
-    const float mass = rb.Mass();
+    s.mass = rb.Mass();
     for (int i = 0; i < 4; ++i) {
         btWheelInfo& w = car.getWheelInfo(i);
         w.m_chassisConnectionPointCS = vehicle::Bt(WheelCentre(i) + vehicle::kUp * rest - com);
         w.m_suspensionRestLength1 = rest;
         w.m_maxSuspensionTravelCm = std::max(0.0f, suspensionTravel) * 100.0f;
-        w.m_wheelsRadius = radiusOf(i);
+        w.m_wheelsRadius = s.RadiusOf(i);
         w.m_suspensionStiffness = std::max(0.0f, suspensionStiffness);
         w.m_wheelsDampingCompression = std::max(0.0f, suspensionCompression);
         w.m_wheelsDampingRelaxation = std::max(0.0f, suspensionDamping);
         w.m_rollInfluence = std::clamp(rollInfluence, 0.0f, 1.0f);
         // Ten times the whole weight on one wheel: a limit for impacts, never for the load.
-        w.m_maxSuspensionForce = mass * vehicle::kGravity * 10.0f;
+        w.m_maxSuspensionForce = s.mass * vehicle::kGravity * 10.0f;
     }
+}
 
-    // ---- controls
-    VehicleInputs in;
+// The controls, and what they ask of the engine and brakes (reverse included).
+void VehicleController::ReadControls(DriveStep& s) {
+    const RigidBody& rb = *rig_->body;
+    const Object& self = GetObject();
+    VehicleInputs& in = s.in;
     const VehicleInputs* source = nullptr;
     if (canControl) {
         if (!isPlayerVehicle)
@@ -358,7 +388,7 @@ void VehicleController::Drive(float dt) {
         else if (SceneRegistry().ActivePlayerVehicle() == this)
             source = &InputManager().Inputs();
     }
-    const bool controlled = source != nullptr;
+    s.controlled = source != nullptr;
     if (source) {
         in.throttle = vehicle::Finite01(source->throttle);
         in.brake = vehicle::Finite01(source->brake);
@@ -369,61 +399,76 @@ void VehicleController::Drive(float dt) {
     applied_ = in;
 
     const glm::vec3 forward = self.Rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
-    const float speedMs = glm::dot(rb.Velocity(), forward);
-    const float kmh = speedMs * 3.6f;
-    const bool running = engineRunning_;
+    s.speedMs = glm::dot(rb.Velocity(), forward);
+    s.kmh = s.speedMs * 3.6f;
+    const float kmh = s.kmh;
+    const bool running = s.running = engineRunning_;
 
     // Brake held at a standstill for a moment engages reverse (so a stop is a stop first);
     // throttle at a standstill takes it out.
     if (running && !reversing_ && in.brake > 0.1f && in.throttle < 0.1f && kmh < 1.0f) {
-        standstill_ += dt;
+        standstill_ += s.dt;
         if (standstill_ >= kReverseDelay) reversing_ = true;
     } else {
         standstill_ = 0.0f;
         if (running && reversing_ && in.throttle > 0.1f && in.brake < 0.1f && kmh > -1.5f)
             reversing_ = false;
     }
-    const float drive = running ? (reversing_ ? in.brake : in.throttle) : 0.0f;
-    const float brake = reversing_ ? in.throttle : in.brake;
-    boosting_ = running && useBoost && !reversing_ && in.boost > 0.5f && drive > 0.0f;
+    s.drive = running ? (reversing_ ? in.brake : in.throttle) : 0.0f;
+    s.brake = reversing_ ? in.throttle : in.brake;
+    boosting_ = running && useBoost && !reversing_ && in.boost > 0.5f && s.drive > 0.0f;
+}
 
-    // ---- gears
+// The ratio from the engine to the wheels in the gear engaged.
+float VehicleController::TotalRatio() const {
+    const int gears = static_cast<int>(gearRatios.size());
+    const float g = reversing_ ? reverseGearRatio : (gears > 0 ? gearRatios[gear_] : 1.0f);
+    return std::max(0.01f, std::abs(g * finalDriveRatio));
+}
+
+// Shifts up and down with the engine speed the wheels give; that speed in the gear now.
+float VehicleController::ShiftGears(const DriveStep& s) {
     const int gears = static_cast<int>(gearRatios.size());
     if (gears == 0) ReportOnce(kNoGears, "it has no gearRatios; driving in a single 1:1 gear");
     gear_ = std::clamp(gear_, 0, std::max(0, gears - 1));
     if (reversing_) gear_ = 0;
-    auto totalRatio = [&] {
-        const float g = reversing_ ? reverseGearRatio : (gears > 0 ? gearRatios[gear_] : 1.0f);
-        return std::max(0.01f, std::abs(g * finalDriveRatio));
-    };
-    const float wheelRpm = std::abs(speedMs) / (2.0f * vehicle::kPi * drivenRadius) * 60.0f;
-    float coupled = wheelRpm * totalRatio();
+    const float wheelRpm = std::abs(s.speedMs) / (2.0f * vehicle::kPi * s.drivenRadius) * 60.0f;
+    float coupled = wheelRpm * TotalRatio();
     if (shiftTimer_ > 0.0f) {
-        shiftTimer_ -= dt;
-    } else if (running && !reversing_) {
-        if (coupled > gearShiftUpRPM && gear_ + 1 < gears && drive > 0.0f) {
+        shiftTimer_ -= s.dt;
+    } else if (s.running && !reversing_) {
+        if (coupled > gearShiftUpRPM && gear_ + 1 < gears && s.drive > 0.0f) {
             ++gear_;
             shiftTimer_ = gearShiftTime;
         } else if (coupled < gearShiftDownRPM && gear_ > 0) {
             --gear_;
             shiftTimer_ = gearShiftTime;
         }
-        coupled = wheelRpm * totalRatio();
+        coupled = wheelRpm * TotalRatio();
     }
+    return coupled;
+}
 
-    // ---- engine speed: follows the wheels, and the throttle while the clutch slips
+// Engine speed: follows the wheels, and the throttle while the clutch slips.
+void VehicleController::RunEngine(const DriveStep& s, float coupled) {
     const float lo = std::max(0.0f, minEngineRPM);
     const float hi = std::max(maxEngineRPM, lo + 1.0f);
     float target = 0.0f;
-    if (running) {
+    if (s.running) {
         const float peak = std::clamp(maxEngineTorqueAtRPM, lo, hi);
-        const float launch = lo + drive * (peak - lo);
+        const float launch = lo + s.drive * (peak - lo);
         target = std::clamp(std::max(coupled, launch), lo, hi);
     }
-    engineRPM_ += (target - engineRPM_) * std::min(1.0f, dt * 6.0f);
-    driveAmount_ = drive;
+    engineRPM_ += (target - engineRPM_) * std::min(1.0f, s.dt * 6.0f);
+    driveAmount_ = s.drive;
+}
 
-    // ---- forces at the wheels
+// Forces at the wheels: the engine's through the gears, the brakes, the ground's grip.
+void VehicleController::PushWheels(const DriveStep& s) {
+    btRaycastVehicle& car = rig_->action;
+    const float dt = s.dt, drive = s.drive, brake = s.brake, kmh = s.kmh;
+    const bool running = s.running;
+    const float lo = std::max(0.0f, minEngineRPM);
     float torque = drive * EngineTorqueAt(std::max(engineRPM_, lo));
     if (boosting_) torque *= std::max(0.0f, boostTorqueMultiplier);
     if (shiftTimer_ > 0.0f) torque = 0.0f;
@@ -432,22 +477,22 @@ void VehicleController::Drive(float dt) {
     const float along = reversing_ ? -kmh : kmh;  // speed in the direction driven
     const float limiter = std::clamp((limit - along) / 2.0f, 0.0f, 1.0f);
     // Torque at the wheel's axle, so a force per wheel of its own radius.
-    float wheelTorque = torque * totalRatio() * limiter;
+    float wheelTorque = torque * TotalRatio() * limiter;
     if (reversing_) wheelTorque = -wheelTorque;
     const bool braking = brake > 0.01f;
-    const float handbrake = running ? in.handbrake : 1.0f;  // parked when the engine is off
+    const float handbrake = running ? s.in.handbrake : 1.0f;  // parked when the engine is off
     const float coastImpulse =
-        drive < 0.01f && !braking ? std::max(0.0f, coastDeceleration) * mass / 4.0f * dt : 0.0f;
+        drive < 0.01f && !braking ? std::max(0.0f, coastDeceleration) * s.mass / 4.0f * dt : 0.0f;
     const int driven = wheelDrive == WheelDrive::All ? 4 : 2;
     const float grip = std::max(0.0f, frictionSlip) * GroundGrip();
     const float rearGrip = grip * (1.0f + (std::clamp(handbrakeGrip, 0.0f, 1.0f) - 1.0f) *
-                                              (running ? in.handbrake : 0.0f));
+                                              (running ? s.in.handbrake : 0.0f));
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const bool isDriven =
             wheelDrive == WheelDrive::All ||
             (front ? wheelDrive == WheelDrive::Front : wheelDrive == WheelDrive::Rear);
-        const float r = radiusOf(i);
+        const float r = s.RadiusOf(i);
         float force = isDriven && !braking ? wheelTorque / r / static_cast<float>(driven) : 0.0f;
         float b = std::max(brake * std::max(0.0f, brakeTorque) / r * dt, coastImpulse);
         if (!front) {
@@ -471,14 +516,17 @@ void VehicleController::Drive(float dt) {
     // Wheelspin is said from half dug in until the tyres grip again.
     const float deepest = *std::max_element(std::begin(spin_), std::end(spin_));
     spinning_ = deepest > 0.5f || (spinning_ && deepest > 0.0f);
+}
 
-    // ---- steering, narrower with speed
+// Steering, narrower with speed.
+void VehicleController::Steer(const DriveStep& s) {
+    btRaycastVehicle& car = rig_->action;
     const float atSpeed = std::max(0.1f, highSpeedSteerAngleAtSpeed);
-    const float lockShare = std::clamp(std::abs(kmh) / atSpeed, 0.0f, 1.0f);
+    const float lockShare = std::clamp(std::abs(s.kmh) / atSpeed, 0.0f, 1.0f);
     const float lock = steerAngle + (highSpeedSteerAngle - steerAngle) * lockShare;
-    const float wanted = in.steer * lock;
+    const float wanted = s.in.steer * lock;
     if (steerSpeed > 0.0f) {
-        const float stepDeg = steerSpeed * dt;
+        const float stepDeg = steerSpeed * s.dt;
         steerAngle_ += std::clamp(wanted - steerAngle_, -stepDeg, stepDeg);
     } else {
         steerAngle_ = wanted;
@@ -488,9 +536,6 @@ void VehicleController::Drive(float dt) {
     car.setSteeringValue(steerRad, 1);
     car.setSteeringValue(0.0f, 2);
     car.setSteeringValue(0.0f, 3);
-
-    // A sleeping chassis would ignore all of this: the controls asking for motion wake it.
-    if (controlled && running && drive > 0.01f) rb.WakeUp();
 }
 
 // A tyre pushes at most its grip (the ground's hold on its load). Asked for more, it spins and

@@ -201,7 +201,16 @@ private:
 
     bool EnsureRig();
     void DropRig();
+    // One fixed step of driving, in the steps below, in this order.
+    struct DriveStep;
     void Drive(float dt);
+    void SetUpWheels(DriveStep& s);
+    void ReadControls(DriveStep& s);
+    float ShiftGears(const DriveStep& s);
+    void RunEngine(const DriveStep& s, float coupled);
+    void PushWheels(const DriveStep& s);
+    void Steer(const DriveStep& s);
+    float TotalRatio() const;
     void UpdateWheelModels();
     void UpdateEngineSound();
     Sequence StartAfterDelay(float seconds);

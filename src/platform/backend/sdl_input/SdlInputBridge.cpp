@@ -205,82 +205,25 @@ void SdlInputBridge::LoseFocus() {
 bool SdlInputBridge::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const Key key = KeyFromScancode(event.key.keysym.scancode);
-            if (key == Key::None || event.key.repeat) return true;
-            if (event.type == SDL_KEYDOWN)
-                input_->PressKey(key);
-            else
-                input_->ReleaseKey(key);
-            return true;
-        }
+        case SDL_KEYUP:
+            return HandleKey(event);
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) return true;  // made up from a touch
             input_->MoveMouse(MousePixels(event.motion.windowID, event.motion.x, event.motion.y));
             return true;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const SDL_MouseButtonEvent& b = event.button;
-            if (b.which == SDL_TOUCH_MOUSEID) return true;
-            MouseButton button = MouseButton::Count;
-            if (b.button == SDL_BUTTON_LEFT) button = MouseButton::Left;
-            if (b.button == SDL_BUTTON_RIGHT) button = MouseButton::Right;
-            if (b.button == SDL_BUTTON_MIDDLE) button = MouseButton::Middle;
-            if (button == MouseButton::Count) return true;
-            const glm::vec2 at = MousePixels(b.windowID, b.x, b.y);
-            if (event.type == SDL_MOUSEBUTTONDOWN)
-                input_->PressMouseButton(button, at);
-            else
-                input_->ReleaseMouseButton(button, at);
-            return true;
-        }
-        case SDL_MOUSEWHEEL: {
-            const SDL_MouseWheelEvent& w = event.wheel;
-            if (w.which == SDL_TOUCH_MOUSEID) return true;
-            float notches = w.preciseY != 0.0f ? w.preciseY : static_cast<float>(w.y);
-            if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-            input_->ScrollMouse(notches);
-            return true;
-        }
+        case SDL_MOUSEBUTTONUP:
+            return HandleMouseButton(event);
+        case SDL_MOUSEWHEEL:
+            return HandleMouseWheel(event.wheel);
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const SDL_TouchFingerEvent& f = event.tfinger;
-            if (!IsScreenTouch(f.touchId)) return true;
-            input_->SetTouchSupported(true);
-            const glm::vec2 at = FingerPixels(f.windowID, f.x, f.y);
-            if (event.type == SDL_FINGERDOWN)
-                input_->PressFinger(f.touchId, f.fingerId, at);
-            else if (event.type == SDL_FINGERMOTION)
-                input_->MoveFinger(f.touchId, f.fingerId, at);
-            else
-                input_->ReleaseFinger(f.touchId, f.fingerId, at);
-            return true;
-        }
+        case SDL_FINGERUP:
+            return HandleFinger(event);
         case SDL_SENSORUPDATE:
             return true;  // read by the accelerometer source at frame start
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                    int w = event.window.data1, h = event.window.data2;
-                    if (SDL_Window* window = WindowFor(event.window.windowID))
-                        SDL_GetWindowSizeInPixels(window, &w, &h);
-                    screen_->SetSize(w, h);
-                    break;
-                }
-                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    RefreshDisplay();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    LoseFocus();
-                    break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    input_->SetMousePresent(false);
-                    break;
-                default:
-                    break;
-            }
-            return false;
+            return HandleWindowEvent(event.window);
         case SDL_DISPLAYEVENT:
             if (event.display.event == SDL_DISPLAYEVENT_ORIENTATION)
                 screen_->SetDisplayOrientation(
@@ -292,6 +235,78 @@ bool SdlInputBridge::HandleEvent(const SDL_Event& event) {
         default:
             return false;
     }
+}
+
+bool SdlInputBridge::HandleKey(const SDL_Event& event) {
+    const Key key = KeyFromScancode(event.key.keysym.scancode);
+    if (key == Key::None || event.key.repeat) return true;
+    if (event.type == SDL_KEYDOWN)
+        input_->PressKey(key);
+    else
+        input_->ReleaseKey(key);
+    return true;
+}
+
+bool SdlInputBridge::HandleMouseButton(const SDL_Event& event) {
+    const SDL_MouseButtonEvent& b = event.button;
+    if (b.which == SDL_TOUCH_MOUSEID) return true;
+    MouseButton button = MouseButton::Count;
+    if (b.button == SDL_BUTTON_LEFT) button = MouseButton::Left;
+    if (b.button == SDL_BUTTON_RIGHT) button = MouseButton::Right;
+    if (b.button == SDL_BUTTON_MIDDLE) button = MouseButton::Middle;
+    if (button == MouseButton::Count) return true;
+    const glm::vec2 at = MousePixels(b.windowID, b.x, b.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN)
+        input_->PressMouseButton(button, at);
+    else
+        input_->ReleaseMouseButton(button, at);
+    return true;
+}
+
+bool SdlInputBridge::HandleMouseWheel(const SDL_MouseWheelEvent& w) {
+    if (w.which == SDL_TOUCH_MOUSEID) return true;
+    float notches = w.preciseY != 0.0f ? w.preciseY : static_cast<float>(w.y);
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    input_->ScrollMouse(notches);
+    return true;
+}
+
+bool SdlInputBridge::HandleFinger(const SDL_Event& event) {
+    const SDL_TouchFingerEvent& f = event.tfinger;
+    if (!IsScreenTouch(f.touchId)) return true;
+    input_->SetTouchSupported(true);
+    const glm::vec2 at = FingerPixels(f.windowID, f.x, f.y);
+    if (event.type == SDL_FINGERDOWN)
+        input_->PressFinger(f.touchId, f.fingerId, at);
+    else if (event.type == SDL_FINGERMOTION)
+        input_->MoveFinger(f.touchId, f.fingerId, at);
+    else
+        input_->ReleaseFinger(f.touchId, f.fingerId, at);
+    return true;
+}
+
+bool SdlInputBridge::HandleWindowEvent(const SDL_WindowEvent& window) {
+    switch (window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int w = window.data1, h = window.data2;
+            if (SDL_Window* sdlWindow = WindowFor(window.windowID))
+                SDL_GetWindowSizeInPixels(sdlWindow, &w, &h);
+            screen_->SetSize(w, h);
+            break;
+        }
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            RefreshDisplay();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            LoseFocus();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            input_->SetMousePresent(false);
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 glm::vec3 SdlInputBridge::AccelerationFromSdl(const float m[3], ScreenOrientation orientation) {

@@ -52,6 +52,12 @@ public:
     static ScreenOrientation OrientationFromSdl(SDL_DisplayOrientation orientation);
 
 private:
+    // HandleEvent's kinds of event, each returning what it does.
+    bool HandleKey(const SDL_Event& event);
+    bool HandleMouseButton(const SDL_Event& event);
+    bool HandleMouseWheel(const SDL_MouseWheelEvent& wheel);
+    bool HandleFinger(const SDL_Event& event);
+    bool HandleWindowEvent(const SDL_WindowEvent& window);
     glm::vec2 FingerPixels(Uint32 windowID, float x, float y) const;
     glm::vec2 MousePixels(Uint32 windowID, int x, int y) const;
     SDL_Window* WindowFor(Uint32 windowID) const;
