@@ -116,6 +116,17 @@ export async function pageFigures(url, { throttle = 1, seconds = 8 } = {}) {
   }
 }
 
+// The page's figures on this phone and on one with its processor slowed four times, a line each.
+export async function printPageFigures(url) {
+  for (const throttle of [1, 4]) {
+    const f = await pageFigures(url, { throttle });
+    const how = throttle === 1 ? "" : ` (processor slowed ${throttle}x)`;
+    console.log(`web figure: main menu ${f.ms} ms after the page began loading${how}`);
+    console.log("web figure: " + frameLine(`the main menu${how}`, f.menu));
+    console.log("web figure: " + frameLine(`the level on foot${how}`, f.level));
+  }
+}
+
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [folder] = process.argv.slice(2);
   if (!folder) {
@@ -126,13 +137,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const server = await serve(folder);
   const url = `http://127.0.0.1:${server.address().port}/`;
   try {
-    for (const throttle of [1, 4]) {
-      const f = await pageFigures(url, { throttle });
-      const how = throttle === 1 ? "" : ` (processor slowed ${throttle}x)`;
-      console.log(`web figure: main menu ${f.ms} ms after the page began loading${how}`);
-      console.log("web figure: " + frameLine(`the main menu${how}`, f.menu));
-      console.log("web figure: " + frameLine(`the level on foot${how}`, f.level));
-    }
+    await printPageFigures(url);
   } finally {
     server.close();
   }

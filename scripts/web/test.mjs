@@ -20,7 +20,7 @@ import { mkdirSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { Browser } from "./browser.mjs";
 import { serve } from "./serve.mjs";
-import { downloadFigures, frameLine, menuMs, menuShown, openPhonePage, pageFigures, phone } from "./figures.mjs";
+import { downloadFigures, menuMs, menuShown, openPhonePage, phone, printPageFigures } from "./figures.mjs";
 
 const args = process.argv.slice(2);
 const full = args.includes("--full");
@@ -179,13 +179,7 @@ try {
   step(`storage cleared under the game: the next save reopened it (${reopened} time) and a reload has the ${afterClear} coins`);
 
   // 6. The figures of a page that draws, on this phone, and on a slower one.
-  for (const throttle of [1, 4]) {
-    const f = await pageFigures(url, { throttle });
-    const how = throttle === 1 ? "" : ` (processor slowed ${throttle}x)`;
-    console.log(`web figure: main menu ${f.ms} ms after the page began loading${how}`);
-    console.log("web figure: " + frameLine(`the main menu${how}`, f.menu));
-    console.log("web figure: " + frameLine(`the level on foot${how}`, f.level));
-  }
+  await printPageFigures(url);
 
   // 7. Real touches through every screen, with a picture of each; the pause keeps its picture.
   step("reload");
